@@ -1,0 +1,6 @@
+#include "Exceptions.h"
+
+EConvertError::EConvertError(const std::string& fieldText)
+    : Exception("'" + fieldText + "' is not a valid floating point value") {}
+
+EOverflow::EOverflow() : Exception("Floating point overflow") {}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "RegulatorHost.h"
+#include "SimulationState.h"
+
+struct RegulatorParameters {
+    double ErrorMax = 0.0;
+    double ErrorMin = 0.0;
+    double Kp = 0.0;
+    double Ki = 0.0;
+    double Kd = 0.0;
+    double Setpoint = 0.0;
+    double OutputBound = 0.0;
+};
+
+// The stored results of one completed step.
+struct StepRecord {
+    int Step;
+    double Error;
+    double ErrorSum;
+    double UnboundedOutput;
+    double RegulatorOutput;
+    double ProcessOutput;
+};
+
+// Sees every completed step of a run; for tools that export runs.
+class StepObserver {
+public:
+    virtual ~StepObserver() = default;
+    virtual void StepCompleted(const StepRecord& record) = 0;
+};
+
+// The built-in process: 10 * sin((step - u) / 40), the sine taken as 0 for arguments of
+// magnitude 2^63 or more.
+double ProcessModel(int step, double regulatorOutput);
+
+// One run of StepCount steps in closed loop with the process. Errors (EConvertError,
+// EOverflow) end the run where they occur; what was written before stays.
+void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* observer = nullptr);

@@ -1,0 +1,197 @@
+#include "NumberText.h"
+
+#include "Exceptions.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <locale.h>
+
+namespace {
+
+std::string g_separator = ".";
+char32_t g_separatorChar = U'.';
+
+std::string EncodeUtf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A "C" locale of our own: the process-wide locale may use a decimal comma.
+locale_t CLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// Exponent digits are taken while the exponent read so far is below this.
+constexpr int kExponentDigitLimit = 500;
+
+} // namespace
+
+void SetDecimalSeparator(char32_t separator) {
+    g_separatorChar = separator;
+    g_separator = EncodeUtf8(separator);
+}
+
+char32_t DecimalSeparator() { return g_separatorChar; }
+
+long double ParseNumber(std::string_view text) {
+    std::size_t pos = 0;
+    const std::size_t end = text.size();
+    while (pos < end && text[pos] == ' ') {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+
+    // The significand as one digit string; its decimal exponent counts the fraction digits.
+    std::string digits;
+    std::int64_t exponent = 0;
+    bool taken = false;
+    while (pos < end && IsDigit(text[pos])) {
+        digits += text[pos++];
+        taken = true;
+    }
+    if (text.substr(pos, g_separator.size()) == g_separator) {
+        pos += g_separator.size();
+        taken = true;
+        while (pos < end && IsDigit(text[pos])) {
+            digits += text[pos++];
+            --exponent;
+        }
+    }
+    if (!taken) {
+        throw EConvertError(std::string(text));
+    }
+
+    if (pos < end && (text[pos] == 'E' || text[pos] == 'e')) {
+        ++pos;
+        bool negativeExponent = false;
+        if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
+            negativeExponent = text[pos] == '-';
+            ++pos;
+        }
+        int written = 0;
+        while (pos < end && IsDigit(text[pos]) && written < kExponentDigitLimit) {
+            written = written * 10 + (text[pos++] - '0');
+        }
+        exponent += negativeExponent ? -written : written;
+    }
+
+    while (pos < end && text[pos] == ' ') {
+        ++pos;
+    }
+    if (pos != end) {
+        throw EConvertError(std::string(text));
+    }
+
+    std::string normalized = negative ? "-" : "";
+    normalized += digits.empty() ? "0" : digits;
+    normalized += 'e';
+    normalized += std::to_string(exponent);
+    errno = 0;
+    const long double value = strtold_l(normalized.c_str(), nullptr, CLocale());
+    // Beyond the extended range the text is no number; below it the value quietly becomes 0.
+    if (errno == ERANGE && std::isinf(value)) {
+        throw EConvertError(std::string(text));
+    }
+    return value;
+}
+
+std::string FormatNumber(double value) {
+    if (std::isnan(value)) {
+        return "NAN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-INF" : "INF";
+    }
+    if (value == 0.0) {
+        return "0";
+    }
+
+    // 18 significant digits, correctly rounded (ties to even): "d.ddddddddddddddddde-xx".
+    std::array<char, 40> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                      std::fabs(value), std::chars_format::scientific, 17);
+    const std::string_view expansion(buffer.data(), result.ptr - buffer.data());
+    const std::string_view exponentText = expansion.substr(expansion.find('e') + 1);
+    std::string digits(1, expansion[0]);
+    digits += expansion.substr(2, 17);
+    int decimalExponent = 0;
+    std::from_chars(exponentText.data() + 1, exponentText.data() + exponentText.size(),
+                    decimalExponent);
+    if (exponentText[0] == '-') {
+        decimalExponent = -decimalExponent;
+    }
+    // The value is 0.d1d2... * 10^E.
+    int E = decimalExponent + 1;
+
+    // Cut to 15 digits, rounding the magnitude up from a 16th digit of 5 or more.
+    const bool roundUp = digits[15] >= '5';
+    digits.resize(15);
+    if (roundUp) {
+        int k = 14;
+        while (k >= 0 && digits[k] == '9') {
+            digits[k--] = '0';
+        }
+        if (k < 0) {
+            digits.insert(digits.begin(), '1');
+            digits.resize(15);
+            ++E;
+        } else {
+            ++digits[k];
+        }
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+
+    std::string text = value < 0 ? "-" : "";
+    const int n = static_cast<int>(digits.size());
+    if (E >= -3 && E <= 15) {
+        if (E >= 1) {
+            text += digits.substr(0, E);
+            if (n < E) {
+                text.append(E - n, '0');
+            } else if (n > E) {
+                text += g_separator + digits.substr(E);
+            }
+        } else {
+            text += "0" + g_separator;
+            text.append(-E, '0');
+            text += digits;
+        }
+    } else {
+        text += digits[0];
+        if (n > 1) {
+            text += g_separator + digits.substr(1);
+        }
+        text += 'E';
+        if (E - 1 < 0) {
+            text += '-';
+        }
+        text += std::to_string(std::abs(E - 1));
+    }
+    return text;
+}
