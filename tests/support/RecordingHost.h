@@ -1,0 +1,54 @@
+#pragma once
+
+#include "NumberText.h"
+#include "RegulatorHost.h"
+#include "RegulatorRun.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// A host that reads its fields from texts and records every call a run makes, in order, as a
+// line such as "ShowError 0" or "ShowTrace 2". Delay can run a hook, for nested runs.
+class RecordingHost : public RegulatorHost, public StepObserver {
+public:
+    RecordingHost() {
+        SetDecimalSeparator(U',');
+        Fields = {{RegulatorField::ErrorMax, "1,2"}, {RegulatorField::ErrorMin, "-1,2"},
+                  {RegulatorField::Kp, "1"},         {RegulatorField::Ki, "0,3"},
+                  {RegulatorField::Kd, "0,1"},       {RegulatorField::Setpoint, "10"},
+                  {RegulatorField::OutputBound, "10,0"}};
+    }
+
+    std::map<RegulatorField, std::string> Fields;
+    std::vector<std::string> Calls;
+    std::vector<StepRecord> Steps;
+    std::vector<std::string> ErrorTexts;
+    std::vector<std::string> OutputTexts;
+    std::function<void()> OnDelay;
+
+    long double ReadField(RegulatorField field) override {
+        Calls.push_back("ReadField " + std::to_string(static_cast<int>(field)));
+        return ParseNumber(Fields.at(field));
+    }
+    void ShowError(double error) override {
+        Calls.push_back("ShowError");
+        ErrorTexts.push_back(FormatNumber(error));
+    }
+    void ShowOutput(double output) override {
+        Calls.push_back("ShowOutput");
+        OutputTexts.push_back(FormatNumber(output));
+    }
+    void ClearSeries(int series) override { Calls.push_back("ClearSeries " + std::to_string(series)); }
+    void ShowTrace(int series, const TraceBuffer&) override {
+        Calls.push_back("ShowTrace " + std::to_string(series));
+    }
+    void Delay(int milliseconds) override {
+        Calls.push_back("Delay " + std::to_string(milliseconds));
+        if (OnDelay) {
+            OnDelay();
+        }
+    }
+    void StepCompleted(const StepRecord& record) override { Steps.push_back(record); }
+};

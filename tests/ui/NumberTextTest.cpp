@@ -1,0 +1,183 @@
+#include "Exceptions.h"
+#include "ExtendedFloat.h"
+#include "NumberText.h"
+#include "ReportText.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+struct ParseCase {
+    const char* Text;
+    char32_t Separator;
+    bool Valid;
+    long double Value; // for valid texts
+};
+
+class ParseNumberTable : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseNumberTable, ReadsOrRejectsTheText) {
+    const ParseCase& c = GetParam();
+    SetDecimalSeparator(c.Separator);
+    if (c.Valid) {
+        const long double value = ParseNumber(c.Text);
+        EXPECT_EQ(value, c.Value);
+        EXPECT_EQ(std::signbit(value), std::signbit(c.Value));
+    } else {
+        try {
+            ParseNumber(c.Text);
+            FAIL() << "accepted";
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.what(), "'" + std::string(c.Text) + "' is not a valid floating point value");
+        }
+    }
+}
+
+constexpr long double kInvalid = 0;
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, ParseNumberTable,
+    testing::Values(
+        ParseCase{"0,3", U',', true, 0.3L}, ParseCase{"10,0", U',', true, 10},
+        ParseCase{"-1,2", U',', true, -1.2L}, ParseCase{"+7", U',', true, 7},
+        ParseCase{" 2,5 ", U',', true, 2.5L}, ParseCase{"   12", U',', true, 12},
+        ParseCase{",", U',', true, 0}, ParseCase{"5,", U',', true, 5},
+        ParseCase{",5", U',', true, 0.5L}, ParseCase{"-,", U',', true, -0.0L},
+        ParseCase{"1E", U',', true, 1}, ParseCase{"1E+", U',', true, 1},
+        ParseCase{"1e-", U',', true, 1}, ParseCase{"2,5e2", U',', true, 250},
+        ParseCase{"1E-2", U',', true, 0.01L}, ParseCase{"1E309", U',', true, 1E309L},
+        ParseCase{"1E999", U',', true, 1E999L}, ParseCase{"1E1000", U',', true, 1E1000L},
+        ParseCase{"1E4932", U',', true, 1E4932L}, ParseCase{"1E-4999", U',', true, 0},
+        ParseCase{"1E-5000", U',', false, kInvalid}, ParseCase{"1E-4960", U',', true, 0},
+        ParseCase{"1E0000000000003", U',', true, 1000},
+        ParseCase{"0,000000000000000000000000000000001", U',', true, 1E-33L},
+        ParseCase{"12345678901234567890123", U',', true, 12345678901234567890123.0L},
+        ParseCase{"2.5", U'.', true, 2.5L}, ParseCase{"2·5", U'·', true, 2.5L},
+        ParseCase{"", U',', false, kInvalid}, ParseCase{"   ", U',', false, kInvalid},
+        ParseCase{"-", U',', false, kInvalid}, ParseCase{"+", U',', false, kInvalid},
+        ParseCase{"E5", U',', false, kInvalid}, ParseCase{"-e5", U',', false, kInvalid},
+        ParseCase{"2.5", U',', false, kInvalid}, ParseCase{"1 000", U',', false, kInvalid},
+        ParseCase{"\t5", U',', false, kInvalid}, ParseCase{"5\t", U',', false, kInvalid},
+        ParseCase{"\xC2\xA0" "5", U',', false, kInvalid}, ParseCase{"10,0", U'.', false, kInvalid},
+        ParseCase{"1,2", U'.', false, kInvalid}, ParseCase{"INF", U',', false, kInvalid},
+        ParseCase{"NAN", U',', false, kInvalid}, ParseCase{"1E5000", U',', false, kInvalid},
+        ParseCase{"1E4933", U',', false, kInvalid}, ParseCase{"--1", U',', false, kInvalid},
+        ParseCase{"1,,", U',', false, kInvalid}, ParseCase{"1e2e3", U',', false, kInvalid},
+        ParseCase{"0x10", U',', false, kInvalid}, ParseCase{"1 ,5", U',', false, kInvalid},
+        ParseCase{"<b>1</b>", U',', false, kInvalid}, ParseCase{"１", U',', false, kInvalid},
+        ParseCase{"2,5", U'·', false, kInvalid}));
+
+TEST(ParseNumber, LongTextsAreReadWhole) {
+    SetDecimalSeparator(U',');
+    EXPECT_EQ(ParseNumber(std::string(100000, '0') + "1"), 1);
+    EXPECT_EQ(ParseNumber("0," + std::string(100000, '0') + "1"), 0);
+    EXPECT_THROW(ParseNumber("1" + std::string(5000, '0')), EConvertError);
+    const std::string spaces(1 << 20, ' ');
+    EXPECT_EQ(ParseNumber(spaces + "3" + spaces), 3);
+}
+
+TEST(StoreDouble, OverflowsOnlyWhenTheRoundedValueIsInfinite) {
+    EXPECT_EQ(StoreDouble(static_cast<long double>(DBL_MAX)), DBL_MAX);
+    // Just below the halfway point to 2^1024 still rounds to the largest double.
+    EXPECT_EQ(StoreDouble(0x1.fffffffffffff7fep1023L), DBL_MAX);
+    EXPECT_THROW(StoreDouble(0x1.fffffffffffff8p1023L), EOverflow);
+    EXPECT_THROW(StoreDouble(-1E309L), EOverflow);
+    try {
+        StoreDouble(ParseNumber("1E309"));
+        FAIL();
+    } catch (const EOverflow& error) {
+        EXPECT_STREQ(error.what(), "Floating point overflow");
+    }
+    EXPECT_EQ(StoreDouble(1E-400L), 0.0);
+    EXPECT_EQ(StoreDouble(0x1p-1074L), std::numeric_limits<double>::denorm_min());
+}
+
+struct FormatCase {
+    double Value;
+    const char* Text;
+};
+
+class FormatNumberTable : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatNumberTable, WritesGeneralFormatWith15Digits) {
+    SetDecimalSeparator(U',');
+    EXPECT_EQ(FormatNumber(GetParam().Value), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, FormatNumberTable,
+    testing::Values(
+        FormatCase{0.1, "0,1"}, FormatCase{-1.2, "-1,2"}, FormatCase{10, "10"},
+        FormatCase{100000.5, "100000,5"}, FormatCase{1.0 / 3, "0,333333333333333"},
+        FormatCase{2.0 / 3, "0,666666666666667"}, FormatCase{0.0001, "0,0001"},
+        FormatCase{0.00001, "1E-5"}, FormatCase{999999999999999, "999999999999999"},
+        FormatCase{1E15, "1E15"}, FormatCase{123456789012345678.0, "1,23456789012346E17"},
+        FormatCase{-1E-10, "-1E-10"}, FormatCase{DBL_MAX, "1,79769313486232E308"},
+        FormatCase{0x1.fff258db1bb81p-3, "0,249973959147123"}, FormatCase{0.0, "0"},
+        FormatCase{-0.0, "0"}, FormatCase{HUGE_VAL, "INF"}, FormatCase{-HUGE_VAL, "-INF"},
+        FormatCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        // Rounding up at the 16th digit carries into a new leading digit and notation.
+        FormatCase{999999999999999.5, "1E15"}, FormatCase{9999999999999995.0, "1E16"},
+        FormatCase{0.99999999999999995, "1"}, FormatCase{0.000099999999999999995, "0,0001"},
+        FormatCase{0.00009999999999999, "9,999999999999E-5"},
+        FormatCase{1234567.125, "1234567,125"}, FormatCase{100, "100"},
+        FormatCase{1E14, "100000000000000"}, FormatCase{-123.456, "-123,456"},
+        FormatCase{5E-324, "4,94065645841247E-324"}, FormatCase{1E100, "1E100"},
+        FormatCase{1.5E-300, "1,5E-300"}, FormatCase{0.0012, "0,0012"},
+        // 0.15 is stored slightly below; 18 digits give 0.149999999999999994, cut to 15 and
+        // rounded up from the 16th digit 9.
+        FormatCase{0.15, "0,15"}, FormatCase{1.0000000000000005, "1"},
+        FormatCase{1.0000000000000007, "1"}, FormatCase{1.000000000000005, "1,00000000000001"}));
+
+TEST(FormatNumber, UsesTheSeparatorSetting) {
+    SetDecimalSeparator(U'.');
+    EXPECT_EQ(FormatNumber(-2.5), "-2.5");
+    SetDecimalSeparator(U'٫');
+    EXPECT_EQ(FormatNumber(2.5), "2٫5");
+    EXPECT_EQ(FormatNumber(2.5E-7), "2٫5E-7");
+    EXPECT_EQ(DecimalSeparator(), U'٫');
+    SetDecimalSeparator(U',');
+}
+
+TEST(NumberText, DoesNotFollowTheCLibraryLocale) {
+    ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr)
+        << "the ru_RU.UTF-8 locale is missing (scripts/deps generates it)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    SetDecimalSeparator(U'.');
+    EXPECT_EQ(ParseNumber("2.5"), 2.5L);
+    EXPECT_THROW(ParseNumber("2,5"), EConvertError);
+    EXPECT_EQ(FormatNumber(2.5), "2.5");
+    EXPECT_EQ(FormatNumber(1.5E-300), "1.5E-300");
+    SetDecimalSeparator(U',');
+    EXPECT_EQ(ParseNumber("2,5e1"), 25);
+    EXPECT_EQ(FormatNumber(0.1), "0,1");
+    std::setlocale(LC_ALL, "C");
+}
+
+struct ReportCase {
+    const char* Message;
+    const char* Text;
+};
+
+TEST(ReportText, AppendsAPeriodAfterCharactersAboveIt) {
+    for (const ReportCase& c : {ReportCase{"Floating point overflow", "Floating point overflow."},
+                                ReportCase{"'x' is not a valid floating point value",
+                                           "'x' is not a valid floating point value."},
+                                ReportCase{"Done.", "Done."}, ReportCase{"Stop!", "Stop!"},
+                                ReportCase{"(a)", "(a)"}, ReportCase{"a ", "a "},
+                                ReportCase{"a-", "a-"}, ReportCase{"a/", "a/."},
+                                ReportCase{"7", "7."}, ReportCase{"ошибка", "ошибка."},
+                                ReportCase{"", ""}}) {
+        EXPECT_EQ(ReportText(c.Message), c.Text) << c.Message;
+    }
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+// pid-trace: performs regulator runs as the window would from start-up and prints every
+// completed step as tab-separated values, for checking and exporting runs without a display.
+
+#include "Exceptions.h"
+#include "ExtendedFloat.h"
+#include "FieldTexts.h"
+#include "NumberText.h"
+#include "RegulatorRun.h"
+#include "ReportText.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <langinfo.h>
+#include <locale.h>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: pid-trace [--runs N] [--separator C] [NAME=TEXT ...]\n"
+    "  NAME: ErrorMax ErrorMin Kp Ki Kd Setpoint OutputBound InitialOutput\n"
+    "  --runs N       presses of the start button (default 1)\n"
+    "  --separator C  decimal separator, one character (default: the regional one)\n";
+
+constexpr std::string_view kInitialOutputName = "InitialOutput";
+
+// The first character of a UTF-8 text and its length in bytes; nothing for a text that does not
+// start with a well-formed character.
+std::optional<std::pair<char32_t, std::size_t>> FirstCharacter(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (text.size() < length || (length > 1 && lead < 0xC2) || lead > 0xF4) {
+        return std::nullopt;
+    }
+    char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[k]);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    return std::pair{code, length};
+}
+
+std::optional<char32_t> SingleCharacter(std::string_view text) {
+    const auto first = FirstCharacter(text);
+    if (!first || first->second != text.size()) {
+        return std::nullopt;
+    }
+    return first->first;
+}
+
+// The first character of the regional decimal symbol; a point when none can be read.
+char32_t RegionalDecimalSymbol() {
+    const locale_t regional = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (regional == static_cast<locale_t>(nullptr)) {
+        return U'.';
+    }
+    const auto first = FirstCharacter(nl_langinfo_l(RADIXCHAR, regional));
+    freelocale(regional);
+    return first ? first->first : U'.';
+}
+
+std::string RoundTrip(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// The window as seen from a run: fields from the command line, displays and chart invisible.
+class TraceHost final : public RegulatorHost, public StepObserver {
+public:
+    explicit TraceHost(std::map<RegulatorField, std::string> fields) : fields_(std::move(fields)) {}
+
+    void SetRun(int run) { run_ = run; }
+
+    long double ReadField(RegulatorField field) override { return ParseNumber(fields_.at(field)); }
+    void ShowError(double) override {}
+    void ShowOutput(double) override {}
+    void ClearSeries(int) override {}
+    void ShowTrace(int, const TraceBuffer&) override {}
+    void Delay(int) override {}
+
+    void StepCompleted(const StepRecord& r) override {
+        std::cout << run_ << '\t' << r.Step << '\t' << RoundTrip(r.Error) << '\t'
+                  << RoundTrip(r.ErrorSum) << '\t' << RoundTrip(r.UnboundedOutput) << '\t'
+                  << RoundTrip(r.RegulatorOutput) << '\t' << RoundTrip(r.ProcessOutput) << '\t'
+                  << FormatNumber(r.Error) << '\t' << FormatNumber(r.ProcessOutput) << '\n';
+    }
+
+private:
+    std::map<RegulatorField, std::string> fields_;
+    int run_ = 0;
+};
+
+int UsageError(std::string_view problem) {
+    std::cerr << "pid-trace: " << problem << '\n' << kUsage;
+    return 2;
+}
+
+void Report(const Exception& error, bool& reported) {
+    std::cerr << ReportText(error.what()) << '\n';
+    reported = true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 1;
+    std::optional<char32_t> separator;
+    std::map<RegulatorField, std::string> fields;
+    for (const FieldText& f : kFieldTexts) {
+        fields[f.Field] = f.DefaultText;
+    }
+    // The window's Edit5 starts with the same text as OutputBound's default.
+    std::string initialOutput = fields[RegulatorField::OutputBound];
+
+    for (int a = 1; a < argc; ++a) {
+        const std::string_view arg = argv[a];
+        if (arg == "--runs" || arg == "--separator") {
+            if (a + 1 == argc) {
+                return UsageError(std::string(arg) + " needs a value");
+            }
+            const std::string_view value = argv[++a];
+            if (arg == "--runs") {
+                const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), runs);
+                if (ec != std::errc() || end != value.data() + value.size() || runs < 0) {
+                    return UsageError("--runs takes a count of 0 or more");
+                }
+            } else if (!(separator = SingleCharacter(value))) {
+                return UsageError("--separator takes exactly one character");
+            }
+            continue;
+        }
+        const std::size_t eq = arg.find('=');
+        const std::string_view name = arg.substr(0, eq);
+        if (eq == std::string_view::npos) {
+            return UsageError("unknown argument " + std::string(arg));
+        }
+        const std::string text(arg.substr(eq + 1));
+        if (name == kInitialOutputName) {
+            initialOutput = text;
+            continue;
+        }
+        bool known = false;
+        for (const FieldText& f : kFieldTexts) {
+            if (f.Name == name) {
+                fields[f.Field] = text;
+                known = true;
+            }
+        }
+        if (!known) {
+            return UsageError("unknown field " + std::string(name));
+        }
+    }
+
+    SetDecimalSeparator(separator.value_or(RegionalDecimalSymbol()));
+    bool reported = false;
+    SimulationState state;
+    state.Reset();
+    try {
+        state.ProcessOutput = StoreDouble(ParseNumber(initialOutput));
+    } catch (const Exception& error) {
+        Report(error, reported);
+    }
+
+    TraceHost host(std::move(fields));
+    std::cout << "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\n";
+    for (int run = 1; run <= runs; ++run) {
+        host.SetRun(run);
+        try {
+            RunRegulator(state, host, &host);
+        } catch (const Exception& error) {
+            std::cout.flush();
+            Report(error, reported);
+        }
+    }
+    return reported ? 1 : 0;
+}
