@@ -1,2 +1,60 @@
+#include "ExtendedFloat.h"
+#include "FieldTexts.h"
+#include "NumberText.h"
+#include "RegulatorRun.h"
+
 #include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+// Reads the default texts and does nothing else, so the figure is the run's own cost.
+class SilentHost final : public RegulatorHost {
+public:
+    long double ReadField(RegulatorField field) override {
+        return ParseNumber(kFieldTexts[static_cast<int>(field)].DefaultText);
+    }
+    void ShowError(double) override {}
+    void ShowOutput(double) override {}
+    void ClearSeries(int) override {}
+    void ShowTrace(int, const TraceBuffer&) override {}
+    void Delay(int) override {}
+};
+
+void BM_WholeRun(benchmark::State& bench) {
+    SetDecimalSeparator(U',');
+    SilentHost host;
+    SimulationState state;
+    state.Reset();
+    for (auto _ : bench) {
+        state.ProcessOutput = 10.0;
+        RunRegulator(state, host);
+        benchmark::DoNotOptimize(state.ProcessOutput);
+    }
+}
+BENCHMARK(BM_WholeRun);
+
+void BM_ParseNumber(benchmark::State& bench, std::string text) {
+    SetDecimalSeparator(U',');
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(ParseNumber(text));
+    }
+}
+BENCHMARK_CAPTURE(BM_ParseNumber, typical, std::string("-1,2"));
+BENCHMARK_CAPTURE(BM_ParseNumber, exponent, std::string("  4,43748013800871E-6 "));
+BENCHMARK_CAPTURE(BM_ParseNumber, long_1000_digits, std::string(500, '7') + "," + std::string(500, '3'));
+
+void BM_FormatNumber(benchmark::State& bench, double value) {
+    SetDecimalSeparator(U',');
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(FormatNumber(value));
+    }
+}
+BENCHMARK_CAPTURE(BM_FormatNumber, fixed, 0.2499739591471233);
+BENCHMARK_CAPTURE(BM_FormatNumber, scientific, 4.437480138008709e-06);
+BENCHMARK_CAPTURE(BM_FormatNumber, integer, 10.0);
+
+} // namespace
+
 BENCHMARK_MAIN();

@@ -5,7 +5,8 @@
 #include <array>
 #include <string_view>
 
-// How each parameter field is named outside the window, and the text it starts with.
+// How each parameter field is named outside the window, and the text it starts with; in the
+// order of RegulatorField.
 struct FieldText {
     RegulatorField Field;
     std::string_view Name;
