@@ -43,7 +43,8 @@ void BM_ParseNumber(benchmark::State& bench, std::string text) {
 }
 BENCHMARK_CAPTURE(BM_ParseNumber, typical, std::string("-1,2"));
 BENCHMARK_CAPTURE(BM_ParseNumber, exponent, std::string("  4,43748013800871E-6 "));
-BENCHMARK_CAPTURE(BM_ParseNumber, long_1000_digits, std::string(500, '7') + "," + std::string(500, '3'));
+BENCHMARK_CAPTURE(BM_ParseNumber, long_1000_digits,
+                  std::string(500, '7') + "," + std::string(500, '3'));
 
 void BM_FormatNumber(benchmark::State& bench, double value) {
     SetDecimalSeparator(U',');

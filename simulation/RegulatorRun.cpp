@@ -57,8 +57,9 @@ void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* obs
             errorSum = StoreDouble(L(errorSum) + L(e));
         }
 
-        const double unbounded = StoreDouble((L(p.Kp) * L(e) + (L(p.Ki) * L(errorSum)) * L(timeStep)) +
-                                             ((L(e) - L(prevError)) * L(p.Kd)) / L(timeStep));
+        const double unbounded =
+            StoreDouble((L(p.Kp) * L(e) + (L(p.Ki) * L(errorSum)) * L(timeStep)) +
+                        ((L(e) - L(prevError)) * L(p.Kd)) / L(timeStep));
         // Two separate tests; the upper one comes last and wins for a negative bound.
         double u = unbounded;
         if (u < -p.OutputBound) {

@@ -35,7 +35,9 @@ std::string EncodeUtf8(char32_t c) {
     return out;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A "C" locale of our own: the process-wide locale may use a decimal comma.
 locale_t CLocale() {
@@ -53,7 +55,9 @@ void SetDecimalSeparator(char32_t separator) {
     g_separator = EncodeUtf8(separator);
 }
 
-char32_t DecimalSeparator() { return g_separatorChar; }
+char32_t DecimalSeparator() {
+    return g_separatorChar;
+}
 
 long double ParseNumber(std::string_view text) {
     std::size_t pos = 0;

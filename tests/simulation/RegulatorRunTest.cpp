@@ -1,7 +1,7 @@
+#include "RegulatorRun.h"
 #include "Exceptions.h"
 #include "NumberText.h"
 #include "RecordingHost.h"
-#include "RegulatorRun.h"
 #include "SimulationState.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,9 @@ std::string PointText(double value) {
     return text;
 }
 
-std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+std::uint64_t Bits(double value) {
+    return std::bit_cast<std::uint64_t>(value);
+}
 
 struct ExampleRow {
     int Step;
@@ -52,8 +54,8 @@ const ExampleRow kFirstDefaultRun[] = {
      0x1.7f92fdd81a8edp+3, 0x0p+0, 0x1.c725c513a18c8p+3, 0x1.4p+3, -0x1.bdb7825151d32p+0},
     {10, "10.2499739591471", "0", "10.0001562255875", "10", "0", 0x1.47ffc9636c6eep+3, 0x0p+0,
      0x1.400147a0f93f2p+3, 0x1.4p+3, 0x0p+0},
-    {11, "10", "0", "9.75002604085288", "9.75002604085288", "0.312442632818532", 0x1.4p+3,
-     0x0p+0, 0x1.3800369c93912p+3, 0x1.3800369c93912p+3, 0x1.3ff0f62753b11p-2},
+    {11, "10", "0", "9.75002604085288", "9.75002604085288", "0.312442632818532", 0x1.4p+3, 0x0p+0,
+     0x1.3800369c93912p+3, 0x1.3800369c93912p+3, 0x1.3ff0f62753b11p-2},
     {45, "1.2307119372087", "0", "1.0901218672878", "1.0901218672878", "8.9018312570856",
      0x1.3b0ff0011bb18p+0, 0x0p+0, 0x1.17123a08a7d28p+0, 0x1.17123a08a7d28p+0,
      0x1.1cdbcd39762f0p+3},
@@ -257,28 +259,28 @@ TEST_P(RunStoppedInReading, ReportsFirstBadFieldAndLeavesStateAlone) {
 using F = RegulatorField;
 INSTANTIATE_TEST_SUITE_P(
     Fields, RunStoppedInReading,
-    testing::Values(
-        FieldCase{"ErrorMaxBeforeKp",
-                  {{F::ErrorMax, "x"}, {F::Kp, "y"}},
-                  "'x' is not a valid floating point value",
-                  {"ReadField 0"}},
-        FieldCase{"KpBeforeKi",
-                  {{F::Kp, "1.5"}, {F::Ki, ""}},
-                  "'1.5' is not a valid floating point value",
-                  {"ReadField 0", "ReadField 1", "ReadField 2"}},
-        FieldCase{"OutputBoundLast",
-                  {{F::OutputBound, " 10,0 x"}},
-                  "' 10,0 x' is not a valid floating point value",
-                  {"ReadField 0", "ReadField 1", "ReadField 2", "ReadField 3", "ReadField 4",
-                   "ReadField 5", "ReadField 6"}},
-        FieldCase{"BeyondDoubleRangeOverflows",
-                  {{F::Kd, "1E309"}},
-                  "Floating point overflow",
-                  {"ReadField 0", "ReadField 1", "ReadField 2", "ReadField 3", "ReadField 4"}},
-        FieldCase{"OverflowBeforeLaterBadText",
-                  {{F::Ki, "-1E999"}, {F::Setpoint, "abc"}},
-                  "Floating point overflow",
-                  {"ReadField 0", "ReadField 1", "ReadField 2", "ReadField 3"}}),
+    testing::Values(FieldCase{"ErrorMaxBeforeKp",
+                              {{F::ErrorMax, "x"}, {F::Kp, "y"}},
+                              "'x' is not a valid floating point value",
+                              {"ReadField 0"}},
+                    FieldCase{"KpBeforeKi",
+                              {{F::Kp, "1.5"}, {F::Ki, ""}},
+                              "'1.5' is not a valid floating point value",
+                              {"ReadField 0", "ReadField 1", "ReadField 2"}},
+                    FieldCase{"OutputBoundLast",
+                              {{F::OutputBound, " 10,0 x"}},
+                              "' 10,0 x' is not a valid floating point value",
+                              {"ReadField 0", "ReadField 1", "ReadField 2", "ReadField 3",
+                               "ReadField 4", "ReadField 5", "ReadField 6"}},
+                    FieldCase{"BeyondDoubleRangeOverflows",
+                              {{F::Kd, "1E309"}},
+                              "Floating point overflow",
+                              {"ReadField 0", "ReadField 1", "ReadField 2", "ReadField 3",
+                               "ReadField 4"}},
+                    FieldCase{"OverflowBeforeLaterBadText",
+                              {{F::Ki, "-1E999"}, {F::Setpoint, "abc"}},
+                              "Floating point overflow",
+                              {"ReadField 0", "ReadField 1", "ReadField 2", "ReadField 3"}}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(RegulatorRun, OverflowOfUInsideAStepStopsBeforeTheOutput) {
@@ -411,9 +413,9 @@ TEST(RegulatorRun, NestedRunFromTheWaitCompletesFirstThenTheOuterRunResumes) {
     EXPECT_EQ(resumed.Step, 6);
     EXPECT_EQ(resumed.Error, 10.0 - nested.Steps.back().ProcessOutput);
     using L = long double;
-    const double expectedU = static_cast<double>(
-        (L(1.0) * L(resumed.Error) + (L(0.3) * L(resumed.ErrorSum)) * L(0.1)) +
-        ((L(resumed.Error) - L(host.Steps[4].Error)) * L(0.1)) / L(0.1));
+    const double expectedU =
+        static_cast<double>((L(1.0) * L(resumed.Error) + (L(0.3) * L(resumed.ErrorSum)) * L(0.1)) +
+                            ((L(resumed.Error) - L(host.Steps[4].Error)) * L(0.1)) / L(0.1));
     EXPECT_EQ(Bits(resumed.UnboundedOutput), Bits(expectedU));
     // The outer run overwrote entries 5 .. 99 again, its own last step wins.
     EXPECT_EQ(state.OutputTrace[99], host.Steps.back().ProcessOutput);

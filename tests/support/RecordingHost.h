@@ -15,9 +15,12 @@ class RecordingHost : public RegulatorHost, public StepObserver {
 public:
     RecordingHost() {
         SetDecimalSeparator(U',');
-        Fields = {{RegulatorField::ErrorMax, "1,2"}, {RegulatorField::ErrorMin, "-1,2"},
-                  {RegulatorField::Kp, "1"},         {RegulatorField::Ki, "0,3"},
-                  {RegulatorField::Kd, "0,1"},       {RegulatorField::Setpoint, "10"},
+        Fields = {{RegulatorField::ErrorMax, "1,2"},
+                  {RegulatorField::ErrorMin, "-1,2"},
+                  {RegulatorField::Kp, "1"},
+                  {RegulatorField::Ki, "0,3"},
+                  {RegulatorField::Kd, "0,1"},
+                  {RegulatorField::Setpoint, "10"},
                   {RegulatorField::OutputBound, "10,0"}};
     }
 
@@ -40,7 +43,9 @@ public:
         Calls.push_back("ShowOutput");
         OutputTexts.push_back(FormatNumber(output));
     }
-    void ClearSeries(int series) override { Calls.push_back("ClearSeries " + std::to_string(series)); }
+    void ClearSeries(int series) override {
+        Calls.push_back("ClearSeries " + std::to_string(series));
+    }
     void ShowTrace(int series, const TraceBuffer&) override {
         Calls.push_back("ShowTrace " + std::to_string(series));
     }

@@ -53,7 +53,8 @@ Result RunTrace(const std::vector<std::string>& args, const std::string& locale 
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     waitpid(pid, &status, 0);
-    Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadLines(outPath), ReadLines(errPath)};
+    Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadLines(outPath),
+                  ReadLines(errPath)};
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     rmdir(dir);
@@ -69,7 +70,8 @@ std::vector<std::string> Columns(const std::string& line) {
     return columns;
 }
 
-const char* const kHeader = "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text";
+const char* const kHeader =
+    "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text";
 
 TEST(PidTrace, DefaultRunsMatchTheWindowFromStartUp) {
     const Result r = RunTrace({"--separator", ",", "--runs", "2"});
@@ -129,10 +131,12 @@ TEST(PidTrace, FieldsAndSeparatorFromTheCommandLine) {
 }
 
 TEST(PidTrace, FailingRunsKeepTheirCompletedStepsAndTheNextRunFollows) {
-    const Result r = RunTrace({"--separator", ",", "--runs", "2", "Setpoint=1E308",
-                               "ErrorMax=1,7E308", "ErrorMin=-1", "Ki=0", "Kd=0", "InitialOutput=0"});
+    const Result r =
+        RunTrace({"--separator", ",", "--runs", "2", "Setpoint=1E308", "ErrorMax=1,7E308",
+                  "ErrorMin=-1", "Ki=0", "Kd=0", "InitialOutput=0"});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, (std::vector<std::string>{"Floating point overflow.", "Floating point overflow."}));
+    EXPECT_EQ(r.Err,
+              (std::vector<std::string>{"Floating point overflow.", "Floating point overflow."}));
     ASSERT_EQ(r.Out.size(), 3u);
     EXPECT_EQ(Columns(r.Out[1])[0], "1");
     EXPECT_EQ(Columns(r.Out[2])[0], "2");
@@ -147,9 +151,14 @@ TEST(PidTrace, BadFieldStopsEachRunBeforeAnyStep) {
 }
 
 TEST(PidTrace, UsageErrorsExitWithTwo) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--runs"}, {"--runs", "x"}, {"--runs", "-1"},
-          {"--separator", ",,"}, {"--separator", ""}, {"Gain=1"}, {"Kp"}, {"--verbose"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--runs"},
+                                                 {"--runs", "x"},
+                                                 {"--runs", "-1"},
+                                                 {"--separator", ",,"},
+                                                 {"--separator", ""},
+                                                 {"Gain=1"},
+                                                 {"Kp"},
+                                                 {"--verbose"}}) {
         const Result r = RunTrace(args);
         EXPECT_EQ(r.Status, 2) << args[0];
         EXPECT_TRUE(r.Out.empty());

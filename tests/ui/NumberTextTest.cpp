@@ -1,6 +1,6 @@
+#include "NumberText.h"
 #include "Exceptions.h"
 #include "ExtendedFloat.h"
-#include "NumberText.h"
 #include "ReportText.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,8 @@ TEST_P(ParseNumberTable, ReadsOrRejectsTheText) {
             ParseNumber(c.Text);
             FAIL() << "accepted";
         } catch (const EConvertError& error) {
-            EXPECT_EQ(error.what(), "'" + std::string(c.Text) + "' is not a valid floating point value");
+            EXPECT_EQ(error.what(),
+                      "'" + std::string(c.Text) + "' is not a valid floating point value");
         }
     }
 }
@@ -66,14 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"E5", U',', false, kInvalid}, ParseCase{"-e5", U',', false, kInvalid},
         ParseCase{"2.5", U',', false, kInvalid}, ParseCase{"1 000", U',', false, kInvalid},
         ParseCase{"\t5", U',', false, kInvalid}, ParseCase{"5\t", U',', false, kInvalid},
-        ParseCase{"\xC2\xA0" "5", U',', false, kInvalid}, ParseCase{"10,0", U'.', false, kInvalid},
-        ParseCase{"1,2", U'.', false, kInvalid}, ParseCase{"INF", U',', false, kInvalid},
-        ParseCase{"NAN", U',', false, kInvalid}, ParseCase{"1E5000", U',', false, kInvalid},
-        ParseCase{"1E4933", U',', false, kInvalid}, ParseCase{"--1", U',', false, kInvalid},
-        ParseCase{"1,,", U',', false, kInvalid}, ParseCase{"1e2e3", U',', false, kInvalid},
-        ParseCase{"0x10", U',', false, kInvalid}, ParseCase{"1 ,5", U',', false, kInvalid},
-        ParseCase{"<b>1</b>", U',', false, kInvalid}, ParseCase{"１", U',', false, kInvalid},
-        ParseCase{"2,5", U'·', false, kInvalid}));
+        ParseCase{"\xC2\xA0"
+                  "5",
+                  U',', false, kInvalid},
+        ParseCase{"10,0", U'.', false, kInvalid}, ParseCase{"1,2", U'.', false, kInvalid},
+        ParseCase{"INF", U',', false, kInvalid}, ParseCase{"NAN", U',', false, kInvalid},
+        ParseCase{"1E5000", U',', false, kInvalid}, ParseCase{"1E4933", U',', false, kInvalid},
+        ParseCase{"--1", U',', false, kInvalid}, ParseCase{"1,,", U',', false, kInvalid},
+        ParseCase{"1e2e3", U',', false, kInvalid}, ParseCase{"0x10", U',', false, kInvalid},
+        ParseCase{"1 ,5", U',', false, kInvalid}, ParseCase{"<b>1</b>", U',', false, kInvalid},
+        ParseCase{"１", U',', false, kInvalid}, ParseCase{"2,5", U'·', false, kInvalid}));
 
 TEST(ParseNumber, LongTextsAreReadWhole) {
     SetDecimalSeparator(U',');
@@ -168,14 +171,13 @@ struct ReportCase {
 };
 
 TEST(ReportText, AppendsAPeriodAfterCharactersAboveIt) {
-    for (const ReportCase& c : {ReportCase{"Floating point overflow", "Floating point overflow."},
-                                ReportCase{"'x' is not a valid floating point value",
-                                           "'x' is not a valid floating point value."},
-                                ReportCase{"Done.", "Done."}, ReportCase{"Stop!", "Stop!"},
-                                ReportCase{"(a)", "(a)"}, ReportCase{"a ", "a "},
-                                ReportCase{"a-", "a-"}, ReportCase{"a/", "a/."},
-                                ReportCase{"7", "7."}, ReportCase{"ошибка", "ошибка."},
-                                ReportCase{"", ""}}) {
+    for (const ReportCase& c :
+         {ReportCase{"Floating point overflow", "Floating point overflow."},
+          ReportCase{"'x' is not a valid floating point value",
+                     "'x' is not a valid floating point value."},
+          ReportCase{"Done.", "Done."}, ReportCase{"Stop!", "Stop!"}, ReportCase{"(a)", "(a)"},
+          ReportCase{"a ", "a "}, ReportCase{"a-", "a-"}, ReportCase{"a/", "a/."},
+          ReportCase{"7", "7."}, ReportCase{"ошибка", "ошибка."}, ReportCase{"", ""}}) {
         EXPECT_EQ(ReportText(c.Message), c.Text) << c.Message;
     }
 }

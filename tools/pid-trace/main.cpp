@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
             }
             const std::string_view value = argv[++a];
             if (arg == "--runs") {
-                const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), runs);
+                const auto [end, ec] =
+                    std::from_chars(value.data(), value.data() + value.size(), runs);
                 if (ec != std::errc() || end != value.data() + value.size() || runs < 0) {
                     return UsageError("--runs takes a count of 0 or more");
                 }
