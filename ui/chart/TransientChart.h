@@ -2,6 +2,7 @@
 
 class TChart;
 
-// Sets up a chart as the window's transient chart: title, legend and the four series
-// Series1 ... Series4 (previous regulator signal, regulator signal, error, process output).
+// Sets up a chart as the window's transient chart: its place in the window, the title, the
+// legend, the frame and the four series Series1 ... Series4 (previous regulator signal,
+// regulator signal, error, process output), addressed by index 0 ... 3.
 void ConfigureTransientChart(TChart& chart);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "TChartSeries.h"
+
+// A series drawn as a line through its points, without point symbols.
+class TLineSeries : public TChartSeries {
+public:
+    using TChartSeries::TChartSeries;
+};
