@@ -1,0 +1,54 @@
+// libFuzzer entry: the first byte picks the separator and the conversion; the rest is a field
+// text to read, or the bits of a double to write. Any disagreement with the oracle aborts.
+#include "Exceptions.h"
+#include "NumberOracle.h"
+#include "NumberText.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    static constexpr char32_t separators[] = {U',', U'.', U'\u066B'};
+    const char32_t separator = separators[(data[0] & 0x7F) % 3];
+    SetDecimalSeparator(separator);
+    const std::string separatorText = Utf8(separator);
+
+    if ((data[0] & 0x80) != 0) {
+        if (size < 1 + sizeof(double))
+            return 0;
+        double value;
+        std::memcpy(&value, data + 1, sizeof value);
+        const std::string expected = OracleFormat(value, separatorText);
+        const std::string actual = FormatNumber(value);
+        if (actual != expected) {
+            std::fprintf(stderr, "FormatNumber(%a) = \"%s\", expected \"%s\"\n", value,
+                         actual.c_str(), expected.c_str());
+            std::abort();
+        }
+        return 0;
+    }
+
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::optional<long double> expected = OracleParse(text, separatorText);
+    try {
+        const long double actual = ParseNumber(text);
+        if (!expected || std::memcmp(&actual, &*expected, 10) != 0) {
+            std::fprintf(stderr, "ParseNumber accepted with %La, oracle %s\n", actual,
+                         expected ? "has another value" : "rejects");
+            std::abort();
+        }
+    } catch (const EConvertError& error) {
+        // The message travels as a C string, so it ends at a NUL of the text.
+        const std::string message = ConversionMessage(text);
+        if (expected || error.what() != message.substr(0, message.find('\0'))) {
+            std::fprintf(stderr, "ParseNumber rejected: %s\n", error.what());
+            std::abort();
+        }
+    }
+    return 0;
+}
