@@ -51,8 +51,11 @@ long double LabelIncrement(AxisRange range, double axisPixels, double labelPixel
     const long double pixels = std::max(axisPixels, 1.0);
     const long double needed = span * std::max(labelPixels, 1.0) / pixels;
     const long double power = std::pow(10.0L, std::floor(std::log10(needed)));
+    // The logarithm and the power are rounded; a step that is nice only up to that rounding
+    // still counts as nice.
+    const long double slack = 1.0L + 1e-12L;
     for (const long double factor : {1.0L, 2.0L, 5.0L}) {
-        if (factor * power >= needed) {
+        if (factor * power * slack >= needed) {
             return factor * power;
         }
     }
