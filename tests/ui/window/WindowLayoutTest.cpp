@@ -1,0 +1,272 @@
+#include "WindowTestSupport.h"
+
+#include "TChart.h"
+#include "TEdit.h"
+#include "TRichEdit.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+QString ControlText(const QWidget* control) {
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        return label->text();
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        return edit->text();
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+        return button->text();
+    }
+    if (const auto* box = qobject_cast<const QGroupBox*>(control)) {
+        return box->title();
+    }
+    if (const auto* rich = qobject_cast<const TRichEdit*>(control)) {
+        return rich->Text();
+    }
+    return {};
+}
+
+} // namespace
+
+class WindowLayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { form_ = std::make_unique<TForm1>(); }
+    void cleanup() { form_.reset(); }
+
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("parentName");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("text");
+
+        const QString window;
+        const QString box = QStringLiteral("GroupBox1");
+        const struct {
+            const char* name;
+            const char* kind;
+            QString parent;
+            QRect place;
+            QString text;
+        } rows[] = {
+            {"Chart1", "TChart", window, {208, 20, 769, 465}, {}},
+            {"GroupBox1", "QGroupBox", window, {16, 16, 177, 425}, "  Параметры регулятора  "},
+            {"Button1", "QPushButton", window, {48, 456, 121, 25}, "Запуск регулятора"},
+            {"RichEdit1", "TRichEdit", window, {8, 496, 969, 49}, "RichEdit1"},
+            {"Label4", "QLabel", box, {16, 24, 55, 13}, "К пропорц."},
+            {"Edit1", "TEdit", box, {24, 40, 129, 21}, "1"},
+            {"Label5", "QLabel", box, {16, 80, 47, 13}, "К интегр."},
+            {"Edit2", "TEdit", box, {24, 96, 129, 21}, "0,3"},
+            {"Label10", "QLabel", box, {40, 132, 50, 13}, "Error_max:"},
+            {"Edit6", "TEdit", box, {96, 128, 57, 21}, "1,2"},
+            {"Label11", "QLabel", box, {44, 162, 47, 13}, "Error_min:"},
+            {"Edit7", "TEdit", box, {96, 160, 57, 21}, "-1,2"},
+            {"Label6", "QLabel", box, {16, 184, 57, 13}, "К диферен."},
+            {"Edit3", "TEdit", box, {24, 208, 129, 21}, "0,1"},
+            {"Label1", "QLabel", box, {16, 248, 110, 13}, "Входное воздействие"},
+            {"Edit4", "TEdit", box, {24, 272, 129, 21}, "10"},
+            {"Label2", "QLabel", box, {16, 312, 90, 13}, "Выход начальный"},
+            {"Edit5", "TEdit", box, {24, 336, 129, 21}, "10,0"},
+            {"Label3", "QLabel", box, {16, 368, 81, 13}, "Выход текущий:"},
+            {"Label7", "QLabel", box, {112, 368, 33, 13}, "0,0"},
+            {"Label8", "QLabel", box, {16, 384, 89, 13}, "Ошибка текущая:"},
+            {"Label9", "QLabel", box, {112, 384, 33, 13}, "0,0"},
+        };
+        for (const auto& row : rows) {
+            QTest::newRow(row.name)
+                << QString::fromLatin1(row.name) << QString::fromLatin1(row.kind) << row.parent
+                << row.place << row.text;
+        }
+    }
+
+    // Places are relative to the window's client area, or to the group box inside it.
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, parentName);
+        QFETCH(QRect, place);
+        QFETCH(QString, text);
+
+        auto* control = form_->findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+        if (parentName.isEmpty()) {
+            QCOMPARE(control->parentWidget(), form_->widget());
+        } else {
+            QCOMPARE(control->parentWidget()->objectName(), parentName);
+        }
+        QCOMPARE(control->geometry(), place);
+        if (kind != QLatin1String("TChart")) {
+            QCOMPARE(ControlText(control), text);
+        }
+    }
+
+    void membersAreTheNamedControls() {
+        const QList<QPair<QWidget*, const char*>> members = {
+            {form_->Chart1, "Chart1"},   {form_->GroupBox1, "GroupBox1"},
+            {form_->Button1, "Button1"}, {form_->RichEdit1, "RichEdit1"},
+            {form_->Edit1, "Edit1"},     {form_->Edit2, "Edit2"},
+            {form_->Edit3, "Edit3"},     {form_->Edit4, "Edit4"},
+            {form_->Edit5, "Edit5"},     {form_->Edit6, "Edit6"},
+            {form_->Edit7, "Edit7"},     {form_->Label1, "Label1"},
+            {form_->Label2, "Label2"},   {form_->Label3, "Label3"},
+            {form_->Label4, "Label4"},   {form_->Label5, "Label5"},
+            {form_->Label6, "Label6"},   {form_->Label7, "Label7"},
+            {form_->Label8, "Label8"},   {form_->Label9, "Label9"},
+            {form_->Label10, "Label10"}, {form_->Label11, "Label11"},
+        };
+        for (const auto& [widget, name] : members) {
+            QCOMPARE(widget->objectName(), QString::fromLatin1(name));
+        }
+    }
+
+    void window() {
+        QCOMPARE(form_->geometry(), QRect(403, 293, 991, 567));
+        QCOMPARE(form_->widget()->size(), QSize(977, 545));
+        const Qt::WindowFlags expected = Qt::Window | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                         Qt::WindowCloseButtonHint;
+        QCOMPARE(form_->windowFlags(), expected);
+        QVERIFY(form_->windowTitle().startsWith(
+            QStringLiteral("ПИД-регулятор для функции 10*sin((i-pid)/40). ")));
+        QVERIFY(!form_->windowIcon().isNull());
+        QCOMPARE(form_->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(form_->font().pixelSize(), 11);
+        QCOMPARE(QFontInfo(form_->font()).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("Arial"))).family(),
+                 QStringLiteral("Liberation Sans"));
+        QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
+    }
+
+    void chartSeries() {
+        QCOMPARE(form_->Chart1->SeriesCount(), 4);
+        for (int n = 0; n < 4; ++n) {
+            QCOMPARE(form_->Chart1->Series(n).Name(), QStringLiteral("Series%1").arg(n + 1));
+            QCOMPARE(form_->Chart1->Series(n).Count(), 0);
+        }
+    }
+
+    void displays_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("Label7 output") << "Label7" << QColor(0xFF, 0xFF, 0x00);
+        QTest::newRow("Label9 error") << "Label9" << QColor(0x00, 0x80, 0x00);
+    }
+
+    void displays() {
+        QFETCH(QString, name);
+        QFETCH(QColor, color);
+        auto* label = form_->findChild<QLabel*>(name);
+        QVERIFY(label != nullptr);
+        QVERIFY(label->font().bold());
+        QCOMPARE(label->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(label->font().pixelSize(), 11);
+        QCOMPARE(label->palette().color(QPalette::WindowText), color);
+        QCOMPARE(label->minimumSize(), QSize(33, 13));
+        QCOMPARE(label->maximumSize(), QSize(33, 13));
+        QVERIFY(label->alignment() & Qt::AlignLeft);
+        QVERIFY(!label->wordWrap());
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+
+        // A long number keeps the label's size: only its first characters show.
+        form_->show();
+        label->setText(QStringLiteral("-1,23456789012346E-100"));
+        QCOMPARE(label->size(), QSize(33, 13));
+        const QImage image = label->grab().toImage();
+        QCOMPARE(image.size(), QSize(33, 13));
+        bool inkAtRightEdge = false;
+        for (int y = 0; y < image.height(); ++y) {
+            inkAtRightEdge |= image.pixelColor(image.width() - 1, y) == color;
+        }
+        QVERIFY(inkAtRightEdge);
+    }
+
+    void richEdit() {
+        TRichEdit* rich = form_->RichEdit1;
+        QCOMPARE(rich->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(rich->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(rich->lineWrapMode(), QTextEdit::WidgetWidth);
+        QVERIFY(!rich->isReadOnly());
+        QVERIFY(!rich->acceptRichText());
+    }
+
+    void description() {
+        const QString text = Description();
+        QCOMPARE(text.size(), 365);
+        QCOMPARE(text.count(QChar(u'\r')), 2);
+        QVERIFY(!text.contains(QChar(u'\n')));
+        QVERIFY(!text.contains(QStringLiteral(" \r")));
+        QVERIFY(text.contains(QStringLiteral("\"\u0456\" выполняет")));
+
+        form_->RichEdit1->SetText(text);
+        QCOMPARE(form_->RichEdit1->Text(), text);
+        QCOMPARE(form_->RichEdit1->document()->blockCount(), 3);
+        QCOMPARE(form_->RichEdit1->document()->firstBlock().text(),
+                 QStringLiteral("В основу регулятора вложена функция 10*sin((i-pid)/40)"));
+    }
+
+    void tabOrderAndSelection() {
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+        QCOMPARE(form_->Edit1->selectedText(), QStringLiteral("1"));
+
+        const QList<QWidget*> order = {form_->Edit2,   form_->Edit3,     form_->Edit4,
+                                       form_->Edit5,   form_->Edit6,     form_->Edit7,
+                                       form_->Button1, form_->RichEdit1, form_->Edit1};
+        for (QWidget* expected : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+            if (auto* edit = qobject_cast<QLineEdit*>(expected)) {
+                QCOMPARE(edit->selectedText(), edit->text());
+            }
+        }
+
+        // A click places the caret where the user clicked, as a classic field does.
+        QTest::mouseClick(form_->Edit4, Qt::LeftButton, {}, QPoint(3, 10));
+        QCOMPARE(QApplication::focusWidget(), form_->Edit4);
+        QVERIFY(!form_->Edit4->hasSelectedText());
+        QCOMPARE(form_->Edit4->cursorPosition(), 0);
+    }
+
+    void scrollBars_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<bool>("vertical");
+        QTest::newRow("designed") << QSize(991, 567) << false << false;
+        QTest::newRow("exactly the extent") << QSize(977, 545) << false << false;
+        QTest::newRow("narrower") << QSize(700, 567) << true << false;
+        QTest::newRow("lower") << QSize(1100, 400) << false << true;
+        QTest::newRow("lower, so the vertical bar narrows the view")
+            << QSize(991, 400) << true << true;
+        QTest::newRow("smaller") << QSize(500, 300) << true << true;
+    }
+
+    void scrollBars() {
+        QFETCH(QSize, size);
+        QFETCH(bool, horizontal);
+        QFETCH(bool, vertical);
+        form_->show();
+        form_->resize(size);
+        QTRY_VERIFY(form_->horizontalScrollBar()->isVisible() == horizontal &&
+                    form_->verticalScrollBar()->isVisible() == vertical);
+        // Controls keep their places in the client area.
+        QCOMPARE(form_->Chart1->geometry(), QRect(208, 20, 769, 465));
+        QCOMPARE(form_->widget()->pos(), QPoint(0, 0));
+    }
+
+private:
+    std::unique_ptr<TForm1> form_;
+};
+
+PID_WINDOW_TEST_MAIN(WindowLayoutTest)
+#include "WindowLayoutTest.moc"

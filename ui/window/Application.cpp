@@ -1,0 +1,103 @@
+#include "Application.h"
+
+#include "NumberText.h"
+#include "ReportText.h"
+
+#include <QAbstractEventDispatcher>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFont>
+#include <QMessageBox>
+#include <QStyleFactory>
+
+namespace {
+
+void ShowErrorBox(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    // The message may quote a field text; markup typed by the user must show as typed.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+} // namespace
+
+QString ApplicationTitle(const QString& executablePath) {
+    const QString name = QFileInfo(executablePath).fileName();
+    const QString stem = name.left(name.indexOf(QLatin1Char('.')));
+    if (stem.isEmpty()) {
+        return stem;
+    }
+    return stem.left(1) + stem.mid(1).toLower();
+}
+
+char32_t LocaleDecimalSeparator(const QLocale& locale) {
+    const QList<uint> symbol = locale.decimalPoint().toUcs4();
+    return symbol.isEmpty() ? U'.' : static_cast<char32_t>(symbol.first());
+}
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv), title_(ApplicationTitle(applicationFilePath())),
+      reporter_(ShowErrorBox) {
+    // Metric stand-ins for the classic fonts the window and the chart are laid out with.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    // Closing is the termination flag's business; a dismissed error report before the window
+    // exists must not end the program either.
+    setQuitOnLastWindowClosed(false);
+    RefreshDecimalSeparator();
+}
+
+Application& Application::Instance() {
+    return *static_cast<Application*>(QCoreApplication::instance());
+}
+
+void Application::Run() {
+    while (!terminated_) {
+        processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void Application::Terminate() {
+    terminated_ = true;
+    // The flag may be set by something other than an event; the blocked loop must still see it.
+    if (QAbstractEventDispatcher* dispatcher = eventDispatcher()) {
+        dispatcher->wakeUp();
+    }
+}
+
+void Application::ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Application::ShowException(const Exception& error) {
+    reporter_(title_, QString::fromUtf8(ReportText(error.what())));
+}
+
+void Application::SetReporter(Reporter reporter) {
+    reporter_ = reporter ? std::move(reporter) : Reporter(ShowErrorBox);
+}
+
+bool Application::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Quit:
+        // A quit request only records that the program is to end; the loop ends it.
+        Terminate();
+        return true;
+    case QEvent::LocaleChange:
+        RefreshDecimalSeparator();
+        break;
+    default:
+        break;
+    }
+    return QApplication::event(event);
+}
+
+void Application::RefreshDecimalSeparator() {
+    SetDecimalSeparator(LocaleDecimalSeparator(QLocale::system()));
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Exceptions.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+// The executable's file name without its folder, cut at the first dot, every character after the
+// first in lower case: "C:/Apps/PID.EXE" gives "Pid".
+QString ApplicationTitle(const QString& executablePath);
+
+// The first character of the locale's decimal symbol; a point when the locale has none.
+char32_t LocaleDecimalSeparator(const QLocale& locale);
+
+// The application object the window rests on: the classic look, the program's own event loop
+// with its termination flag, the error report and the regional decimal symbol.
+//
+// The loop does not use QCoreApplication::exec()/quit(): quit() first closes every window and is
+// dropped when one refuses, and once quit, every later modal loop returns at once, so an error
+// report raised while a run finishes would never be seen.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    // Receives each error report; the default shows the modal message box.
+    using Reporter = std::function<void(const QString& caption, const QString& text)>;
+
+    Application(int& argc, char** argv);
+
+    static Application& Instance();
+
+    QString Title() const { return title_; }
+
+    // Processes events, blocking while there are none, until the termination flag is set.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // Dispatches every pending event, paints included, and returns.
+    static void ProcessMessages();
+
+    void ShowException(const Exception& error);
+    // An empty reporter restores the message box.
+    void SetReporter(Reporter reporter);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void RefreshDecimalSeparator();
+
+    QString title_;
+    bool terminated_ = false;
+    Reporter reporter_;
+};
+
+// Every event handler of the window is entered through here, so that an error ends the handler,
+// is reported, and the program goes on.
+template <typename Handler> void HandleEvent(Handler&& handler) {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const Exception& error) {
+        Application::Instance().ShowException(error);
+    }
+}

@@ -1,0 +1,248 @@
+#include "PID_regulator.h"
+
+#include "Application.h"
+#include "Delay.h"
+#include "ExtendedFloat.h"
+#include "NumberText.h"
+#include "RegulatorRun.h"
+#include "TChart.h"
+#include "TEdit.h"
+#include "TRichEdit.h"
+#include "TransientChart.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <cmath>
+#include <string_view>
+
+TForm1* Form1 = nullptr;
+SimulationState Simulation;
+
+namespace {
+
+const QColor clYellow(0xFF, 0xFF, 0x00);
+const QColor clGreen(0x00, 0x80, 0x00);
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(place);
+    return label;
+}
+
+TEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, const QRect& place) {
+    auto* edit = new TEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(place);
+    return edit;
+}
+
+// A live display: bold, in the colour of its curve, fixed in size, so a long number is cut off.
+void MakeDisplay(QLabel* label, const QColor& color) {
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setFixedSize(33, 13);
+    label->setWordWrap(false);
+}
+
+QIcon WindowIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(0, 0, 31, 31);
+    QPainterPath curve;
+    curve.moveTo(2, 16);
+    for (int x = 3; x < 30; ++x) {
+        curve.lineTo(x, 16 - 11 * std::sin((x - 2) / 27.0 * 2 * M_PI));
+    }
+    painter.setPen(QPen(Qt::red, 2));
+    painter.drawPath(curve);
+    return QIcon(pixmap);
+}
+
+// Field texts reach the number rules as UTF-8.
+long double ParseFieldText(const TEdit* edit) {
+    const QByteArray text = edit->text().toUtf8();
+    return ParseNumber(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
+
+} // namespace
+
+QString Description() {
+    return QStringLiteral("В основу регулятора вложена функция 10*sin((i-pid)/40)\r"
+                          "Это сделано с целью подачи сигнала ПИД на вход в виде обратной связи. "
+                          "\"\u0456\" выполняет роль временной переменной для отображения "
+                          "динамики процесса.\r"
+                          "В проге нужно изменять коефициенты регулятора и смотреть на выход ПИД "
+                          "(синий сигнал). Воздействие ПИДа будет говорить об уровене "
+                          "управляющего воздайствия (0...100%).");
+}
+
+TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("ПИД-регулятор для функции 10*sin((i-pid)/40). "
+                                  "Программу написали разработчики проекта pid-regulator."));
+    setWindowIcon(WindowIcon());
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setBackgroundRole(QPalette::Window);
+
+    // The controls' extent; beyond it the window shows scroll bars.
+    auto* client = new QWidget;
+    client->setFixedSize(977, 545);
+
+    Chart1 = new TChart(client);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    ConfigureTransientChart(*Chart1);
+    Chart1->setGeometry(208, 20, 769, 465);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("  Параметры регулятора  "), client);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(16, 16, 177, 425);
+
+    QWidget* box = GroupBox1;
+    Label4 = MakeLabel(box, "Label4", QStringLiteral("К пропорц."), {16, 24, 55, 13});
+    Edit1 = MakeEdit(box, "Edit1", QStringLiteral("1"), {24, 40, 129, 21});
+    Label5 = MakeLabel(box, "Label5", QStringLiteral("К интегр."), {16, 80, 47, 13});
+    Edit2 = MakeEdit(box, "Edit2", QStringLiteral("0,3"), {24, 96, 129, 21});
+    Label10 = MakeLabel(box, "Label10", QStringLiteral("Error_max:"), {40, 132, 50, 13});
+    Edit6 = MakeEdit(box, "Edit6", QStringLiteral("1,2"), {96, 128, 57, 21});
+    Label11 = MakeLabel(box, "Label11", QStringLiteral("Error_min:"), {44, 162, 47, 13});
+    Edit7 = MakeEdit(box, "Edit7", QStringLiteral("-1,2"), {96, 160, 57, 21});
+    Label6 = MakeLabel(box, "Label6", QStringLiteral("К диферен."), {16, 184, 57, 13});
+    Edit3 = MakeEdit(box, "Edit3", QStringLiteral("0,1"), {24, 208, 129, 21});
+    Label1 = MakeLabel(box, "Label1", QStringLiteral("Входное воздействие"), {16, 248, 110, 13});
+    Edit4 = MakeEdit(box, "Edit4", QStringLiteral("10"), {24, 272, 129, 21});
+    Label2 = MakeLabel(box, "Label2", QStringLiteral("Выход начальный"), {16, 312, 90, 13});
+    Edit5 = MakeEdit(box, "Edit5", QStringLiteral("10,0"), {24, 336, 129, 21});
+    Label3 = MakeLabel(box, "Label3", QStringLiteral("Выход текущий:"), {16, 368, 81, 13});
+    Label7 = MakeLabel(box, "Label7", QStringLiteral("0,0"), {112, 368, 33, 13});
+    Label8 = MakeLabel(box, "Label8", QStringLiteral("Ошибка текущая:"), {16, 384, 89, 13});
+    Label9 = MakeLabel(box, "Label9", QStringLiteral("0,0"), {112, 384, 33, 13});
+    MakeDisplay(Label7, clYellow);
+    MakeDisplay(Label9, clGreen);
+
+    Button1 = new QPushButton(QStringLiteral("Запуск регулятора"), client);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(48, 456, 121, 25);
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { HandleEvent([this] { Button1Click(); }); });
+
+    RichEdit1 = new TRichEdit(client);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->SetText(QStringLiteral("RichEdit1"));
+    RichEdit1->setGeometry(8, 496, 969, 49);
+
+    QWidget::setTabOrder(Edit1, Edit2);
+    QWidget::setTabOrder(Edit2, Edit3);
+    QWidget::setTabOrder(Edit3, Edit4);
+    QWidget::setTabOrder(Edit4, Edit5);
+    QWidget::setTabOrder(Edit5, Edit6);
+    QWidget::setTabOrder(Edit6, Edit7);
+    QWidget::setTabOrder(Edit7, Button1);
+    QWidget::setTabOrder(Button1, RichEdit1);
+
+    setWidget(client);
+    // Client area of the designed outer rectangle 399, 270, 999 x 594 with the classic frame.
+    setGeometry(403, 293, 991, 567);
+
+    // The first field of the tab order starts with the focus and its text selected.
+    Edit1->setFocus(Qt::OtherFocusReason);
+    Edit1->selectAll();
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::FormCreate() {
+    Simulation.Reset();
+    Simulation.ProcessOutput = StoreDouble(ParseFieldText(Edit5));
+    RichEdit1->SetText(Description());
+}
+
+void TForm1::Button1Click() {
+    RunRegulator(Simulation, *this);
+}
+
+long double TForm1::ReadField(RegulatorField field) {
+    const TEdit* edit = nullptr;
+    switch (field) {
+    case RegulatorField::ErrorMax:
+        edit = Edit6;
+        break;
+    case RegulatorField::ErrorMin:
+        edit = Edit7;
+        break;
+    case RegulatorField::Kp:
+        edit = Edit1;
+        break;
+    case RegulatorField::Ki:
+        edit = Edit2;
+        break;
+    case RegulatorField::Kd:
+        edit = Edit3;
+        break;
+    case RegulatorField::Setpoint:
+        edit = Edit4;
+        break;
+    case RegulatorField::OutputBound:
+        edit = Edit5;
+        break;
+    }
+    return ParseFieldText(edit);
+}
+
+void TForm1::ShowError(double error) {
+    Label9->setText(QString::fromUtf8(FormatNumber(error)));
+}
+
+void TForm1::ShowOutput(double output) {
+    Label7->setText(QString::fromUtf8(FormatNumber(output)));
+}
+
+void TForm1::ClearSeries(int series) {
+    Chart1->Series(series).Clear();
+}
+
+void TForm1::ShowTrace(int series, const TraceBuffer& buffer) {
+    TChartSeries& target = Chart1->Series(series);
+    target.Clear();
+    target.AddArray(buffer.data(), kTraceCapacity);
+}
+
+void TForm1::Delay(int milliseconds) {
+    ::Delay(milliseconds);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    Application::Instance().Terminate();
+}
+
+TForm1* CreateForm1() {
+    Form1 = new TForm1;
+    HandleEvent([] { Form1->FormCreate(); });
+    return Form1;
+}

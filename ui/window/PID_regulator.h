@@ -1,0 +1,70 @@
+#pragma once
+
+#include "RegulatorHost.h"
+#include "SimulationState.h"
+
+#include <QScrollArea>
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class TChart;
+class TEdit;
+class TRichEdit;
+
+// The main window. Its client area scrolls when the window is smaller than the controls'
+// extent; the controls keep their places otherwise.
+class TForm1 : public QScrollArea, public RegulatorHost {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    TChart* Chart1;
+    QGroupBox* GroupBox1;
+    QLabel* Label4;
+    TEdit* Edit1;
+    QLabel* Label5;
+    TEdit* Edit2;
+    QLabel* Label10;
+    TEdit* Edit6;
+    QLabel* Label11;
+    TEdit* Edit7;
+    QLabel* Label6;
+    TEdit* Edit3;
+    QLabel* Label1;
+    TEdit* Edit4;
+    QLabel* Label2;
+    TEdit* Edit5;
+    QLabel* Label3;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label9;
+    QPushButton* Button1;
+    TRichEdit* RichEdit1;
+
+    void FormCreate();
+    void Button1Click();
+
+    long double ReadField(RegulatorField field) override;
+    void ShowError(double error) override;
+    void ShowOutput(double output) override;
+    void ClearSeries(int series) override;
+    void ShowTrace(int series, const TraceBuffer& buffer) override;
+    void Delay(int milliseconds) override;
+
+protected:
+    // The window is never hidden by a close request: it asks the program to end, which happens
+    // once a run in progress has finished and control is back in the event loop.
+    void closeEvent(QCloseEvent* event) override;
+};
+
+// The exercise's description shown in RichEdit1: three paragraphs separated by a carriage return.
+QString Description();
+
+extern TForm1* Form1;
+extern SimulationState Simulation;
+
+// Creates the main window, sets Form1, then runs FormCreate; the caller owns the window.
+TForm1* CreateForm1();
