@@ -54,6 +54,11 @@ int PixelOf(long double pixel) {
     return static_cast<int>(std::lround(std::clamp(pixel, -1.0e6L, 1.0e6L)));
 }
 
+// Curves pass through whole pixels, so a point lies on the same pixel for every pen width.
+QPointF DevicePoint(long double x, long double y) {
+    return QPointF(static_cast<double>(std::round(x)), static_cast<double>(std::round(y)));
+}
+
 } // namespace
 
 struct TChart::Layout {
@@ -64,10 +69,8 @@ struct TChart::Layout {
     std::vector<QRect> LegendTexts;
     ScaleMap BottomMap{{}, 0.0, 0.0};
     ScaleMap LeftMap{{}, 0.0, 0.0};
-    std::vector<double> BottomLabels;
-    std::vector<double> LeftLabels;
-    std::vector<QString> BottomTexts;
-    std::vector<QString> LeftTexts;
+    std::vector<TAxisLabel> BottomLabels;
+    std::vector<TAxisLabel> LeftLabels;
 };
 
 TChart::TChart(QWidget* parent) : QWidget(parent) {}
@@ -121,6 +124,14 @@ QRect TChart::PlotRect() const {
 
 QRect TChart::LegendRect() const {
     return computeLayout().Legend;
+}
+
+std::vector<TAxisLabel> TChart::LeftAxisLabels() const {
+    return computeLayout().LeftLabels;
+}
+
+std::vector<TAxisLabel> TChart::BottomAxisLabels() const {
+    return computeLayout().BottomLabels;
 }
 
 TChart::Layout TChart::computeLayout() const {
@@ -204,20 +215,22 @@ TChart::Layout TChart::computeLayout() const {
     const QLocale locale = QLocale::system();
     const QString decimalPoint = locale.decimalPoint();
     const QString groupSeparator = locale.groupSeparator();
-    auto labelTexts = [&](const std::vector<double>& values) {
-        std::vector<QString> texts;
-        texts.reserve(values.size());
+    auto makeLabels = [&](const std::vector<double>& values) {
+        std::vector<TAxisLabel> labels;
+        labels.reserve(values.size());
         for (const double value : values) {
-            texts.push_back(FormatAxisLabel(value, decimalPoint, groupSeparator));
+            const QString text = FormatAxisLabel(value, decimalPoint, groupSeparator);
+            labels.push_back(
+                {value, text, QRect(0, 0, metrics.horizontalAdvance(text), metrics.height())});
         }
-        return texts;
+        return labels;
     };
-    auto widestText = [&](const std::vector<QString>& texts) {
-        int widest = 0;
-        for (const QString& text : texts) {
-            widest = std::max(widest, metrics.horizontalAdvance(text));
+    auto widest = [](const std::vector<TAxisLabel>& labels) {
+        int width = 0;
+        for (const TAxisLabel& label : labels) {
+            width = std::max(width, label.Bounds.width());
         }
-        return widest;
+        return width;
     };
 
     const AxisRange leftRange = LeftAxisRange();
@@ -227,34 +240,42 @@ TChart::Layout TChart::computeLayout() const {
         // Stacked labels need their height and half as much again between them.
         const long double increment =
             LabelIncrement(leftRange, plotBottom - plotTop + 1, metrics.height() * 1.5);
-        layout.LeftLabels = LabelValues(leftRange, increment, kMaximumLabels);
-        layout.LeftTexts = labelTexts(layout.LeftLabels);
-        leftLabelWidth = widestText(layout.LeftTexts);
+        layout.LeftLabels = makeLabels(LabelValues(leftRange, increment, kMaximumLabels));
+        // The digits of values near the double limits would leave no plot at all; such labels
+        // lose their leading digits at the chart's edge instead.
+        leftLabelWidth = std::min(widest(layout.LeftLabels), area.width() / 2);
     }
     const int plotRight = area.right();
-    const int plotLeft =
-        std::min(area.left() + leftLabelWidth + kTickLength + kLabelGap, plotRight);
+    const int plotLeft = area.left() + leftLabelWidth + kTickLength + kLabelGap;
     layout.Plot = QRect(QPoint(plotLeft, plotTop), QPoint(plotRight, plotBottom));
+    layout.BottomMap = ScaleMap(bottomRange, layout.Plot.left(), layout.Plot.right());
+    layout.LeftMap = ScaleMap(leftRange, layout.Plot.bottom(), layout.Plot.top());
 
     if (labelled) {
         // Side by side labels need their width and a font height between them; the widest
         // label is known only once the labels are, so the step is chosen again if it was wider.
-        const auto bounds = labelTexts({bottomRange.Minimum, bottomRange.Maximum});
-        int assumedWidth = widestText(bounds);
+        int assumedWidth = widest(makeLabels({bottomRange.Minimum, bottomRange.Maximum}));
         for (int attempt = 0; attempt < 3; ++attempt) {
             const long double increment =
                 LabelIncrement(bottomRange, layout.Plot.width(), assumedWidth + metrics.height());
-            layout.BottomLabels = LabelValues(bottomRange, increment, kMaximumLabels);
-            layout.BottomTexts = labelTexts(layout.BottomLabels);
-            const int widest = widestText(layout.BottomTexts);
-            if (widest <= assumedWidth) {
+            layout.BottomLabels = makeLabels(LabelValues(bottomRange, increment, kMaximumLabels));
+            const int width = widest(layout.BottomLabels);
+            if (width <= assumedWidth) {
                 break;
             }
-            assumedWidth = widest;
+            assumedWidth = width;
         }
     }
-    layout.BottomMap = ScaleMap(bottomRange, layout.Plot.left(), layout.Plot.right());
-    layout.LeftMap = ScaleMap(leftRange, layout.Plot.bottom(), layout.Plot.top());
+    for (TAxisLabel& label : layout.LeftLabels) {
+        const int y = PixelOf(layout.LeftMap.ToPixel(label.Value));
+        label.Bounds.moveTopRight(
+            QPoint(plotLeft - kTickLength - kLabelGap - 1, y - metrics.height() / 2));
+    }
+    for (TAxisLabel& label : layout.BottomLabels) {
+        const int x = PixelOf(layout.BottomMap.ToPixel(label.Value));
+        label.Bounds.moveTopLeft(
+            QPoint(x - label.Bounds.width() / 2, plotBottom + 1 + kTickLength + kLabelGap));
+    }
     return layout;
 }
 
@@ -274,12 +295,12 @@ void TChart::paintEvent(QPaintEvent*) {
     }
 
     painter.setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
-    for (const double value : layout.LeftLabels) {
-        const int y = PixelOf(layout.LeftMap.ToPixel(value));
+    for (const TAxisLabel& label : layout.LeftLabels) {
+        const int y = PixelOf(layout.LeftMap.ToPixel(label.Value));
         painter.drawLine(plot.left(), y, plot.right(), y);
     }
-    for (const double value : layout.BottomLabels) {
-        const int x = PixelOf(layout.BottomMap.ToPixel(value));
+    for (const TAxisLabel& label : layout.BottomLabels) {
+        const int x = PixelOf(layout.BottomMap.ToPixel(label.Value));
         painter.drawLine(x, plot.top(), x, plot.bottom());
     }
 
@@ -318,12 +339,12 @@ void TChart::paintEvent(QPaintEvent*) {
                 flush();
                 continue;
             }
-            const QPointF start(static_cast<double>(clipped->X1), static_cast<double>(clipped->Y1));
+            const QPointF start = DevicePoint(clipped->X1, clipped->Y1);
             if (run.isEmpty() || run.back() != start) {
                 flush();
                 run.append(start);
             }
-            run.append(QPointF(static_cast<double>(clipped->X2), static_cast<double>(clipped->Y2)));
+            run.append(DevicePoint(clipped->X2, clipped->Y2));
         }
         flush();
     }
@@ -331,24 +352,17 @@ void TChart::paintEvent(QPaintEvent*) {
 
     painter.setFont(TextFont());
     painter.setPen(QPen(Qt::black, 1));
-    const QFontMetrics metrics(TextFont(), this);
-    for (std::size_t i = 0; i < layout.LeftLabels.size(); ++i) {
-        const int y = PixelOf(layout.LeftMap.ToPixel(layout.LeftLabels[i]));
+    for (const TAxisLabel& label : layout.LeftLabels) {
+        const int y = PixelOf(layout.LeftMap.ToPixel(label.Value));
         painter.drawLine(plot.left() - kTickLength, y, plot.left() - 1, y);
-        const int textRight = plot.left() - kTickLength - kLabelGap;
-        const int textWidth = metrics.horizontalAdvance(layout.LeftTexts[i]);
-        painter.drawText(
-            QRect(textRight - textWidth, y - metrics.height() / 2, textWidth, metrics.height()),
-            Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, layout.LeftTexts[i]);
+        painter.drawText(label.Bounds, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                         label.Text);
     }
-    for (std::size_t i = 0; i < layout.BottomLabels.size(); ++i) {
-        const int x = PixelOf(layout.BottomMap.ToPixel(layout.BottomLabels[i]));
+    for (const TAxisLabel& label : layout.BottomLabels) {
+        const int x = PixelOf(layout.BottomMap.ToPixel(label.Value));
         painter.drawLine(x, plot.bottom() + 1, x, plot.bottom() + kTickLength);
-        const int textWidth = metrics.horizontalAdvance(layout.BottomTexts[i]);
-        painter.drawText(QRect(x - textWidth / 2, plot.bottom() + kTickLength + kLabelGap,
-                               textWidth, metrics.height()),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                         layout.BottomTexts[i]);
+        painter.drawText(label.Bounds, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                         label.Text);
     }
 
     if (!Title.Text.isEmpty()) {

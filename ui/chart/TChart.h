@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -37,6 +38,12 @@ struct TChartBrush {
 
 struct TChartWall {
     TChartBrush Brush;
+};
+
+struct TAxisLabel {
+    double Value;
+    QString Text;
+    QRect Bounds;
 };
 
 // A flat two-dimensional line chart: series looked up by position, automatic left and bottom
@@ -73,6 +80,9 @@ public:
     // Where the plot area and the legend box lie for the widget's current size.
     QRect PlotRect() const;
     QRect LegendRect() const;
+    // The labels the axes carry now, ascending by value; none while the chart holds no point.
+    std::vector<TAxisLabel> LeftAxisLabels() const;
+    std::vector<TAxisLabel> BottomAxisLabels() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
