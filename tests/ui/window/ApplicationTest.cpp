@@ -1,0 +1,220 @@
+#include "WindowTestSupport.h"
+
+#include "Exceptions.h"
+#include "TChart.h"
+#include "TEdit.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        Paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+struct ShownBox {
+    QString Caption;
+    QString Text;
+    QString LabelText;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    Qt::TextFormat Format = Qt::AutoText;
+    Qt::TextFormat LabelFormat = Qt::AutoText;
+    Qt::WindowModality Modality = Qt::NonModal;
+    int Buttons = 0;
+    bool Found = false;
+};
+
+// Waits for the error box, takes its contents and presses its OK button.
+void DismissBoxWhenShown(ShownBox& shown) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        shown.Found = true;
+        shown.Caption = box->windowTitle();
+        shown.Text = box->text();
+        shown.Icon = box->icon();
+        shown.Format = box->textFormat();
+        shown.Modality = box->windowModality();
+        shown.Buttons = box->buttons().size();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            shown.LabelText = label->text();
+            shown.LabelFormat = label->textFormat();
+        }
+        box->button(QMessageBox::Ok)->click();
+        poll->deleteLater();
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void title_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("classic name") << "C:/Program Files/PID/PID.EXE"
+                                      << "Pid";
+        QTest::newRow("this program") << "/usr/local/bin/pid-regulator"
+                                      << "pid-regulator";
+        QTest::newRow("cut at the first dot") << "/opt/My.Regulator.Tool"
+                                              << "My";
+        QTest::newRow("first letter kept") << "/bin/pID"
+                                           << "pid";
+        QTest::newRow("Cyrillic") << "/bin/РЕГУЛЯТОР.exe"
+                                  << "Регулятор";
+        QTest::newRow("no stem") << "/bin/.hidden"
+                                 << "";
+    }
+
+    void title() {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(ApplicationTitle(path), title);
+    }
+
+    // This test program is built as PID.EXE.
+    void titleOfThisProgram() { QCOMPARE(Application::Instance().Title(), QStringLiteral("Pid")); }
+
+    void decimalSeparator_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<uint>("separator");
+        QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << uint(',');
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << uint(',');
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << uint('.');
+        QTest::newRow("C") << QLocale::c() << uint('.');
+        QTest::newRow("Arabic (Egypt)")
+            << QLocale(QLocale::Arabic, QLocale::Egypt)
+            << uint(QLocale(QLocale::Arabic, QLocale::Egypt).decimalPoint().toUcs4().first());
+    }
+
+    void decimalSeparator() {
+        QFETCH(QLocale, locale);
+        QFETCH(uint, separator);
+        QCOMPARE(uint(LocaleDecimalSeparator(locale)), separator);
+    }
+
+    // The test runs under LC_ALL=ru_RU.UTF-8.
+    void decimalSeparatorFollowsTheSystemLocale() {
+        QCOMPARE(uint(LocaleDecimalSeparator(QLocale::system())), uint(','));
+        SetDecimalSeparator(U'.');
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &change);
+        QCOMPARE(uint(DecimalSeparator()), uint(','));
+    }
+
+    void processMessagesPaintsAnUpdatedChart() {
+        const std::unique_ptr<TForm1> form = StartWindow(U',');
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        Application::ProcessMessages();
+        PaintCounter counter(form->Chart1);
+
+        const TraceBuffer values{1.0, 2.0, 3.0};
+        form->ShowTrace(3, values);
+        QCOMPARE(counter.Paints, 0);
+        Application::ProcessMessages();
+        QCOMPARE(counter.Paints, 1);
+        Application::ProcessMessages();
+        QCOMPARE(counter.Paints, 1);
+    }
+
+    void handlerErrorIsReportedAndTheProgramGoesOn() {
+        ReportLog reports;
+        bool after = false;
+        HandleEvent([] { throw EConvertError("x"); });
+        HandleEvent([&] { after = true; });
+        QVERIFY(after);
+        QCOMPARE(reports.Texts,
+                 QStringList{QStringLiteral("'x' is not a valid floating point value.")});
+        QCOMPARE(reports.Captions, QStringList{QStringLiteral("Pid")});
+    }
+
+    void reportText_data() {
+        QTest::addColumn<QString>("fieldText");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("letters") << "abc"
+                                 << "'abc' is not a valid floating point value.";
+        QTest::newRow("empty") << ""
+                               << "'' is not a valid floating point value.";
+        QTest::newRow("bold markup") << "<b>1</b>"
+                                     << "'<b>1</b>' is not a valid floating point value.";
+        QTest::newRow("image markup") << "<img src=x>"
+                                      << "'<img src=x>' is not a valid floating point value.";
+        QTest::newRow("Cyrillic") << "один"
+                                  << "'один' is not a valid floating point value.";
+    }
+
+    // A press of the start button with a bad first field reports it; the text comes back as typed.
+    void reportText() {
+        QFETCH(QString, fieldText);
+        QFETCH(QString, report);
+        const std::unique_ptr<TForm1> form = StartWindow(U',');
+        ReportLog reports;
+        form->Edit6->setText(fieldText);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(reports.Texts, QStringList{report});
+        QCOMPARE(reports.Captions, QStringList{QStringLiteral("Pid")});
+    }
+
+    void overflowReport() {
+        ReportLog reports;
+        HandleEvent([] { throw EOverflow(); });
+        QCOMPARE(reports.Texts, QStringList{QStringLiteral("Floating point overflow.")});
+    }
+
+    void realBoxShowsMarkupLiterally() {
+        const std::unique_ptr<TForm1> form = StartWindow(U',');
+        form->show();
+        form->Edit6->setText(QStringLiteral("<b>1</b><img src=x>"));
+        ShownBox shown;
+        DismissBoxWhenShown(shown);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        QVERIFY(shown.Found);
+        const QString text =
+            QStringLiteral("'<b>1</b><img src=x>' is not a valid floating point value.");
+        QCOMPARE(shown.Caption, QStringLiteral("Pid"));
+        QCOMPARE(shown.Text, text);
+        QCOMPARE(shown.LabelText, text);
+        QCOMPARE(shown.Icon, QMessageBox::Critical);
+        QCOMPARE(shown.Format, Qt::PlainText);
+        QCOMPARE(shown.LabelFormat, Qt::PlainText);
+        QCOMPARE(shown.Modality, Qt::ApplicationModal);
+        QCOMPARE(shown.Buttons, 1);
+        // The run stopped in the field reading: only the previous regulator signal is drawn.
+        QCOMPARE(form->Chart1->Series(0).Count(), 100);
+        QCOMPARE(form->Chart1->Series(1).Count(), 0);
+    }
+
+    void quitRequestOnlySetsTheTerminationFlag() {
+        const std::unique_ptr<TForm1> form = StartWindow(U',');
+        form->show();
+        QVERIFY(!Application::Instance().Terminated());
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+        Application::ProcessMessages();
+        QVERIFY(Application::Instance().Terminated());
+        QVERIFY(form->isVisible());
+    }
+};
+
+PID_WINDOW_TEST_MAIN(ApplicationTest)
+#include "ApplicationTest.moc"

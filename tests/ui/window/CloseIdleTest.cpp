@@ -1,0 +1,27 @@
+#include "WindowTestSupport.h"
+
+#include <QTimer>
+
+class CloseIdleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Without a run the loop ends as soon as the close request has been handled.
+    void closeWithoutRun() {
+        const std::unique_ptr<TForm1> form = StartWindow(U',');
+        form->show();
+        bool watchdogFired = false;
+        QTimer::singleShot(30000, this, [&] {
+            watchdogFired = true;
+            Application::Instance().Terminate();
+        });
+        QTimer::singleShot(0, form.get(), [&] { form->close(); });
+        Application::Instance().Run();
+        QVERIFY(!watchdogFired);
+        QVERIFY(Application::Instance().Terminated());
+        QVERIFY(form->isVisible());
+    }
+};
+
+PID_WINDOW_TEST_MAIN(CloseIdleTest)
+#include "CloseIdleTest.moc"

@@ -1,0 +1,190 @@
+#include "WindowTestSupport.h"
+
+#include "TChart.h"
+#include "TEdit.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QString Text(double value) {
+    return QString::fromUtf8(FormatNumber(value));
+}
+
+// Whether the series holds the whole buffer as points (j, buffer[j]).
+bool Shows(const TChartSeries& series, const TraceBuffer& buffer) {
+    if (series.Count() != kTraceCapacity) {
+        return false;
+    }
+    for (int j = 0; j < kTraceCapacity; ++j) {
+        if (series.XValue(j) != j || series.YValue(j) != buffer[j]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class RunTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        form_ = StartWindow(U',');
+        form_->show();
+    }
+    void cleanup() { form_.reset(); }
+
+    void press() {
+        FastTicks ticks;
+        ReportLog log;
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+
+        QVERIFY(log.Texts.isEmpty());
+        QCOMPARE(form_->Label9->text(), QStringLiteral("3,20764664790594"));
+        QCOMPARE(form_->Label7->text(), QStringLiteral("6,63603898316085"));
+        QCOMPARE(Simulation.ProcessOutput, Simulation.OutputTrace[99]);
+        QCOMPARE(Text(Simulation.OutputTrace[0]), QStringLiteral("0,249973959147123"));
+        QCOMPARE(Text(Simulation.ErrorTrace[63]), QStringLiteral("4,43748013800871E-6"));
+        QCOMPARE(Text(Simulation.PidTrace[45]), QStringLiteral("0,998570610907523"));
+
+        QVERIFY(Shows(form_->Chart1->Series(0), TraceBuffer{}));
+        QVERIFY(Shows(form_->Chart1->Series(1), Simulation.PidTrace));
+        QVERIFY(Shows(form_->Chart1->Series(2), Simulation.ErrorTrace));
+        QVERIFY(Shows(form_->Chart1->Series(3), Simulation.OutputTrace));
+    }
+
+    // The second run starts from the first run's last output; only the derivative term forgets.
+    void secondPress() {
+        FastTicks ticks;
+        ReportLog log;
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        const SimulationState first = Simulation;
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+
+        QVERIFY(log.Texts.isEmpty());
+        QCOMPARE(Text(Simulation.ErrorTrace[0]), QStringLiteral("3,36396101683915"));
+        QCOMPARE(Text(Simulation.PidTrace[0]), QStringLiteral("6,7279220336783"));
+        for (int k = 3; k < kTraceCapacity; ++k) {
+            QCOMPARE(Simulation.PidTrace[k], first.PidTrace[k]);
+            QCOMPARE(Simulation.OutputTrace[k], first.OutputTrace[k]);
+        }
+        QVERIFY(Shows(form_->Chart1->Series(0), first.PidTrace));
+        QVERIFY(Shows(form_->Chart1->Series(1), Simulation.PidTrace));
+        QCOMPARE(form_->Label7->text(), QStringLiteral("6,63603898316085"));
+    }
+
+    // Edit5 gave the start output once; at a run it is only the bound.
+    void initialOutputFieldIsReadOnlyAtStartUp() {
+        FastTicks ticks;
+        form_->Edit5->setText(QStringLiteral("3"));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QCOMPARE(Simulation.ErrorTrace[0], 0.0);
+        for (double u : Simulation.PidTrace) {
+            QVERIFY(u >= -3.0 && u <= 3.0);
+        }
+        QCOMPARE(Simulation.PidTrace[1], 3.0);
+    }
+
+    void fieldErrors_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("Edit6 letters") << "Edit6"
+                                       << "abc"
+                                       << "'abc' is not a valid floating point value.";
+        QTest::newRow("Edit7 point") << "Edit7"
+                                     << "-1.2"
+                                     << "'-1.2' is not a valid floating point value.";
+        QTest::newRow("Edit1 empty") << "Edit1"
+                                     << ""
+                                     << "'' is not a valid floating point value.";
+        QTest::newRow("Edit2 tab") << "Edit2"
+                                   << "\t1"
+                                   << "'\t1' is not a valid floating point value.";
+        QTest::newRow("Edit3 blanks kept") << "Edit3"
+                                           << " x "
+                                           << "' x ' is not a valid floating point value.";
+        QTest::newRow("Edit4 overflow") << "Edit4"
+                                        << "1E309"
+                                        << "Floating point overflow.";
+        QTest::newRow("Edit5 overflow") << "Edit5"
+                                        << "-1E999"
+                                        << "Floating point overflow.";
+    }
+
+    // A field error stops the run before any step: series 0 drawn, the rest empty, state kept.
+    void fieldErrors() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, report);
+        FastTicks ticks;
+        ReportLog log;
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        const SimulationState before = Simulation;
+        const QString error = form_->Label9->text();
+        const QString output = form_->Label7->text();
+
+        form_->findChild<TEdit*>(field)->setText(text);
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+
+        QCOMPARE(log.Texts, QStringList{report});
+        QVERIFY(Shows(form_->Chart1->Series(0), before.PidTrace));
+        for (int n = 1; n < 4; ++n) {
+            QCOMPARE(form_->Chart1->Series(n).Count(), 0);
+        }
+        QVERIFY(Simulation.PidTrace == before.PidTrace);
+        QVERIFY(Simulation.ErrorTrace == before.ErrorTrace);
+        QVERIFY(Simulation.OutputTrace == before.OutputTrace);
+        QCOMPARE(Simulation.ProcessOutput, before.ProcessOutput);
+        QCOMPARE(form_->Label9->text(), error);
+        QCOMPARE(form_->Label7->text(), output);
+    }
+
+    void firstFieldReadIsReported() {
+        ReportLog log;
+        form_->Edit1->setText(QStringLiteral("kp"));
+        form_->Edit6->setText(QStringLiteral("max"));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QCOMPARE(log.Texts,
+                 QStringList{QStringLiteral("'max' is not a valid floating point value.")});
+    }
+
+    // Step 2's u overflows: that step's error is shown and recorded, its output is not.
+    void overflowInsideAStep() {
+        FastTicks ticks;
+        ReportLog log;
+        form_->Edit1->setText(QStringLiteral("1E308"));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+
+        QCOMPARE(log.Texts, QStringList{QStringLiteral("Floating point overflow.")});
+        QCOMPARE(form_->Label9->text(), QStringLiteral("9,75002604085288"));
+        QCOMPARE(form_->Label7->text(), QStringLiteral("0,249973959147123"));
+        QCOMPARE(Text(Simulation.ErrorTrace[1]), QStringLiteral("9,75002604085288"));
+        QCOMPARE(Simulation.PidTrace[1], 0.0);
+        QCOMPARE(Text(Simulation.ProcessOutput), QStringLiteral("0,249973959147123"));
+        QCOMPARE(form_->Chart1->Series(2).YValue(1), Simulation.ErrorTrace[1]);
+        QCOMPARE(form_->Chart1->Series(1).Count(), 100);
+        QCOMPARE(form_->Chart1->Series(1).YValue(1), 0.0);
+    }
+
+    // The program keeps running after a report: the next press runs in full.
+    void runAfterAnError() {
+        FastTicks ticks;
+        ReportLog log;
+        form_->Edit6->setText(QStringLiteral("?"));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        form_->Edit6->setText(QStringLiteral("1,2"));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QCOMPARE(log.Texts.size(), 1);
+        QCOMPARE(form_->Label7->text(), QStringLiteral("6,63603898316085"));
+    }
+
+private:
+    std::unique_ptr<TForm1> form_;
+};
+
+PID_WINDOW_TEST_MAIN(RunTest)
+#include "RunTest.moc"
