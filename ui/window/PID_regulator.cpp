@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -35,6 +36,14 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, con
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(place);
+    return label;
+}
+
+// A caption sizes itself to its text, as the layout's widths were measured in the original font;
+// the stand-in font may be a few pixels wider, and a caption is never cut off.
+QLabel* MakeCaption(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+    QLabel* label = MakeLabel(parent, name, caption, place);
+    label->resize(std::max(place.width(), label->sizeHint().width()), place.height());
     return label;
 }
 
@@ -120,23 +129,23 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
     GroupBox1->setGeometry(16, 16, 177, 425);
 
     QWidget* box = GroupBox1;
-    Label4 = MakeLabel(box, "Label4", QStringLiteral("К пропорц."), {16, 24, 55, 13});
+    Label4 = MakeCaption(box, "Label4", QStringLiteral("К пропорц."), {16, 24, 55, 13});
     Edit1 = MakeEdit(box, "Edit1", QStringLiteral("1"), {24, 40, 129, 21});
-    Label5 = MakeLabel(box, "Label5", QStringLiteral("К интегр."), {16, 80, 47, 13});
+    Label5 = MakeCaption(box, "Label5", QStringLiteral("К интегр."), {16, 80, 47, 13});
     Edit2 = MakeEdit(box, "Edit2", QStringLiteral("0,3"), {24, 96, 129, 21});
-    Label10 = MakeLabel(box, "Label10", QStringLiteral("Error_max:"), {40, 132, 50, 13});
+    Label10 = MakeCaption(box, "Label10", QStringLiteral("Error_max:"), {40, 132, 50, 13});
     Edit6 = MakeEdit(box, "Edit6", QStringLiteral("1,2"), {96, 128, 57, 21});
-    Label11 = MakeLabel(box, "Label11", QStringLiteral("Error_min:"), {44, 162, 47, 13});
+    Label11 = MakeCaption(box, "Label11", QStringLiteral("Error_min:"), {44, 162, 47, 13});
     Edit7 = MakeEdit(box, "Edit7", QStringLiteral("-1,2"), {96, 160, 57, 21});
-    Label6 = MakeLabel(box, "Label6", QStringLiteral("К диферен."), {16, 184, 57, 13});
+    Label6 = MakeCaption(box, "Label6", QStringLiteral("К диферен."), {16, 184, 57, 13});
     Edit3 = MakeEdit(box, "Edit3", QStringLiteral("0,1"), {24, 208, 129, 21});
-    Label1 = MakeLabel(box, "Label1", QStringLiteral("Входное воздействие"), {16, 248, 110, 13});
+    Label1 = MakeCaption(box, "Label1", QStringLiteral("Входное воздействие"), {16, 248, 110, 13});
     Edit4 = MakeEdit(box, "Edit4", QStringLiteral("10"), {24, 272, 129, 21});
-    Label2 = MakeLabel(box, "Label2", QStringLiteral("Выход начальный"), {16, 312, 90, 13});
+    Label2 = MakeCaption(box, "Label2", QStringLiteral("Выход начальный"), {16, 312, 90, 13});
     Edit5 = MakeEdit(box, "Edit5", QStringLiteral("10,0"), {24, 336, 129, 21});
-    Label3 = MakeLabel(box, "Label3", QStringLiteral("Выход текущий:"), {16, 368, 81, 13});
+    Label3 = MakeCaption(box, "Label3", QStringLiteral("Выход текущий:"), {16, 368, 81, 13});
     Label7 = MakeLabel(box, "Label7", QStringLiteral("0,0"), {112, 368, 33, 13});
-    Label8 = MakeLabel(box, "Label8", QStringLiteral("Ошибка текущая:"), {16, 384, 89, 13});
+    Label8 = MakeCaption(box, "Label8", QStringLiteral("Ошибка текущая:"), {16, 384, 89, 13});
     Label9 = MakeLabel(box, "Label9", QStringLiteral("0,0"), {112, 384, 33, 13});
     MakeDisplay(Label7, clYellow);
     MakeDisplay(Label9, clGreen);

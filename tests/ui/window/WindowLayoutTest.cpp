@@ -104,7 +104,17 @@ private slots:
         } else {
             QCOMPARE(control->parentWidget()->objectName(), parentName);
         }
-        QCOMPARE(control->geometry(), place);
+        const bool caption = kind == QLatin1String("QLabel") && name != QLatin1String("Label7") &&
+                             name != QLatin1String("Label9");
+        if (caption) {
+            // Captions grow to their text when the stand-in font is wider than the original.
+            QCOMPARE(control->pos(), place.topLeft());
+            QCOMPARE(control->height(), place.height());
+            QVERIFY(control->width() >= place.width());
+            QVERIFY(control->width() >= control->sizeHint().width());
+        } else {
+            QCOMPARE(control->geometry(), place);
+        }
         if (kind != QLatin1String("TChart")) {
             QCOMPARE(ControlText(control), text);
         }
