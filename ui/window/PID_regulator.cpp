@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Delay.h"
 #include "ExtendedFloat.h"
+#include "FieldTexts.h"
 #include "NumberText.h"
 #include "RegulatorRun.h"
 #include "TChart.h"
@@ -47,8 +48,11 @@ QLabel* MakeCaption(QWidget* parent, const char* name, const QString& caption, c
     return label;
 }
 
-TEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, const QRect& place) {
-    auto* edit = new TEdit(text, parent);
+// A parameter field, starting with the same text that pid-trace takes as the field's default.
+TEdit* MakeEdit(QWidget* parent, const char* name, RegulatorField field, const QRect& place) {
+    const std::string_view text = kFieldTexts[static_cast<int>(field)].DefaultText;
+    auto* edit =
+        new TEdit(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(place);
     return edit;
@@ -130,19 +134,19 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
 
     QWidget* box = GroupBox1;
     Label4 = MakeCaption(box, "Label4", QStringLiteral("К пропорц."), {16, 24, 55, 13});
-    Edit1 = MakeEdit(box, "Edit1", QStringLiteral("1"), {24, 40, 129, 21});
+    Edit1 = MakeEdit(box, "Edit1", RegulatorField::Kp, {24, 40, 129, 21});
     Label5 = MakeCaption(box, "Label5", QStringLiteral("К интегр."), {16, 80, 47, 13});
-    Edit2 = MakeEdit(box, "Edit2", QStringLiteral("0,3"), {24, 96, 129, 21});
+    Edit2 = MakeEdit(box, "Edit2", RegulatorField::Ki, {24, 96, 129, 21});
     Label10 = MakeCaption(box, "Label10", QStringLiteral("Error_max:"), {40, 132, 50, 13});
-    Edit6 = MakeEdit(box, "Edit6", QStringLiteral("1,2"), {96, 128, 57, 21});
+    Edit6 = MakeEdit(box, "Edit6", RegulatorField::ErrorMax, {96, 128, 57, 21});
     Label11 = MakeCaption(box, "Label11", QStringLiteral("Error_min:"), {44, 162, 47, 13});
-    Edit7 = MakeEdit(box, "Edit7", QStringLiteral("-1,2"), {96, 160, 57, 21});
+    Edit7 = MakeEdit(box, "Edit7", RegulatorField::ErrorMin, {96, 160, 57, 21});
     Label6 = MakeCaption(box, "Label6", QStringLiteral("К диферен."), {16, 184, 57, 13});
-    Edit3 = MakeEdit(box, "Edit3", QStringLiteral("0,1"), {24, 208, 129, 21});
+    Edit3 = MakeEdit(box, "Edit3", RegulatorField::Kd, {24, 208, 129, 21});
     Label1 = MakeCaption(box, "Label1", QStringLiteral("Входное воздействие"), {16, 248, 110, 13});
-    Edit4 = MakeEdit(box, "Edit4", QStringLiteral("10"), {24, 272, 129, 21});
+    Edit4 = MakeEdit(box, "Edit4", RegulatorField::Setpoint, {24, 272, 129, 21});
     Label2 = MakeCaption(box, "Label2", QStringLiteral("Выход начальный"), {16, 312, 90, 13});
-    Edit5 = MakeEdit(box, "Edit5", QStringLiteral("10,0"), {24, 336, 129, 21});
+    Edit5 = MakeEdit(box, "Edit5", RegulatorField::OutputBound, {24, 336, 129, 21});
     Label3 = MakeCaption(box, "Label3", QStringLiteral("Выход текущий:"), {16, 368, 81, 13});
     Label7 = MakeLabel(box, "Label7", QStringLiteral("0,0"), {112, 368, 33, 13});
     Label8 = MakeCaption(box, "Label8", QStringLiteral("Ошибка текущая:"), {16, 384, 89, 13});
