@@ -1,0 +1,163 @@
+#include "WindowTestSupport.h"
+
+#include "TEdit.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QString conversionReport(const QString& text) {
+    return QStringLiteral("'") + text + QStringLiteral("' is not a valid floating point value.");
+}
+
+TEdit* field(TForm1& form, const QString& name) {
+    return form.findChild<TEdit*>(name);
+}
+
+} // namespace
+
+// Whatever lands in a field ends in the conversion report quoting it literally, or in a correct
+// run: markup, control characters, other scripts, nothing at all, a megabyte.
+class FieldAbuseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // Nothing the program does may write a file; run it in an empty folder to see that.
+        QVERIFY(workDir_.isValid());
+        QVERIFY(QDir::setCurrent(workDir_.path()));
+    }
+
+    void cleanupTestCase() {
+        QCOMPARE(QDir(workDir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    void fieldText_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("report"); // empty: the run completes
+
+        const auto rejected = [](const char* row, const char* edit, const QString& text) {
+            QTest::newRow(row) << QString::fromLatin1(edit) << text << conversionReport(text);
+        };
+        rejected("bold markup", "Edit1", QStringLiteral("<b>x</b>"));
+        rejected("image markup", "Edit1", QStringLiteral("<img src=x>"));
+        rejected("entity", "Edit2", QStringLiteral("&amp;"));
+        rejected("script", "Edit4", QStringLiteral("<script>alert(1)</script>"));
+        rejected("format specifiers", "Edit3", QStringLiteral("%s%n%d"));
+        rejected("control characters", "Edit1", QStringLiteral("1\x01\x1b[31m"));
+        rejected("carriage return", "Edit1", QStringLiteral("1\r2"));
+        rejected("tab before", "Edit1", QStringLiteral("\t1"));
+        rejected("tab inside", "Edit6", QStringLiteral("1,\t2"));
+        rejected("right-to-left", "Edit1", QStringLiteral("\u05E9\u05DC\u05D5\u05DD"));
+        rejected("right-to-left mark", "Edit1", QStringLiteral("\u200F1"));
+        rejected("arabic digits", "Edit1", QStringLiteral("\u0661\u066B\u0665"));
+        rejected("emoji", "Edit1", QStringLiteral("\U0001F600"));
+        rejected("emoji after digits", "Edit1", QStringLiteral("1\U0001F600"));
+        rejected("empty", "Edit1", QString());
+        rejected("blank", "Edit7", QStringLiteral(" "));
+        rejected("megabyte of digits", "Edit1", QString(1 << 20, QLatin1Char('1')));
+        rejected("megabyte of letters", "Edit2", QString(1 << 20, QLatin1Char('x')));
+
+        QTest::newRow("beyond double") << QStringLiteral("Edit4") << QStringLiteral("1E309")
+                                       << QStringLiteral("Floating point overflow.");
+        QTest::newRow("megabyte of blanks around a number")
+            << QStringLiteral("Edit1")
+            << QString(1 << 19, QLatin1Char(' ')) + QStringLiteral("2,5") +
+                   QString(1 << 19, QLatin1Char(' '))
+            << QString();
+        QTest::newRow("megabyte of fraction digits")
+            << QStringLiteral("Edit2") << QStringLiteral("0,") + QString(1 << 20, QLatin1Char('3'))
+            << QString();
+    }
+
+    void fieldText() {
+        QFETCH(QString, edit);
+        QFETCH(QString, text);
+        QFETCH(QString, report);
+        const std::unique_ptr<TForm1> form = StartWindow(U',');
+        form->show();
+        FastTicks ticks;
+        ReportLog log;
+        int waits = 0;
+        ticks.Hook = [&] {
+            ++waits;
+            Application::ProcessMessages();
+        };
+        TEdit* target = field(*form, edit);
+        QVERIFY(target);
+        target->setText(text);
+        QCOMPARE(target->text().size(), text.size());
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        if (report.isEmpty()) {
+            QCOMPARE(log.Texts, QStringList{});
+            QCOMPARE(waits, 100);
+        } else {
+            QCOMPARE(log.Texts.size(), 1);
+            QCOMPARE(log.Texts.front().size(), report.size());
+            QVERIFY(log.Texts.front() == report);
+            QCOMPARE(log.Captions, QStringList{Application::Instance().Title()});
+            QCOMPARE(waits, 0);
+            // Stopped before the first step: the displays keep their texts.
+            QCOMPARE(form->Label7->text(), QStringLiteral("0,0"));
+        }
+    }
+
+    void reportBox_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("markup") << QStringLiteral("<b>x</b><img src=x>&amp;");
+        QTest::newRow("megabyte") << QString(1 << 20, QLatin1Char('x'));
+    }
+
+    // The real report box: modal, stop icon, captioned with the title, the text as typed;
+    // Enter closes it, also when the text is a megabyte long.
+    void reportBox() {
+        QFETCH(QString, text);
+        const std::unique_ptr<TForm1> form = StartWindow(U',');
+        form->show();
+        form->Edit1->setText(text);
+        QString seenText;
+        Qt::TextFormat seenFormat = Qt::AutoText;
+        QString seenCaption;
+        QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+        QTimer poll;
+        int polls = 0;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                // A box that never appears must not leave the test waiting for ever.
+                if (++polls > 3000) {
+                    poll.stop();
+                }
+                return;
+            }
+            poll.stop();
+            seenText = box->text();
+            seenFormat = box->textFormat();
+            seenCaption = box->windowTitle();
+            seenIcon = box->icon();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(10);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        QCOMPARE(seenFormat, Qt::PlainText);
+        QVERIFY(seenText == conversionReport(text));
+        QCOMPARE(seenCaption, Application::Instance().Title());
+        QCOMPARE(seenIcon, QMessageBox::Critical);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+private:
+    QTemporaryDir workDir_{QDir::tempPath() + QStringLiteral("/pid-abuse-XXXXXX")};
+};
+
+PID_WINDOW_TEST_MAIN(FieldAbuseTest)
+#include "FieldAbuseTest.moc"

@@ -1,0 +1,246 @@
+#include "WindowTestSupport.h"
+
+#include "Exceptions.h"
+#include "RecordingHost.h"
+#include "RegulatorRun.h"
+#include "TChart.h"
+#include "TEdit.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <vector>
+
+namespace {
+
+// A click as the window system delivers it: queued, dispatched inside the next wait.
+void postClick(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                        Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                        Qt::LeftButton, Qt::NoButton, {}));
+}
+
+// The same runs on the core alone: a run whose waits start further runs as the clicks did.
+// Errors end the run that raised them, as the window's report does.
+struct CoreReplay {
+    SimulationState State{};
+    std::vector<std::string> Errors;
+    std::string LastOutput;
+    std::string LastError;
+
+    void run(RecordingHost& host) {
+        try {
+            RunRegulator(State, host);
+        } catch (const Exception& error) {
+            Errors.push_back(error.what());
+        }
+        if (!host.OutputTexts.empty()) {
+            LastOutput = host.OutputTexts.back();
+        }
+        if (!host.ErrorTexts.empty()) {
+            LastError = host.ErrorTexts.back();
+        }
+    }
+};
+
+} // namespace
+
+class NestedAbuseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        watchdogFired_ = false;
+        watchdog_.setSingleShot(true);
+        connect(&watchdog_, &QTimer::timeout, this, [this] {
+            watchdogFired_ = true;
+            Application::Instance().Terminate();
+        });
+    }
+
+    void fiftyNestedRuns_data() {
+        QTest::addColumn<bool>("deep");
+        // Fifty clicks in the first fifty waits of one run: fifty runs side by side inside it.
+        QTest::newRow("side by side") << false;
+        // A click in the first wait of every run: fifty runs, each inside the one before.
+        QTest::newRow("each inside the last") << true;
+    }
+
+    void fiftyNestedRuns() {
+        QFETCH(bool, deep);
+        const std::unique_ptr<TForm1> form = StartWindow(U',');
+        form->show();
+        FastTicks ticks;
+        ReportLog log;
+        int depth = 0;
+        int maxDepth = 0;
+        int clicks = 0;
+        int waits = 0;
+        std::vector<int> stepOfDepth(60, -1);
+        ticks.Hook = [&] {
+            ++waits;
+            ++depth;
+            maxDepth = std::max(maxDepth, depth);
+            const int step = ++stepOfDepth[depth];
+            const bool click = deep ? step == 0 && clicks < 50 : depth == 1 && step < 50;
+            if (click) {
+                ++clicks;
+                postClick(form->Button1);
+            }
+            Application::ProcessMessages();
+            if (stepOfDepth[depth] == 99) {
+                stepOfDepth[depth] = -1;
+            }
+            --depth;
+        };
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        QCOMPARE(log.Texts, QStringList{});
+        QCOMPARE(clicks, 50);
+        QCOMPARE(waits, 51 * 100);
+        QCOMPARE(maxDepth, deep ? 51 : 2);
+
+        CoreReplay core;
+        core.State.Reset();
+        core.State.ProcessOutput = 10.0;
+        std::vector<std::unique_ptr<RecordingHost>> hosts;
+        int replayClicks = 0;
+        std::function<void()> startRun = [&] {
+            hosts.push_back(std::make_unique<RecordingHost>());
+            RecordingHost& host = *hosts.back();
+            const bool outer = hosts.size() == 1;
+            int step = 0;
+            host.OnDelay = [&, outer, step]() mutable {
+                const bool click = deep ? step == 0 && replayClicks < 50 : outer && step < 50;
+                ++step;
+                if (click) {
+                    ++replayClicks;
+                    startRun();
+                }
+            };
+            core.run(host);
+        };
+        startRun();
+        SetDecimalSeparator(U',');
+
+        QVERIFY(Simulation.PidTrace == core.State.PidTrace);
+        QVERIFY(Simulation.ErrorTrace == core.State.ErrorTrace);
+        QVERIFY(Simulation.OutputTrace == core.State.OutputTrace);
+        QCOMPARE(Simulation.ProcessOutput, core.State.ProcessOutput);
+        QCOMPARE(form->Label7->text(), QString::fromStdString(core.LastOutput));
+        QCOMPARE(form->Label9->text(), QString::fromStdString(core.LastError));
+        for (int series = 0; series < 4; ++series) {
+            QCOMPARE(form->Chart1->Series(series).Count(), 100);
+        }
+        for (int j = 0; j < 100; ++j) {
+            QCOMPARE(form->Chart1->Series(1).YValue(j), Simulation.PidTrace[j]);
+            QCOMPARE(form->Chart1->Series(3).YValue(j), Simulation.OutputTrace[j]);
+        }
+    }
+
+    // Nested runs that fail, before their first step or inside one, are each reported inside
+    // the wait; every other run completes.
+    void errorsInNestedRuns() {
+        const std::unique_ptr<TForm1> form = StartWindow(U',');
+        form->show();
+        FastTicks ticks;
+        ReportLog log;
+        int waits = 0;
+        int outerWaits = 0;
+        int depth = 0;
+        ticks.Hook = [&] {
+            ++waits;
+            ++depth;
+            if (depth == 1) {
+                ++outerWaits;
+                switch (outerWaits) {
+                case 10:
+                    form->Edit6->setText(QStringLiteral("<b>bad</b>"));
+                    postClick(form->Button1);
+                    break;
+                case 20:
+                    form->Edit6->setText(QStringLiteral("1,2"));
+                    form->Edit1->setText(QStringLiteral("1E308"));
+                    postClick(form->Button1);
+                    break;
+                case 30:
+                    form->Edit1->setText(QStringLiteral("1"));
+                    form->Edit4->setText(QStringLiteral("1E309"));
+                    postClick(form->Button1);
+                    break;
+                case 40:
+                    form->Edit4->setText(QStringLiteral("10"));
+                    postClick(form->Button1);
+                    break;
+                }
+            }
+            Application::ProcessMessages();
+            --depth;
+        };
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        QCOMPARE(log.Texts,
+                 (QStringList{QStringLiteral("'<b>bad</b>' is not a valid floating point value."),
+                              QStringLiteral("Floating point overflow."),
+                              QStringLiteral("Floating point overflow.")}));
+        QCOMPARE(outerWaits, 100);
+        // The gain of 1E308 overflows u in the nested run's first step, before its first wait
+        // (the outer run has moved the output off the setpoint); the last nested run completes.
+        QCOMPARE(waits, 100 + 100);
+        QCOMPARE(Simulation.ProcessOutput, Simulation.OutputTrace[99]);
+        QCOMPARE(form->Chart1->Series(1).Count(), 100);
+    }
+
+    // Closing the window while runs are nested: the window stays, every run completes, then the
+    // program's loop ends.
+    void closeDuringNestedRuns() {
+        const std::unique_ptr<TForm1> form = StartWindow(U',');
+        form->show();
+        FastTicks ticks;
+        ReportLog log;
+        int waits = 0;
+        int depth = 0;
+        int maxDepth = 0;
+        bool hidden = false;
+        bool closeAccepted = false;
+        ticks.Hook = [&] {
+            ++waits;
+            ++depth;
+            maxDepth = std::max(maxDepth, depth);
+            if (waits == 5 || waits == 50 || waits == 120) {
+                postClick(form->Button1);
+            }
+            if (waits == 60) {
+                closeAccepted = form->close();
+            }
+            hidden |= !form->isVisible();
+            Application::ProcessMessages();
+            --depth;
+        };
+        postClick(form->Button1);
+        watchdog_.start(60000);
+        Application::Instance().Run();
+
+        QVERIFY(!watchdogFired_);
+        QVERIFY(!closeAccepted);
+        QVERIFY(!hidden);
+        QCOMPARE(log.Texts, QStringList{});
+        // The clicks land in the outer run, in the first nested run and in the second: four
+        // runs, each inside the one before.
+        QCOMPARE(waits, 400);
+        QCOMPARE(maxDepth, 4);
+        QVERIFY(Application::Instance().Terminated());
+    }
+
+private:
+    QTimer watchdog_;
+    bool watchdogFired_ = false;
+};
+
+PID_WINDOW_TEST_MAIN(NestedAbuseTest)
+#include "NestedAbuseTest.moc"
