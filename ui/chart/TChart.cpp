@@ -1,6 +1,7 @@
 #include "TChart.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,10 +27,6 @@ constexpr long double kClipMargin = 8.0L;
 constexpr int kHorizontalMarginPercent = 3;
 constexpr int kVerticalMarginPercent = 4;
 
-QFont TextFont() {
-    return QFont("Arial", 8);
-}
-
 int BevelWidth(TBevelCut cut) {
     return cut == TBevelCut::bvNone ? 0 : 1;
 }
@@ -54,9 +51,23 @@ int PixelOf(long double pixel) {
     return static_cast<int>(std::lround(std::clamp(pixel, -1.0e6L, 1.0e6L)));
 }
 
+// A gray grid line, every other pixel set. A pen's dash pattern is stroked pixel by pixel; one
+// line drawn once and copied to every grid position costs a fraction of that.
+QImage DottedLine(QSize size) {
+    QImage line(size, QImage::Format_ARGB32_Premultiplied);
+    line.fill(Qt::transparent);
+    const QRgb gray = qRgb(128, 128, 128);
+    for (int x = 0; x < size.width(); x += 2) {
+        for (int y = 0; y < size.height(); y += 2) {
+            line.setPixel(x, y, gray);
+        }
+    }
+    return line;
+}
+
 // Curves pass through whole pixels, so a point lies on the same pixel for every pen width.
 QPointF DevicePoint(long double x, long double y) {
-    return QPointF(static_cast<double>(std::round(x)), static_cast<double>(std::round(y)));
+    return QPointF(std::round(static_cast<double>(x)), std::round(static_cast<double>(y)));
 }
 
 } // namespace
@@ -73,7 +84,10 @@ struct TChart::Layout {
     std::vector<TAxisLabel> LeftLabels;
 };
 
-TChart::TChart(QWidget* parent) : QWidget(parent) {}
+TChart::TChart(QWidget* parent) : QWidget(parent) {
+    // The paint event covers every pixel, so nothing underneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 TChart::~TChart() = default;
 
@@ -136,7 +150,7 @@ std::vector<TAxisLabel> TChart::BottomAxisLabels() const {
 
 TChart::Layout TChart::computeLayout() const {
     Layout layout;
-    const QFontMetrics metrics(TextFont(), this);
+    const QFontMetrics metrics(textFont_, this);
     const int bevels = BevelWidth(BevelOuter) + BevelWidth(BevelInner);
     const int marginX = width() * kHorizontalMarginPercent / 100;
     const int marginY = height() * kVerticalMarginPercent / 100;
@@ -147,7 +161,7 @@ TChart::Layout TChart::computeLayout() const {
 
     if (!Title.Text.isEmpty()) {
         const QFontMetrics titleMetrics(Title.Font, this);
-        const int titleWidth = titleMetrics.horizontalAdvance(Title.Text);
+        const int titleWidth = titleTexts_.Width(Title.Font, Title.Text);
         int x = area.left();
         if (Title.Alignment == TAlignment::taRightJustify) {
             x = area.right() + 1 - titleWidth;
@@ -165,7 +179,7 @@ TChart::Layout TChart::computeLayout() const {
         std::vector<int> itemWidths;
         for (const auto& series : series_) {
             itemWidths.push_back(kLegendSymbolWidth + kLegendPadding +
-                                 metrics.horizontalAdvance(series->Title()));
+                                 texts_.Width(textFont_, series->Title()));
         }
         // Items fill rows from the left; a row takes as many as fit the chart's width.
         std::vector<std::pair<int, int>> places;
@@ -201,9 +215,10 @@ TChart::Layout TChart::computeLayout() const {
             const int itemLeft = boxLeft + kLegendPadding + places[i].first;
             const int rowTop = boxTop + kLegendPadding + places[i].second * rowHeight;
             layout.LegendSymbols.emplace_back(itemLeft, rowTop, kLegendSymbolWidth, rowHeight);
-            layout.LegendTexts.emplace_back(itemLeft + kLegendSymbolWidth + kLegendPadding, rowTop,
+            layout.LegendTexts.emplace_back(itemLeft + kLegendSymbolWidth + kLegendPadding,
+                                            rowTop + (rowHeight - metrics.height()) / 2,
                                             itemWidths[i] - kLegendSymbolWidth - kLegendPadding,
-                                            rowHeight);
+                                            metrics.height());
         }
     }
 
@@ -221,7 +236,7 @@ TChart::Layout TChart::computeLayout() const {
         for (const double value : values) {
             const QString text = FormatAxisLabel(value, decimalPoint, groupSeparator);
             labels.push_back(
-                {value, text, QRect(0, 0, metrics.horizontalAdvance(text), metrics.height())});
+                {value, text, QRect(0, 0, texts_.Width(textFont_, text), metrics.height())});
         }
         return labels;
     };
@@ -235,7 +250,7 @@ TChart::Layout TChart::computeLayout() const {
 
     const AxisRange leftRange = LeftAxisRange();
     const AxisRange bottomRange = BottomAxisRange();
-    int leftLabelWidth = metrics.horizontalAdvance(QStringLiteral("0"));
+    int leftLabelWidth = texts_.Width(textFont_, QStringLiteral("0"));
     if (labelled) {
         // Stacked labels need their height and half as much again between them.
         const long double increment =
@@ -294,14 +309,17 @@ void TChart::paintEvent(QPaintEvent*) {
         painter.fillRect(plot, BackWall.Brush.Color);
     }
 
-    painter.setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
-    for (const TAxisLabel& label : layout.LeftLabels) {
-        const int y = PixelOf(layout.LeftMap.ToPixel(label.Value));
-        painter.drawLine(plot.left(), y, plot.right(), y);
+    if (!layout.LeftLabels.empty()) {
+        const QImage row = DottedLine(QSize(plot.width(), 1));
+        for (const TAxisLabel& label : layout.LeftLabels) {
+            painter.drawImage(plot.left(), PixelOf(layout.LeftMap.ToPixel(label.Value)), row);
+        }
     }
-    for (const TAxisLabel& label : layout.BottomLabels) {
-        const int x = PixelOf(layout.BottomMap.ToPixel(label.Value));
-        painter.drawLine(x, plot.top(), x, plot.bottom());
+    if (!layout.BottomLabels.empty()) {
+        const QImage column = DottedLine(QSize(1, plot.height()));
+        for (const TAxisLabel& label : layout.BottomLabels) {
+            painter.drawImage(PixelOf(layout.BottomMap.ToPixel(label.Value)), plot.top(), column);
+        }
     }
 
     painter.setPen(QPen(Qt::black, 1));
@@ -324,7 +342,7 @@ void TChart::paintEvent(QPaintEvent*) {
                                 layout.LeftMap.ToPixel(point.y()));
         }
         painter.setPen(QPen(series->SeriesColor(), series->LineWidth(), Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
+                            Qt::BevelJoin));
         auto flush = [&] {
             if (run.size() >= 2) {
                 painter.drawPolyline(run);
@@ -350,26 +368,23 @@ void TChart::paintEvent(QPaintEvent*) {
     }
     painter.restore();
 
-    painter.setFont(TextFont());
     painter.setPen(QPen(Qt::black, 1));
+    painter.setFont(textFont_);
     for (const TAxisLabel& label : layout.LeftLabels) {
         const int y = PixelOf(layout.LeftMap.ToPixel(label.Value));
         painter.drawLine(plot.left() - kTickLength, y, plot.left() - 1, y);
-        painter.drawText(label.Bounds, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                         label.Text);
+        painter.drawStaticText(label.Bounds.topLeft(), texts_.Text(textFont_, label.Text));
     }
     for (const TAxisLabel& label : layout.BottomLabels) {
         const int x = PixelOf(layout.BottomMap.ToPixel(label.Value));
         painter.drawLine(x, plot.bottom() + 1, x, plot.bottom() + kTickLength);
-        painter.drawText(label.Bounds, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                         label.Text);
+        painter.drawStaticText(label.Bounds.topLeft(), texts_.Text(textFont_, label.Text));
     }
 
     if (!Title.Text.isEmpty()) {
         painter.setFont(Title.Font);
         painter.setPen(Title.FontColor);
-        painter.drawText(layout.Title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         Title.Text);
+        painter.drawStaticText(layout.Title.topLeft(), titleTexts_.Text(Title.Font, Title.Text));
     }
 
     if (!layout.Legend.isEmpty()) {
@@ -380,7 +395,7 @@ void TChart::paintEvent(QPaintEvent*) {
         painter.fillRect(layout.Legend, Qt::white);
         painter.setPen(QPen(Qt::black, 1));
         painter.drawRect(layout.Legend.adjusted(0, 0, -1, -1));
-        painter.setFont(TextFont());
+        painter.setFont(textFont_);
         for (std::size_t i = 0; i < series_.size(); ++i) {
             const QRect& symbol = layout.LegendSymbols[i];
             const int y = symbol.center().y();
@@ -388,9 +403,8 @@ void TChart::paintEvent(QPaintEvent*) {
                                 Qt::FlatCap));
             painter.drawLine(symbol.left(), y, symbol.right(), y);
             painter.setPen(QPen(Qt::black, 1));
-            painter.drawText(layout.LegendTexts[i],
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             series_[i]->Title());
+            painter.drawStaticText(layout.LegendTexts[i].topLeft(),
+                                   texts_.Text(textFont_, series_[i]->Title()));
         }
     }
 

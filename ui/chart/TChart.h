@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChartScale.h"
+#include "ChartTextCache.h"
 #include "TChartSeries.h"
 
 #include <QColor>
@@ -99,6 +100,9 @@ private:
     void panBy(QPoint delta);
 
     std::vector<std::unique_ptr<TChartSeries>> series_;
+    QFont textFont_{"Arial", 8};
+    mutable ChartTextCache texts_{this};
+    mutable ChartTextCache titleTexts_{this};
     bool automaticScaling_ = true;
     AxisRange manualBottom_;
     AxisRange manualLeft_;

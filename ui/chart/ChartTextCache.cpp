@@ -1,0 +1,35 @@
+#include "ChartTextCache.h"
+
+#include <QTransform>
+
+#include <cmath>
+
+namespace {
+
+// Panning through a wide range keeps producing new labels; past this many the cache starts over
+// rather than growing without end.
+constexpr qsizetype kMaximumTexts = 1000;
+
+} // namespace
+
+const QStaticText& ChartTextCache::Text(const QFont& font, const QString& text) {
+    if (font != font_) {
+        texts_.clear();
+        font_ = font;
+    }
+    const auto found = texts_.constFind(text);
+    if (found != texts_.constEnd()) {
+        return *found;
+    }
+    if (texts_.size() >= kMaximumTexts) {
+        texts_.clear();
+    }
+    QStaticText laidOut(text);
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.prepare(QTransform(), font);
+    return *texts_.insert(text, laidOut);
+}
+
+int ChartTextCache::Width(const QFont& font, const QString& text) {
+    return static_cast<int>(std::ceil(Text(font, text).size().width()));
+}
