@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -129,6 +130,8 @@ private slots:
     void zeroRangeDrawsTheFlatLineInTheMiddle();
     void labelsNeverOverlap_data();
     void labelsNeverOverlap();
+    void labelsUseTheRegionalSeparators_data();
+    void labelsUseTheRegionalSeparators();
     void seriesOperationsOnlyScheduleARepaint();
     void defaultRunImage();
     void legendShowsTheLineSamplesInOrder();
@@ -263,6 +266,26 @@ void TChartTest::labelsNeverOverlap() {
         QVERIFY(label.Bounds.top() >= 0 && label.Bounds.bottom() < chart->height());
         QVERIFY(label.Bounds.right() < plot.left());
     }
+}
+
+void TChartTest::labelsUseTheRegionalSeparators_data() {
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("decimal") << 0.01 << QLocale::system().decimalPoint();
+    QTest::newRow("group") << 20000.0 << QLocale::system().groupSeparator();
+}
+
+void TChartTest::labelsUseTheRegionalSeparators() {
+    QFETCH(double, maximum);
+    QFETCH(QString, separator);
+
+    const auto chart = MakeChart();
+    TraceBuffer values = Filled(0.0);
+    values[50] = maximum;
+    ShowTrace(*chart, 2, values);
+    const auto labels = chart->LeftAxisLabels();
+    QVERIFY(std::any_of(labels.begin(), labels.end(),
+                        [&](const TAxisLabel& label) { return label.Text.contains(separator); }));
 }
 
 void TChartTest::seriesOperationsOnlyScheduleARepaint() {
