@@ -132,7 +132,7 @@ class EndToEnd(unittest.TestCase):
         return program
 
     def main_window(self, program):
-        window = self.session.wait_window(MAIN_TITLE)
+        window = self.session.wait_window(MAIN_TITLE, program=program)
         regulator = Regulator(self.session, program, window)
         # Mapped is not yet painted: wait until the chart shows its legend.
         empty = wait_for(lambda: (lambda chart: chart.count_colour(BLUE) and chart)(
@@ -170,7 +170,7 @@ class EndToEnd(unittest.TestCase):
         return report
 
     def dismissReport(self, report):
-        self.session.tool(["xdotool", "windowactivate", "--sync", str(report)], check=False)
+        self.session.activate(report)
         self.session.key("Return")
         self.session.wait_no_window(REPORT_TITLE, timeout=20)
 
@@ -291,8 +291,7 @@ class EndToEnd(unittest.TestCase):
 
     def test_alt_f4_closes_too(self):
         regulator = self.started()
-        self.session.tool(["xdotool", "windowactivate", "--sync", str(regulator.window)],
-                          check=False)
+        self.session.activate(regulator.window)
         self.session.key("alt+F4")
         self.assertExitsCleanly(regulator.program, timeout=10)
 

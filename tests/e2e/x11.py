@@ -4,10 +4,14 @@ Everything started here runs in its own process group and is stopped when the se
 also when a test fails or is interrupted. Waits poll a condition with a bounded timeout.
 """
 
+import mmap
 import os
 import re
+import shutil
 import signal
+import struct
 import subprocess
+import tempfile
 import time
 
 
@@ -51,26 +55,6 @@ class Image:
         self.width = width
         self.height = height
         self.data = data
-
-    @classmethod
-    def from_ppm(cls, blob):
-        # P6 header: magic, width, height, maximum value, then one whitespace byte.
-        fields = []
-        at = 0
-        while len(fields) < 4:
-            while blob[at : at + 1].isspace():
-                at += 1
-            if blob[at : at + 1] == b"#":
-                at = blob.index(b"\n", at)
-                continue
-            start = at
-            while not blob[at : at + 1].isspace():
-                at += 1
-            fields.append(blob[start:at])
-        if fields[0] != b"P6" or fields[3] != b"255":
-            raise ValueError(f"unexpected image header {fields}")
-        width, height = int(fields[1]), int(fields[2])
-        return cls(width, height, blob[at + 1 : at + 1 + width * height * 3])
 
     def pixel(self, x, y):
         at = (y * self.width + x) * 3
@@ -152,6 +136,8 @@ class Session:
         self.wm = None
         self.programs = []
         self.display = None
+        self.fbdir = None
+        self.framebuffer = None
 
     def __enter__(self):
         try:
@@ -165,10 +151,14 @@ class Session:
         self.close()
 
     def _start(self):
+        # Xvfb keeps its screen in a memory-mapped XWD file: screenshots read it directly,
+        # without asking the X server, so watching a run does not slow the run down.
+        self.fbdir = tempfile.mkdtemp(prefix="pid-xvfb-")
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{self.width}x{self.height}x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"],
+             f"{self.width}x{self.height}x24", "-dpi", "96", "-nolisten", "tcp", "-noreset",
+             "-fbdir", self.fbdir],
             pass_fds=(write_end,),
             stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL,
@@ -189,6 +179,7 @@ class Session:
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
+        self.framebuffer = Framebuffer(os.path.join(self.fbdir, "Xvfb_screen0"))
 
         self.wm = subprocess.Popen(
             ["openbox", "--sm-disable"],
@@ -205,7 +196,13 @@ class Session:
         for program in self.programs:
             program.stop()
         _stop_group(self.wm)
+        if self.framebuffer:
+            self.framebuffer.close()
+            self.framebuffer = None
         _stop_group(self.xvfb)
+        if self.fbdir:
+            shutil.rmtree(self.fbdir, ignore_errors=True)
+            self.fbdir = None
 
     def environment(self, **extra):
         env = {k: v for k, v in os.environ.items()
@@ -238,9 +235,13 @@ class Session:
                            check=False)
         return [int(line) for line in result.stdout.split()]
 
-    def wait_window(self, name_regex, timeout=30):
-        return wait_for(lambda: self.windows(name_regex), timeout,
-                        f"a window titled /{name_regex}/")[0]
+    def wait_window(self, name_regex, timeout=60, program=None):
+        def found():
+            if program and not program.running():
+                raise AssertionError(f"the program ended with status {program.process.returncode}"
+                                     f" before showing its window:\n{program.output()}")
+            return self.windows(name_regex)
+        return wait_for(found, timeout, f"a window titled /{name_regex}/")[0]
 
     def wait_no_window(self, name_regex, timeout=30):
         wait_for(lambda: not self.windows(name_regex), timeout,
@@ -278,6 +279,14 @@ class Session:
         return (int(re.search(r"Width:\s+(\d+)", info).group(1)),
                 int(re.search(r"Height:\s+(\d+)", info).group(1)))
 
+    def activate(self, window):
+        """Gives the window the keyboard focus and waits until the manager reports it active."""
+        def active():
+            self.tool(["xdotool", "windowactivate", str(window)], check=False)
+            result = self.tool(["xdotool", "getactivewindow"], check=False)
+            return result.returncode == 0 and int(result.stdout) == window
+        wait_for(active, 20, f"window {window} to become active", interval=0.1)
+
     def close_window(self, window):
         """Asks the window manager to close the window, as its close button does."""
         self.tool(["wmctrl", "-i", "-c", hex(window)])
@@ -299,8 +308,41 @@ class Session:
     # Pixels --------------------------------------------------------------------------------
 
     def screenshot(self, rect=None):
-        x, y, w, h = rect if rect else (0, 0, self.width, self.height)
-        blob = self.tool(["import", "-display", self.display, "-window", "root",
-                          "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8",
-                          "ppm:-"]).stdout
-        return Image.from_ppm(blob)
+        return self.framebuffer.read(rect if rect else (0, 0, self.width, self.height))
+
+
+class Framebuffer:
+    """The XWD file in which Xvfb keeps its screen (24-bit depth, 32 bits per pixel)."""
+
+    def __init__(self, path):
+        self.file = open(path, "rb")
+        self.map = mmap.mmap(self.file.fileno(), 0, access=mmap.ACCESS_READ)
+        header = struct.unpack(">25I", self.map[:100])
+        header_size, bits_per_pixel, self.stride, ncolours = (
+            header[0], header[11], header[12], header[19])
+        byte_order = header[7]
+        if bits_per_pixel != 32 or byte_order != 0:
+            raise ValueError(f"unexpected framebuffer: {bits_per_pixel} bpp, order {byte_order}")
+        self.width, self.height = header[4], header[5]
+        self.offset = header_size + ncolours * 12
+
+    def read(self, rect):
+        x, y, w, h = rect
+        x0, y0 = max(x, 0), max(y, 0)
+        x1, y1 = min(x + w, self.width), min(y + h, self.height)
+        if x0 != x or y0 != y or x1 != x + w or y1 != y + h:
+            raise ValueError(f"rectangle {rect} leaves the screen")
+        rgb = bytearray(w * h * 3)
+        for row in range(h):
+            start = self.offset + (y + row) * self.stride + x * 4
+            pixels = self.map[start : start + w * 4]
+            line = row * w * 3
+            # Pixels are stored blue, green, red, unused.
+            rgb[line : line + w * 3 : 3] = pixels[2::4]
+            rgb[line + 1 : line + w * 3 : 3] = pixels[1::4]
+            rgb[line + 2 : line + w * 3 : 3] = pixels[0::4]
+        return Image(w, h, bytes(rgb))
+
+    def close(self):
+        self.map.close()
+        self.file.close()

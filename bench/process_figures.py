@@ -1,0 +1,131 @@
+"""Figures of pid-regulator as a whole process under Xvfb, plus the Google Benchmark medians.
+
+Run: python3 process_figures.py --bin <build>/bin [--runs N]; prints a Markdown table.
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+from x11 import Session, wait_for  # noqa: E402
+from test_pid_regulator import BUTTON, LIVE, MAIN_TITLE, QUIET, Regulator  # noqa: E402
+
+TICK_MS = 15.625
+STEPS = 100
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def program_pid(time_pid):
+    """The program started by /usr/bin/time."""
+    def child():
+        with open(f"/proc/{time_pid}/task/{time_pid}/children") as f:
+            children = f.read().split()
+        return int(children[0]) if children else None
+    return wait_for(child, 10, "the program under /usr/bin/time", interval=0.001)
+
+
+def measure_once(binary, idle_seconds):
+    with Session() as session:
+        started = time.monotonic()
+        program = session.start(["/usr/bin/time", "-v", binary], LANG="ru_RU.UTF-8")
+        window = wait_for(lambda: session.windows(MAIN_TITLE), 30, "the main window",
+                          interval=0.002)[0]
+        mapped = time.monotonic() - started
+        pid = program_pid(program.process.pid)
+        regulator = Regulator(session, program, window)
+        wait_for(lambda: regulator.shot(LIVE).data, 10, "the first paint")
+
+        # Idle: the loop blocks waiting for events. At start-up Edit1 has the focus and its text
+        # cursor blinks, which costs a repaint twice a second; after a click the button has it.
+        regulator.wait_quiet()
+        before = cpu_ticks(pid)
+        time.sleep(idle_seconds)
+        idle_caret = cpu_ticks(pid) - before
+
+        # One run, from the click to the picture of its last step.
+        first = regulator.shot(LIVE)
+        x, y, w, h = regulator.absolute(BUTTON)
+        session.tool(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2)])
+        clicked = time.monotonic()
+        session.tool(["xdotool", "click", "1"])
+        # The framebuffer is read without asking the X server, so polling it often does not
+        # slow the run; the last change seen is the last step's picture.
+        last_picture, last_change, polls = first, clicked, 0
+        while time.monotonic() - last_change < QUIET * 2:
+            time.sleep(0.002)
+            shot = regulator.shot(LIVE)
+            polls += 1
+            if shot.data != last_picture.data:
+                last_picture, last_change = shot, time.monotonic()
+        run_seconds = last_change - clicked
+        resolution = (time.monotonic() - clicked) / polls
+
+        before = cpu_ticks(pid)
+        time.sleep(idle_seconds)
+        idle_ticks = cpu_ticks(pid) - before
+
+        session.close_window(window)
+        program.wait_exit(30)
+        report = program.output()
+    peak_kb = int(next(line.split(":")[1] for line in report.splitlines()
+                       if "Maximum resident set size" in line))
+    return {"mapped": mapped, "peak_kb": peak_kb, "idle_ticks": idle_ticks, "idle_caret": idle_caret,
+            "run": run_seconds, "resolution": resolution}
+
+
+def benchmark_medians(binary):
+    result = subprocess.run([binary, "--benchmark_repetitions=5",
+                             "--benchmark_report_aggregates_only=true",
+                             "--benchmark_format=json"], capture_output=True, check=True)
+    data = json.loads(result.stdout)
+    return [(b["run_name"], b["real_time"], b["time_unit"]) for b in data["benchmarks"]
+            if b.get("aggregate_name") == "median"]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--idle", type=float, default=3.0)
+    args = parser.parse_args()
+
+    samples = [measure_once(os.path.join(args.bin, "pid-regulator"), args.idle)
+               for _ in range(args.runs)]
+
+    def median(key):
+        return statistics.median(s[key] for s in samples)
+
+    ideal = STEPS * TICK_MS / 1000
+    print(f"| Figure (median of {args.runs} processes) | Value |")
+    print("|---|---|")
+    print(f"| Start to mapped main window | {median('mapped') * 1000:.0f} ms |")
+    print(f"| Peak resident memory (one run) | {median('peak_kb') / 1024:.1f} MiB |")
+    print(f"| CPU while idle for {args.idle:g} s after a run | "
+          f"{max(s['idle_ticks'] for s in samples)} clock ticks (max) |")
+    print(f"| CPU while idle for {args.idle:g} s at start-up, caret blinking in Edit1 | "
+          f"{max(s['idle_caret'] for s in samples)} clock ticks (max) |")
+    print(f"| One run, click to last step | {median('run') * 1000:.0f} ms "
+          f"(one look every {median('resolution') * 1000:.1f} ms) |")
+    print(f"| Run / 100 ticks of {TICK_MS} ms | {median('run') / ideal:.3f} |")
+    for name in ("core_benchmark", "chart_benchmark"):
+        path = os.path.join(args.bin, name)
+        if not os.access(path, os.X_OK):
+            print(f"| {name} | not built |")
+            continue
+        for run_name, real, unit in benchmark_medians(path):
+            print(f"| {name}: {run_name} (median) | {real:.3g} {unit} |")
+
+
+if __name__ == "__main__":
+    main()
