@@ -4,11 +4,11 @@
 
 // A single-line field that selects its whole text when it receives the focus from the keyboard
 // or the program. A mouse click places the caret instead, and getting the window back from
-// another one leaves the selection as the user left it.
+// another one leaves the selection as the user left it. It takes a text of any length.
 class TEdit : public QLineEdit {
     Q_OBJECT
 public:
-    using QLineEdit::QLineEdit;
+    TEdit(const QString& text, QWidget* parent);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
