@@ -125,8 +125,8 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
 
     Chart1 = new TChart(client);
     Chart1->setObjectName(QStringLiteral("Chart1"));
+    // Its place, settings and series come with the chart set-up.
     ConfigureTransientChart(*Chart1);
-    Chart1->setGeometry(208, 20, 769, 465);
 
     GroupBox1 = new QGroupBox(QStringLiteral("  Параметры регулятора  "), client);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
