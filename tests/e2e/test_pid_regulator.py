@@ -96,7 +96,7 @@ class Regulator:
             self.session.type_text(text)
 
     def wait_change(self, since, rect=LIVE, timeout=RUN_TIMEOUT):
-        return wait_for(lambda: self.shot(rect).data != since.data and True, timeout,
+        return wait_for(lambda: self.shot(rect).data != since.data, timeout,
                         "the window to change")
 
     def wait_quiet(self, rect=LIVE, timeout=RUN_TIMEOUT):
@@ -128,15 +128,17 @@ class EndToEnd(unittest.TestCase):
         self.addCleanup(self.session.close)
 
     def launch(self, lang=COMMA):
-        program = self.session.start([PROGRAM], LANG=lang)
-        return program
+        return self.session.start([PROGRAM], LANG=lang)
 
     def main_window(self, program):
         window = self.session.wait_window(MAIN_TITLE, program=program)
         regulator = Regulator(self.session, program, window)
-        # Mapped is not yet painted: wait until the chart shows its legend.
-        empty = wait_for(lambda: (lambda chart: chart.count_colour(BLUE) and chart)(
-            regulator.shot(CHART)), 30, "the first paint")
+        # Mapped is not yet painted: wait until the chart shows its blue title and legend.
+        def painted():
+            chart = regulator.shot(CHART)
+            return chart if chart.count_colour(BLUE) > 0 else None
+
+        empty = wait_for(painted, 30, "the first paint")
         self.legend = {name: empty.count_colour(colour) for name, colour in CURVE_COLOURS.items()}
         return regulator
 
