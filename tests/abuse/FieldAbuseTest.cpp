@@ -53,6 +53,7 @@ private slots:
         rejected("format specifiers", "Edit3", QStringLiteral("%s%n%d"));
         rejected("control characters", "Edit1", QStringLiteral("1\x01\x1b[31m"));
         rejected("carriage return", "Edit1", QStringLiteral("1\r2"));
+        rejected("NUL inside", "Edit1", QStringLiteral("1") + QChar(0) + QStringLiteral("2"));
         rejected("tab before", "Edit1", QStringLiteral("\t1"));
         rejected("tab inside", "Edit6", QStringLiteral("1,\t2"));
         rejected("right-to-left", "Edit1", QStringLiteral("\u05E9\u05DC\u05D5\u05DD"));

@@ -37,7 +37,7 @@ struct CoreReplay {
         try {
             RunRegulator(State, host);
         } catch (const Exception& error) {
-            Errors.push_back(error.what());
+            Errors.push_back(error.Message());
         }
         if (!host.OutputTexts.empty()) {
             LastOutput = host.OutputTexts.back();

@@ -108,7 +108,7 @@ int UsageError(std::string_view problem) {
 }
 
 void Report(const Exception& error, bool& reported) {
-    std::cerr << ReportText(error.what()) << '\n';
+    std::cerr << ReportText(error.Message()) << '\n';
     reported = true;
 }
 

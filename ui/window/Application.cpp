@@ -76,7 +76,7 @@ void Application::ProcessMessages() {
 }
 
 void Application::ShowException(const Exception& error) {
-    reporter_(title_, QString::fromUtf8(ReportText(error.what())));
+    reporter_(title_, QString::fromUtf8(ReportText(error.Message())));
 }
 
 void Application::SetReporter(Reporter reporter) {
