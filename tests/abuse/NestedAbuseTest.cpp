@@ -7,23 +7,11 @@
 #include "TEdit.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 
 #include <vector>
 
 namespace {
-
-// A click as the window system delivers it: queued, dispatched inside the next wait.
-void postClick(QWidget* widget) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    const QPointF global = widget->mapToGlobal(at);
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global,
-                                                        Qt::LeftButton, Qt::LeftButton, {}));
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                                        Qt::LeftButton, Qt::NoButton, {}));
-}
 
 // The same runs on the core alone: a run whose waits start further runs as the clicks did.
 // Errors end the run that raised them, as the window's report does.
@@ -54,15 +42,6 @@ class NestedAbuseTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        watchdogFired_ = false;
-        watchdog_.setSingleShot(true);
-        connect(&watchdog_, &QTimer::timeout, this, [this] {
-            watchdogFired_ = true;
-            Application::Instance().Terminate();
-        });
-    }
-
     void fiftyNestedRuns_data() {
         QTest::addColumn<bool>("deep");
         // Fifty clicks in the first fifty waits of one run: fifty runs side by side inside it.
@@ -90,7 +69,7 @@ private slots:
             const bool click = deep ? step == 0 && clicks < 50 : depth == 1 && step < 50;
             if (click) {
                 ++clicks;
-                postClick(form->Button1);
+                PostClick(form->Button1);
             }
             Application::ProcessMessages();
             if (stepOfDepth[depth] == 99) {
@@ -161,21 +140,21 @@ private slots:
                 switch (outerWaits) {
                 case 10:
                     form->Edit6->setText(QStringLiteral("<b>bad</b>"));
-                    postClick(form->Button1);
+                    PostClick(form->Button1);
                     break;
                 case 20:
                     form->Edit6->setText(QStringLiteral("1,2"));
                     form->Edit1->setText(QStringLiteral("1E308"));
-                    postClick(form->Button1);
+                    PostClick(form->Button1);
                     break;
                 case 30:
                     form->Edit1->setText(QStringLiteral("1"));
                     form->Edit4->setText(QStringLiteral("1E309"));
-                    postClick(form->Button1);
+                    PostClick(form->Button1);
                     break;
                 case 40:
                     form->Edit4->setText(QStringLiteral("10"));
-                    postClick(form->Button1);
+                    PostClick(form->Button1);
                     break;
                 }
             }
@@ -213,7 +192,7 @@ private slots:
             ++depth;
             maxDepth = std::max(maxDepth, depth);
             if (waits == 5 || waits == 50 || waits == 120) {
-                postClick(form->Button1);
+                PostClick(form->Button1);
             }
             if (waits == 60) {
                 closeAccepted = form->close();
@@ -222,11 +201,11 @@ private slots:
             Application::ProcessMessages();
             --depth;
         };
-        postClick(form->Button1);
-        watchdog_.start(60000);
+        PostClick(form->Button1);
+        const LoopWatchdog watchdog(60000);
         Application::Instance().Run();
 
-        QVERIFY(!watchdogFired_);
+        QVERIFY(!watchdog.Fired);
         QVERIFY(!closeAccepted);
         QVERIFY(!hidden);
         QCOMPARE(log.Texts, QStringList{});
@@ -236,10 +215,6 @@ private slots:
         QCOMPARE(maxDepth, 4);
         QVERIFY(Application::Instance().Terminated());
     }
-
-private:
-    QTimer watchdog_;
-    bool watchdogFired_ = false;
 };
 
 PID_WINDOW_TEST_MAIN(NestedAbuseTest)

@@ -10,14 +10,10 @@ private slots:
     void closeWithoutRun() {
         const std::unique_ptr<TForm1> form = StartWindow(U',');
         form->show();
-        bool watchdogFired = false;
-        QTimer::singleShot(30000, this, [&] {
-            watchdogFired = true;
-            Application::Instance().Terminate();
-        });
+        const LoopWatchdog watchdog(30000);
         QTimer::singleShot(0, form.get(), [&] { form->close(); });
         Application::Instance().Run();
-        QVERIFY(!watchdogFired);
+        QVERIFY(!watchdog.Fired);
         QVERIFY(Application::Instance().Terminated());
         QVERIFY(form->isVisible());
     }

@@ -2,9 +2,7 @@
 
 #include "TChart.h"
 
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 
 // Each test runs the program's real loop once; a watchdog ends a loop that would never end, so a
 // hang fails the test instead of blocking the suite.
@@ -12,15 +10,6 @@ class CloseTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        watchdogFired_ = false;
-        watchdog_.setSingleShot(true);
-        connect(&watchdog_, &QTimer::timeout, this, [this] {
-            watchdogFired_ = true;
-            Application::Instance().Terminate();
-        });
-    }
-
     void closeDuringRun() {
         const std::unique_ptr<TForm1> form = StartWindow(U',');
         form->show();
@@ -41,19 +30,11 @@ private slots:
             Application::ProcessMessages();
         };
 
-        const QPointF at(10, 10);
-        QCoreApplication::postEvent(form->Button1,
-                                    new QMouseEvent(QEvent::MouseButtonPress, at,
-                                                    form->Button1->mapToGlobal(at), Qt::LeftButton,
-                                                    Qt::LeftButton, {}));
-        QCoreApplication::postEvent(form->Button1,
-                                    new QMouseEvent(QEvent::MouseButtonRelease, at,
-                                                    form->Button1->mapToGlobal(at), Qt::LeftButton,
-                                                    Qt::NoButton, {}));
-        watchdog_.start(30000);
+        PostClick(form->Button1);
+        const LoopWatchdog watchdog(30000);
         Application::Instance().Run();
 
-        QVERIFY(!watchdogFired_);
+        QVERIFY(!watchdog.Fired);
         QVERIFY(log.Texts.isEmpty());
         QCOMPARE(waits, 100);
         QCOMPARE(waitsAfterClose, 71);
@@ -62,10 +43,6 @@ private slots:
         QCOMPARE(Simulation.ProcessOutput, Simulation.OutputTrace[99]);
         QCOMPARE(form->Chart1->Series(1).Count(), 100);
     }
-
-private:
-    QTimer watchdog_;
-    bool watchdogFired_ = false;
 };
 
 PID_WINDOW_TEST_MAIN(CloseTest)

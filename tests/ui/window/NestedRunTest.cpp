@@ -6,22 +6,9 @@
 #include "TEdit.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 
-namespace {
-
-// A click as the window system delivers it: queued, to be dispatched inside the wait.
-void PostClick(QWidget* widget) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    const QPointF global = widget->mapToGlobal(at);
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global,
-                                                        Qt::LeftButton, Qt::LeftButton, {}));
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                                        Qt::LeftButton, Qt::NoButton, {}));
-}
-
-} // namespace
+namespace {} // namespace
 
 class NestedRunTest : public QObject {
     Q_OBJECT

@@ -5,8 +5,10 @@
 #include "NumberText.h"
 #include "PID_regulator.h"
 
+#include <QMouseEvent>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -72,3 +74,34 @@ inline std::unique_ptr<TForm1> StartWindow(char32_t separator) {
     SetDecimalSeparator(separator);
     return std::unique_ptr<TForm1>(CreateForm1());
 }
+
+// A click as the window system delivers it: queued, dispatched inside the next wait.
+inline void PostClick(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                        Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                        Qt::LeftButton, Qt::NoButton, {}));
+}
+
+// Ends the program's loop when it runs longer than the given time, so that a hang fails the test
+// instead of blocking the suite.
+class LoopWatchdog {
+public:
+    explicit LoopWatchdog(int milliseconds) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            Fired = true;
+            Application::Instance().Terminate();
+        });
+        timer_.start(milliseconds);
+    }
+    LoopWatchdog(const LoopWatchdog&) = delete;
+    LoopWatchdog& operator=(const LoopWatchdog&) = delete;
+
+    bool Fired = false;
+
+private:
+    QTimer timer_;
+};
