@@ -1,3 +1,5 @@
+#include "ChartHost.h"
+#include "NumberText.h"
 #include "RegulatorRun.h"
 #include "TChart.h"
 #include "TransientChart.h"
@@ -10,45 +12,10 @@
 
 namespace {
 
-// Feeds a default run's traces to the chart, as the window does.
-class ChartHost final : public RegulatorHost {
-public:
-    explicit ChartHost(TChart& chart) : chart_(chart) {}
-
-    long double ReadField(RegulatorField field) override {
-        switch (field) {
-        case RegulatorField::ErrorMax:
-            return 1.2L;
-        case RegulatorField::ErrorMin:
-            return -1.2L;
-        case RegulatorField::Kp:
-            return 1.0L;
-        case RegulatorField::Ki:
-            return 0.3L;
-        case RegulatorField::Kd:
-            return 0.1L;
-        case RegulatorField::Setpoint:
-        case RegulatorField::OutputBound:
-            return 10.0L;
-        }
-        return 0.0L;
-    }
-    void ShowError(double) override {}
-    void ShowOutput(double) override {}
-    void ClearSeries(int series) override { chart_.Series(series).Clear(); }
-    void ShowTrace(int series, const TraceBuffer& buffer) override {
-        chart_.Series(series).Clear();
-        chart_.Series(series).AddArray(buffer.data(), kTraceCapacity);
-    }
-    void Delay(int) override {}
-
-private:
-    TChart& chart_;
-};
-
 // One complete repaint of the window's chart after two default runs, so that all four series
 // hold 100 points.
 void BM_ChartRepaint(benchmark::State& bench) {
+    SetDecimalSeparator(U',');
     TChart chart;
     ConfigureTransientChart(chart);
     SimulationState state;

@@ -1,6 +1,6 @@
 #include "TChart.h"
+#include "ChartHost.h"
 #include "ChartScale.h"
-#include "FieldTexts.h"
 #include "NumberText.h"
 #include "RegulatorRun.h"
 #include "TFastLineSeries.h"
@@ -26,28 +26,6 @@ const QColor kYellow(255, 255, 0);
 const QColor kBlack(0, 0, 0);
 const QColor kGray(128, 128, 128);
 const QColor kWhite(255, 255, 255);
-
-// Runs the regulator with the default field texts and sends the chart operations to the chart
-// the way the window does.
-class ChartHost : public RegulatorHost {
-public:
-    explicit ChartHost(TChart& chart) : chart_(chart) {}
-
-    long double ReadField(RegulatorField field) override {
-        return ParseNumber(kFieldTexts[static_cast<int>(field)].DefaultText);
-    }
-    void ShowError(double) override {}
-    void ShowOutput(double) override {}
-    void ClearSeries(int series) override { chart_.Series(series).Clear(); }
-    void ShowTrace(int series, const TraceBuffer& buffer) override {
-        chart_.Series(series).Clear();
-        chart_.Series(series).AddArray(buffer.data(), kTraceCapacity);
-    }
-    void Delay(int) override {}
-
-private:
-    TChart& chart_;
-};
 
 std::unique_ptr<TChart> MakeChart() {
     auto chart = std::make_unique<TChart>();

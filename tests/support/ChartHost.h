@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FieldTexts.h"
+#include "NumberText.h"
+#include "RegulatorHost.h"
+#include "TChart.h"
+
+// Runs the regulator with the window's default field texts (a comma separator) and sends the chart
+// operations to a chart the way the window does; the displays and the wait do nothing.
+class ChartHost final : public RegulatorHost {
+public:
+    explicit ChartHost(TChart& chart) : chart_(chart) {}
+
+    long double ReadField(RegulatorField field) override {
+        return ParseNumber(kFieldTexts[static_cast<int>(field)].DefaultText);
+    }
+    void ShowError(double) override {}
+    void ShowOutput(double) override {}
+    void ClearSeries(int series) override { chart_.Series(series).Clear(); }
+    void ShowTrace(int series, const TraceBuffer& buffer) override {
+        chart_.Series(series).Clear();
+        chart_.Series(series).AddArray(buffer.data(), kTraceCapacity);
+    }
+    void Delay(int) override {}
+
+private:
+    TChart& chart_;
+};
