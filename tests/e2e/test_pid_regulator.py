@@ -224,7 +224,8 @@ class EndToEnd(unittest.TestCase):
         description = wait_for(lambda: regulator.shot(RICH_EDIT), 5, "the description")
         self.keep(description, "description")
         self.assertGreater(description.count(is_dark, (0, 0, 120, 25)), 10, "RichEdit1 shown")
-        self.assertEqual(description.count(is_dark, (150, 0, 810, 49)), 0,
+        # Inside the box's sunken frame, whose dark edge runs along the top.
+        self.assertEqual(description.count(is_dark, (150, 2, 810, 45)), 0,
                          "only the word RichEdit1")
         # Every run now fails on the first field read, after clearing the chart.
         regulator.press_start()

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
+#include <QPalette>
 #include <QStyleFactory>
 
 namespace {
@@ -17,6 +18,22 @@ void ShowErrorBox(const QString& caption, const QString& text) {
     // The message may quote a field text; markup typed by the user must show as typed.
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+// The classic Windows colour scheme the window was designed in: grey button faces (clBtnFace) with
+// white and dark grey bevel edges, white fields, a navy selection.
+QPalette ClassicPalette() {
+    const QColor buttonFace(212, 208, 200);
+    QPalette palette(buttonFace, buttonFace);
+    palette.setColor(QPalette::Light, Qt::white);
+    palette.setColor(QPalette::Midlight, buttonFace);
+    palette.setColor(QPalette::Mid, QColor(128, 128, 128));
+    palette.setColor(QPalette::Dark, QColor(128, 128, 128));
+    palette.setColor(QPalette::Shadow, QColor(64, 64, 64));
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(10, 36, 106));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
 }
 
 } // namespace
@@ -44,6 +61,7 @@ Application::Application(int& argc, char** argv)
     QFont::insertSubstitutions(QStringLiteral("Arial"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    setPalette(ClassicPalette());
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
