@@ -9,7 +9,6 @@
 #include "ReportText.h"
 
 #include <charconv>
-#include <cstdio>
 #include <iostream>
 #include <langinfo.h>
 #include <locale.h>

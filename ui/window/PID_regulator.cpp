@@ -200,31 +200,9 @@ void TForm1::Button1Click() {
 }
 
 long double TForm1::ReadField(RegulatorField field) {
-    const TEdit* edit = nullptr;
-    switch (field) {
-    case RegulatorField::ErrorMax:
-        edit = Edit6;
-        break;
-    case RegulatorField::ErrorMin:
-        edit = Edit7;
-        break;
-    case RegulatorField::Kp:
-        edit = Edit1;
-        break;
-    case RegulatorField::Ki:
-        edit = Edit2;
-        break;
-    case RegulatorField::Kd:
-        edit = Edit3;
-        break;
-    case RegulatorField::Setpoint:
-        edit = Edit4;
-        break;
-    case RegulatorField::OutputBound:
-        edit = Edit5;
-        break;
-    }
-    return ParseFieldText(edit);
+    // The field of each parameter, in the order of RegulatorField.
+    const TEdit* const edits[] = {Edit6, Edit7, Edit1, Edit2, Edit3, Edit4, Edit5};
+    return ParseFieldText(edits[static_cast<int>(field)]);
 }
 
 void TForm1::ShowError(double error) {
