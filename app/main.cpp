@@ -1,5 +1,5 @@
-#include "Application.h"
-#include "PID_regulator.h"
+#include "ui/window/Application.h"
+#include "ui/window/PID_regulator.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "ChartHost.h"
-#include "NumberText.h"
-#include "RegulatorRun.h"
-#include "TChart.h"
-#include "TransientChart.h"
+#include "simulation/RegulatorRun.h"
+#include "tests/support/ChartHost.h"
+#include "ui/NumberText.h"
+#include "ui/chart/TChart.h"
+#include "ui/chart/TransientChart.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,7 +1,7 @@
-#include "ExtendedFloat.h"
-#include "FieldTexts.h"
-#include "NumberText.h"
-#include "RegulatorRun.h"
+#include "simulation/ExtendedFloat.h"
+#include "simulation/RegulatorRun.h"
+#include "ui/FieldTexts.h"
+#include "ui/NumberText.h"
 
 #include <benchmark/benchmark.h>
 

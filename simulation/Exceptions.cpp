@@ -1,4 +1,4 @@
-#include "Exceptions.h"
+#include "simulation/Exceptions.h"
 
 EConvertError::EConvertError(const std::string& fieldText)
     : Exception("'" + fieldText + "' is not a valid floating point value") {}

@@ -1,6 +1,6 @@
-#include "ExtendedFloat.h"
+#include "simulation/ExtendedFloat.h"
 
-#include "Exceptions.h"
+#include "simulation/Exceptions.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimulationState.h"
+#include "simulation/SimulationState.h"
 
 // The seven parameter fields, in the order a run reads them.
 enum class RegulatorField { ErrorMax, ErrorMin, Kp, Ki, Kd, Setpoint, OutputBound };

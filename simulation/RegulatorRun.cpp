@@ -1,6 +1,6 @@
-#include "RegulatorRun.h"
+#include "simulation/RegulatorRun.h"
 
-#include "ExtendedFloat.h"
+#include "simulation/ExtendedFloat.h"
 
 #include <cmath>
 

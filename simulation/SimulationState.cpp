@@ -1,4 +1,4 @@
-#include "SimulationState.h"
+#include "simulation/SimulationState.h"
 
 void SimulationState::Reset() {
     StepCount = kTraceCapacity;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegulatorHost.h"
+#include "simulation/RegulatorHost.h"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "NumberText.h"
+#include "ui/NumberText.h"
 
-#include "Exceptions.h"
+#include "simulation/Exceptions.h"
 
 #include <array>
 #include <cerrno>

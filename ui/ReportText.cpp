@@ -1,4 +1,4 @@
-#include "ReportText.h"
+#include "ui/ReportText.h"
 
 std::string ReportText(const std::string& message) {
     // A last byte of 0x80 or more belongs to a non-ASCII character, whose code is above the period.

@@ -1,6 +1,6 @@
-#include "WindowTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 
-#include "TEdit.h"
+#include "ui/window/TEdit.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "WindowTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 
-#include "TChart.h"
-#include "TEdit.h"
+#include "ui/chart/TChart.h"
+#include "ui/window/TEdit.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "NumberOracle.h"
+#include "tests/fuzz/NumberOracle.h"
 
 #include <cerrno>
 #include <cmath>

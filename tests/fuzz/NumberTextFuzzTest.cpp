@@ -1,6 +1,6 @@
-#include "Exceptions.h"
-#include "NumberOracle.h"
-#include "NumberText.h"
+#include "simulation/Exceptions.h"
+#include "tests/fuzz/NumberOracle.h"
+#include "ui/NumberText.h"
 
 #include <gtest/gtest.h>
 

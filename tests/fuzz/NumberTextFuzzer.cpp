@@ -1,8 +1,8 @@
 // libFuzzer entry: the first byte picks the separator and the conversion; the rest is a field
 // text to read, or the bits of a double to write. Any disagreement with the oracle aborts.
-#include "Exceptions.h"
-#include "NumberOracle.h"
-#include "NumberText.h"
+#include "simulation/Exceptions.h"
+#include "tests/fuzz/NumberOracle.h"
+#include "ui/NumberText.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "RegulatorRun.h"
-#include "Exceptions.h"
-#include "NumberText.h"
-#include "RecordingHost.h"
-#include "SimulationState.h"
+#include "simulation/RegulatorRun.h"
+#include "simulation/Exceptions.h"
+#include "simulation/SimulationState.h"
+#include "tests/support/RecordingHost.h"
+#include "ui/NumberText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SimulationState.h"
+#include "simulation/SimulationState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FieldTexts.h"
-#include "NumberText.h"
-#include "RegulatorHost.h"
-#include "TChart.h"
+#include "simulation/RegulatorHost.h"
+#include "ui/FieldTexts.h"
+#include "ui/NumberText.h"
+#include "ui/chart/TChart.h"
 
 // Runs the regulator with the window's default field texts (a comma separator) and sends the chart
 // operations to a chart the way the window does; the displays and the wait do nothing.

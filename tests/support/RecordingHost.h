@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NumberText.h"
-#include "RegulatorHost.h"
-#include "RegulatorRun.h"
+#include "simulation/RegulatorHost.h"
+#include "simulation/RegulatorRun.h"
+#include "ui/NumberText.h"
 
 #include <functional>
 #include <map>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Application.h"
-#include "Delay.h"
-#include "NumberText.h"
-#include "PID_regulator.h"
+#include "ui/NumberText.h"
+#include "ui/window/Application.h"
+#include "ui/window/Delay.h"
+#include "ui/window/PID_regulator.h"
 
 #include <QMouseEvent>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "NumberText.h"
-#include "Exceptions.h"
-#include "ExtendedFloat.h"
-#include "ReportText.h"
+#include "ui/NumberText.h"
+#include "simulation/Exceptions.h"
+#include "simulation/ExtendedFloat.h"
+#include "ui/ReportText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // pid-trace: performs regulator runs as the window would from start-up and prints every
 // completed step as tab-separated values, for checking and exporting runs without a display.
 
-#include "Exceptions.h"
-#include "ExtendedFloat.h"
-#include "FieldTexts.h"
-#include "NumberText.h"
-#include "RegulatorRun.h"
-#include "ReportText.h"
+#include "simulation/Exceptions.h"
+#include "simulation/ExtendedFloat.h"
+#include "simulation/RegulatorRun.h"
+#include "ui/FieldTexts.h"
+#include "ui/NumberText.h"
+#include "ui/ReportText.h"
 
 #include <charconv>
 #include <iostream>

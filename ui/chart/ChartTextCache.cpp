@@ -1,4 +1,4 @@
-#include "ChartTextCache.h"
+#include "ui/chart/ChartTextCache.h"
 
 #include <QTransform>
 

@@ -1,4 +1,4 @@
-#include "TChart.h"
+#include "ui/chart/TChart.h"
 
 #include <QFontMetrics>
 #include <QImage>

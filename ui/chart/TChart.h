@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChartScale.h"
-#include "ChartTextCache.h"
-#include "TChartSeries.h"
+#include "ui/chart/ChartScale.h"
+#include "ui/chart/ChartTextCache.h"
+#include "ui/chart/TChartSeries.h"
 
 #include <QColor>
 #include <QFont>

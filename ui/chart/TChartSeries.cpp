@@ -1,6 +1,6 @@
-#include "TChartSeries.h"
+#include "ui/chart/TChartSeries.h"
 
-#include "TChart.h"
+#include "ui/chart/TChart.h"
 
 #include <utility>
 

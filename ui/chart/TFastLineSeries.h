@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TChartSeries.h"
+#include "ui/chart/TChartSeries.h"
 
 // A series drawn as a bare line through its points, the lightest kind to draw.
 class TFastLineSeries : public TChartSeries {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TChartSeries.h"
+#include "ui/chart/TChartSeries.h"
 
 // A series drawn as a line through its points, without point symbols.
 class TLineSeries : public TChartSeries {

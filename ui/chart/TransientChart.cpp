@@ -1,8 +1,8 @@
-#include "TransientChart.h"
+#include "ui/chart/TransientChart.h"
 
-#include "TChart.h"
-#include "TFastLineSeries.h"
-#include "TLineSeries.h"
+#include "ui/chart/TChart.h"
+#include "ui/chart/TFastLineSeries.h"
+#include "ui/chart/TLineSeries.h"
 
 void ConfigureTransientChart(TChart& chart) {
     chart.setGeometry(208, 20, 769, 465);

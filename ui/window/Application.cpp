@@ -1,7 +1,7 @@
-#include "Application.h"
+#include "ui/window/Application.h"
 
-#include "NumberText.h"
-#include "ReportText.h"
+#include "ui/NumberText.h"
+#include "ui/ReportText.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEvent>

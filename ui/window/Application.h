@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions.h"
+#include "simulation/Exceptions.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "Delay.h"
+#include "ui/window/Delay.h"
 
-#include "Application.h"
+#include "ui/window/Application.h"
 
 #include <ctime>
 #include <utility>

@@ -1,15 +1,15 @@
-#include "PID_regulator.h"
+#include "ui/window/PID_regulator.h"
 
-#include "Application.h"
-#include "Delay.h"
-#include "ExtendedFloat.h"
-#include "FieldTexts.h"
-#include "NumberText.h"
-#include "RegulatorRun.h"
-#include "TChart.h"
-#include "TEdit.h"
-#include "TRichEdit.h"
-#include "TransientChart.h"
+#include "simulation/ExtendedFloat.h"
+#include "simulation/RegulatorRun.h"
+#include "ui/FieldTexts.h"
+#include "ui/NumberText.h"
+#include "ui/chart/TChart.h"
+#include "ui/chart/TransientChart.h"
+#include "ui/window/Application.h"
+#include "ui/window/Delay.h"
+#include "ui/window/TEdit.h"
+#include "ui/window/TRichEdit.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RegulatorHost.h"
-#include "SimulationState.h"
+#include "simulation/RegulatorHost.h"
+#include "simulation/SimulationState.h"
 
 #include <QScrollArea>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "TEdit.h"
+#include "ui/window/TEdit.h"
 
 #include <QFocusEvent>
 

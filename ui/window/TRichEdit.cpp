@@ -1,4 +1,4 @@
-#include "TRichEdit.h"
+#include "ui/window/TRichEdit.h"
 
 #include <QStringList>
 #include <QTextBlock>

@@ -1,11 +1,11 @@
-#include "TChart.h"
-#include "ChartHost.h"
-#include "ChartScale.h"
-#include "NumberText.h"
-#include "RegulatorRun.h"
-#include "TFastLineSeries.h"
-#include "TLineSeries.h"
-#include "TransientChart.h"
+#include "ui/chart/TChart.h"
+#include "simulation/RegulatorRun.h"
+#include "tests/support/ChartHost.h"
+#include "ui/NumberText.h"
+#include "ui/chart/ChartScale.h"
+#include "ui/chart/TFastLineSeries.h"
+#include "ui/chart/TLineSeries.h"
+#include "ui/chart/TransientChart.h"
 
 #include <QApplication>
 #include <QImage>

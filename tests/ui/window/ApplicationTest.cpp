@@ -1,8 +1,8 @@
-#include "WindowTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 
-#include "Exceptions.h"
-#include "TChart.h"
-#include "TEdit.h"
+#include "simulation/Exceptions.h"
+#include "ui/chart/TChart.h"
+#include "ui/window/TEdit.h"
 
 #include <QAbstractButton>
 #include <QLabel>

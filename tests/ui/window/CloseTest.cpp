@@ -1,6 +1,6 @@
-#include "WindowTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 
-#include "TChart.h"
+#include "ui/chart/TChart.h"
 
 #include <QPushButton>
 

@@ -1,9 +1,9 @@
-#include "WindowTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 
-#include "RecordingHost.h"
-#include "RegulatorRun.h"
-#include "TChart.h"
-#include "TEdit.h"
+#include "simulation/RegulatorRun.h"
+#include "tests/support/RecordingHost.h"
+#include "ui/chart/TChart.h"
+#include "ui/window/TEdit.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "WindowTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 
-#include "TChart.h"
-#include "TEdit.h"
-#include "TRichEdit.h"
+#include "ui/chart/TChart.h"
+#include "ui/window/TEdit.h"
+#include "ui/window/TRichEdit.h"
 
 #include <QGroupBox>
 #include <QLabel>
