@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/window/Application.h"
 #include "ui/window/PID_regulator.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simulation/RegulatorRun.h"
 #include "tests/support/ChartHost.h"
 #include "ui/NumberText.h"

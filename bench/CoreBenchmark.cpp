@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simulation/ExtendedFloat.h"
 #include "simulation/RegulatorRun.h"
 #include "ui/FieldTexts.h"

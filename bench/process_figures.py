@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Figures of pid-regulator as a whole process under Xvfb, plus the Google Benchmark medians.
 
 Run: python3 process_figures.py --bin <build>/bin [--runs N]; prints a Markdown table.

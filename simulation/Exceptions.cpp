@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simulation/Exceptions.h"
 
 EConvertError::EConvertError(const std::string& fieldText)

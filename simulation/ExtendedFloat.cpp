@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simulation/ExtendedFloat.h"
 
 #include "simulation/Exceptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simulation/SimulationState.h"
 
 void SimulationState::Reset() {

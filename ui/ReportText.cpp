@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/ReportText.h"
 
 std::string ReportText(const std::string& message) {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """pid-regulator as a person uses it: a real X server, a window manager, mouse and keys.
 
 Run: python3 test_pid_regulator.py --program <build>/bin/pid-regulator [unittest arguments]

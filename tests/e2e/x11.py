@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private X server with a window manager, and the means to drive and watch a program on it.
 
 Everything started here runs in its own process group and is stopped when the session ends,

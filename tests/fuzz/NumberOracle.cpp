@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/fuzz/NumberOracle.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simulation/Exceptions.h"
 #include "tests/fuzz/NumberOracle.h"
 #include "ui/NumberText.h"

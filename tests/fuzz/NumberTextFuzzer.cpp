@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer entry: the first byte picks the separator and the conversion; the rest is a field
 // text to read, or the bits of a double to write. Any disagreement with the oracle aborts.
 #include "simulation/Exceptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simulation/RegulatorRun.h"
 #include "simulation/Exceptions.h"
 #include "simulation/SimulationState.h"

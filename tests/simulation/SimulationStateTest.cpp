@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simulation/SimulationState.h"
 
 #include <gtest/gtest.h>

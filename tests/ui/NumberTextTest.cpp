@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/NumberText.h"
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pid-trace: performs regulator runs as the window would from start-up and prints every
 // completed step as tab-separated values, for checking and exporting runs without a display.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/chart/ChartTextCache.h"
 
 #include <QTransform>

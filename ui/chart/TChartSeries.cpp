@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/chart/TChartSeries.h"
 
 #include "ui/chart/TChart.h"

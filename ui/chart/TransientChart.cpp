@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/chart/TransientChart.h"
 
 #include "ui/chart/TChart.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/window/Delay.h"
 
 #include "ui/window/Application.h"

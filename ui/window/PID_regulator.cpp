@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/window/PID_regulator.h"
 
 #include "simulation/ExtendedFloat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/chart/TChart.h"
 #include "simulation/RegulatorRun.h"
 #include "tests/support/ChartHost.h"

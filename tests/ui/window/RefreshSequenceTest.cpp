@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/WindowTestSupport.h"
 
 #include "ui/chart/TChart.h"
