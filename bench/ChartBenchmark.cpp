@@ -16,7 +16,6 @@ namespace {
 // One complete repaint of the window's chart after two default runs, so that all four series
 // hold 100 points.
 void BM_ChartRepaint(benchmark::State& bench) {
-    SetDecimalSeparator(U',');
     TChart chart;
     ConfigureTransientChart(chart);
     SimulationState state;

@@ -14,7 +14,7 @@ namespace {
 class SilentHost final : public RegulatorHost {
 public:
     long double ReadField(RegulatorField field) override {
-        return ParseNumber(kFieldTexts[static_cast<int>(field)].DefaultText);
+        return ParseNumber(kFieldTexts[static_cast<int>(field)].DefaultText, U',');
     }
     void ShowError(double) override {}
     void ShowOutput(double) override {}
@@ -24,7 +24,6 @@ public:
 };
 
 void BM_WholeRun(benchmark::State& bench) {
-    SetDecimalSeparator(U',');
     SilentHost host;
     SimulationState state;
     state.Reset();
@@ -37,9 +36,8 @@ void BM_WholeRun(benchmark::State& bench) {
 BENCHMARK(BM_WholeRun);
 
 void BM_ParseNumber(benchmark::State& bench, std::string text) {
-    SetDecimalSeparator(U',');
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(ParseNumber(text));
+        benchmark::DoNotOptimize(ParseNumber(text, U','));
     }
 }
 BENCHMARK_CAPTURE(BM_ParseNumber, typical, std::string("-1,2"));
@@ -48,9 +46,8 @@ BENCHMARK_CAPTURE(BM_ParseNumber, long_1000_digits,
                   std::string(500, '7') + "," + std::string(500, '3'));
 
 void BM_FormatNumber(benchmark::State& bench, double value) {
-    SetDecimalSeparator(U',');
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(FormatNumber(value));
+        benchmark::DoNotOptimize(FormatNumber(value, U','));
     }
 }
 BENCHMARK_CAPTURE(BM_FormatNumber, fixed, 0.2499739591471233);

@@ -2,6 +2,7 @@
 #include "ui/NumberText.h"
 
 #include "simulation/Exceptions.h"
+#include "ui/Utf8.h"
 
 #include <array>
 #include <cerrno>
@@ -12,29 +13,6 @@
 #include <locale.h>
 
 namespace {
-
-std::string g_separator = ".";
-char32_t g_separatorChar = U'.';
-
-std::string EncodeUtf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -51,16 +29,8 @@ constexpr int kExponentDigitLimit = 500;
 
 } // namespace
 
-void SetDecimalSeparator(char32_t separator) {
-    g_separatorChar = separator;
-    g_separator = EncodeUtf8(separator);
-}
-
-char32_t DecimalSeparator() {
-    return g_separatorChar;
-}
-
-long double ParseNumber(std::string_view text) {
+long double ParseNumber(std::string_view text, char32_t separator) {
+    const std::string separatorText = EncodeUtf8(separator);
     std::size_t pos = 0;
     const std::size_t end = text.size();
     while (pos < end && text[pos] == ' ') {
@@ -80,8 +50,8 @@ long double ParseNumber(std::string_view text) {
         digits += text[pos++];
         taken = true;
     }
-    if (text.substr(pos, g_separator.size()) == g_separator) {
-        pos += g_separator.size();
+    if (text.substr(pos, separatorText.size()) == separatorText) {
+        pos += separatorText.size();
         taken = true;
         while (pos < end && IsDigit(text[pos])) {
             digits += text[pos++];
@@ -126,7 +96,7 @@ long double ParseNumber(std::string_view text) {
     return value;
 }
 
-std::string FormatNumber(double value) {
+std::string FormatNumber(double value, char32_t separator) {
     if (std::isnan(value)) {
         return "NAN";
     }
@@ -172,6 +142,7 @@ std::string FormatNumber(double value) {
     }
     digits.erase(digits.find_last_not_of('0') + 1);
 
+    const std::string separatorText = EncodeUtf8(separator);
     std::string text = value < 0 ? "-" : "";
     const int n = static_cast<int>(digits.size());
     if (E >= -3 && E <= 15) {
@@ -180,17 +151,17 @@ std::string FormatNumber(double value) {
             if (n < E) {
                 text.append(E - n, '0');
             } else if (n > E) {
-                text += g_separator + digits.substr(E);
+                text += separatorText + digits.substr(E);
             }
         } else {
-            text += "0" + g_separator;
+            text += "0" + separatorText;
             text.append(-E, '0');
             text += digits;
         }
     } else {
         text += digits[0];
         if (n > 1) {
-            text += g_separator + digits.substr(1);
+            text += separatorText + digits.substr(1);
         }
         text += 'E';
         if (E - 1 < 0) {

@@ -106,7 +106,6 @@ private slots:
             core.run(host);
         };
         startRun();
-        SetDecimalSeparator(U',');
 
         QVERIFY(Simulation.PidTrace == core.State.PidTrace);
         QVERIFY(Simulation.ErrorTrace == core.State.ErrorTrace);

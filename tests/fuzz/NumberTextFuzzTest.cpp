@@ -44,10 +44,11 @@ std::string printable(const std::string& text) {
 }
 
 // Returns an empty string when ParseNumber agrees with the oracle, a description otherwise.
-std::string compareParse(const std::string& text, const std::string& separator) {
+std::string compareParse(const std::string& text, char32_t separatorCharacter,
+                         const std::string& separator) {
     const std::optional<long double> expected = OracleParse(text, separator);
     try {
-        const long double actual = ParseNumber(text);
+        const long double actual = ParseNumber(text, separatorCharacter);
         if (!expected)
             return "accepted, the grammar rejects it";
         if (valueBits(actual) != valueBits(*expected)) {
@@ -238,7 +239,6 @@ class ParseNumberAgainstGrammar : public testing::TestWithParam<ParseFuzzCase> {
 
 TEST_P(ParseNumberAgainstGrammar, AgreesOnValueErrorAndMessage) {
     const ParseFuzzCase& c = GetParam();
-    SetDecimalSeparator(c.Separator);
     const std::string separator = Utf8(c.Separator);
     Random random(c.Seed);
     TextGenerator generator(random, separator, Utf8(c.OtherSeparator));
@@ -246,7 +246,7 @@ TEST_P(ParseNumberAgainstGrammar, AgreesOnValueErrorAndMessage) {
     for (int i = 0; i < c.Count && failures < 20; ++i) {
         const std::string text =
             c.GrammarShaped ? generator.grammarShaped() : generator.arbitrary();
-        const std::string problem = compareParse(text, separator);
+        const std::string problem = compareParse(text, c.Separator, separator);
         if (!problem.empty()) {
             ++failures;
             ADD_FAILURE() << "text \"" << printable(text) << "\" (separator \"" << separator
@@ -335,7 +335,6 @@ class FormatNumberAgainstRules : public testing::TestWithParam<FormatFuzzCase> {
 
 TEST_P(FormatNumberAgainstRules, WritesTheSameText) {
     const FormatFuzzCase& c = GetParam();
-    SetDecimalSeparator(c.Separator);
     const std::string separator = Utf8(c.Separator);
     Random random(c.Seed);
     DoubleGenerator generator(random);
@@ -343,7 +342,7 @@ TEST_P(FormatNumberAgainstRules, WritesTheSameText) {
     for (int i = 0; i < c.Count && failures < 20; ++i) {
         const double value = generator.next();
         const std::string expected = OracleFormat(value, separator);
-        const std::string actual = FormatNumber(value);
+        const std::string actual = FormatNumber(value, c.Separator);
         if (actual != expected) {
             ++failures;
             char shown[64];

@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static constexpr char32_t separators[] = {U',', U'.', U'\u066B'};
     const char32_t separator = separators[(data[0] & 0x7F) % 3];
-    SetDecimalSeparator(separator);
     const std::string separatorText = Utf8(separator);
 
     if ((data[0] & 0x80) != 0) {
@@ -25,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         double value;
         std::memcpy(&value, data + 1, sizeof value);
         const std::string expected = OracleFormat(value, separatorText);
-        const std::string actual = FormatNumber(value);
+        const std::string actual = FormatNumber(value, separator);
         if (actual != expected) {
             std::fprintf(stderr, "FormatNumber(%a) = \"%s\", expected \"%s\"\n", value,
                          actual.c_str(), expected.c_str());
@@ -37,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::optional<long double> expected = OracleParse(text, separatorText);
     try {
-        const long double actual = ParseNumber(text);
+        const long double actual = ParseNumber(text, separator);
         if (!expected || std::memcmp(&actual, &*expected, 10) != 0) {
             std::fprintf(stderr, "ParseNumber accepted with %La, oracle %s\n", actual,
                          expected ? "has another value" : "rejects");

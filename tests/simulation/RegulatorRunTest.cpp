@@ -24,10 +24,7 @@ SimulationState StartedState() {
 }
 
 std::string PointText(double value) {
-    SetDecimalSeparator(U'.');
-    std::string text = FormatNumber(value);
-    SetDecimalSeparator(U',');
-    return text;
+    return FormatNumber(value, U'.');
 }
 
 std::uint64_t Bits(double value) {
@@ -112,8 +109,8 @@ TEST_P(FirstDefaultRun, StepMatchesWorkedExample) {
     EXPECT_EQ(Bits(state_.PidTrace[k]), Bits(row.BoundedBits));
     EXPECT_EQ(Bits(state_.OutputTrace[k]), Bits(row.OutputBits));
     // The displays show the stored values with the comma of the default texts.
-    EXPECT_EQ(host_->ErrorTexts[k], FormatNumber(row.ErrorBits));
-    EXPECT_EQ(host_->OutputTexts[k], FormatNumber(row.OutputBits));
+    EXPECT_EQ(host_->ErrorTexts[k], FormatNumber(row.ErrorBits, U','));
+    EXPECT_EQ(host_->OutputTexts[k], FormatNumber(row.OutputBits, U','));
 }
 
 INSTANTIATE_TEST_SUITE_P(ListedSteps, FirstDefaultRun, testing::ValuesIn(kFirstDefaultRun),
@@ -191,13 +188,13 @@ TEST(DefaultRun, ArithmeticIsExtendedNotDouble) {
     const std::vector<DoubleOnlyStep> doubleOnly = DoubleOnlyDefaultRun();
     int differing = 0;
     for (int k = 0; k < 100; ++k) {
-        differing += FormatNumber(doubleOnly[k].Error) != host.ErrorTexts[k];
-        differing += FormatNumber(doubleOnly[k].Output) != host.OutputTexts[k];
+        differing += FormatNumber(doubleOnly[k].Error, U',') != host.ErrorTexts[k];
+        differing += FormatNumber(doubleOnly[k].Output, U',') != host.OutputTexts[k];
     }
     EXPECT_EQ(differing, 10);
     // Step 64's error is small, so it already differs at its 10th significant digit.
     const std::string extended = host.ErrorTexts[63];
-    const std::string doubled = FormatNumber(doubleOnly[63].Error);
+    const std::string doubled = FormatNumber(doubleOnly[63].Error, U',');
     EXPECT_EQ(extended.substr(0, 10), doubled.substr(0, 10));
     EXPECT_NE(extended.substr(0, 11), doubled.substr(0, 11));
 }
@@ -369,7 +366,7 @@ TEST(RegulatorRun, BoundOfZeroAndNegativeBound) {
             ASSERT_EQ(Bits(r.ProcessOutput), Bits(ProcessModel(r.Step, c.U)));
         }
         if (c.U == 0.0) {
-            EXPECT_EQ(FormatNumber(host.Steps[0].ProcessOutput), "0,249973959147123");
+            EXPECT_EQ(FormatNumber(host.Steps[0].ProcessOutput, U','), "0,249973959147123");
         }
     }
 }

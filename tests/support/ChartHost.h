@@ -13,7 +13,7 @@ public:
     explicit ChartHost(TChart& chart) : chart_(chart) {}
 
     long double ReadField(RegulatorField field) override {
-        return ParseNumber(kFieldTexts[static_cast<int>(field)].DefaultText);
+        return ParseNumber(kFieldTexts[static_cast<int>(field)].DefaultText, U',');
     }
     void ShowError(double) override {}
     void ShowOutput(double) override {}

@@ -15,7 +15,6 @@
 class RecordingHost : public RegulatorHost, public StepObserver {
 public:
     RecordingHost() {
-        SetDecimalSeparator(U',');
         Fields = {{RegulatorField::ErrorMax, "1,2"},
                   {RegulatorField::ErrorMin, "-1,2"},
                   {RegulatorField::Kp, "1"},
@@ -25,6 +24,7 @@ public:
                   {RegulatorField::OutputBound, "10,0"}};
     }
 
+    char32_t Separator = U',';
     std::map<RegulatorField, std::string> Fields;
     std::vector<std::string> Calls;
     std::vector<StepRecord> Steps;
@@ -34,15 +34,15 @@ public:
 
     long double ReadField(RegulatorField field) override {
         Calls.push_back("ReadField " + std::to_string(static_cast<int>(field)));
-        return ParseNumber(Fields.at(field));
+        return ParseNumber(Fields.at(field), Separator);
     }
     void ShowError(double error) override {
         Calls.push_back("ShowError");
-        ErrorTexts.push_back(FormatNumber(error));
+        ErrorTexts.push_back(FormatNumber(error, Separator));
     }
     void ShowOutput(double output) override {
         Calls.push_back("ShowOutput");
-        OutputTexts.push_back(FormatNumber(output));
+        OutputTexts.push_back(FormatNumber(output, Separator));
     }
     void ClearSeries(int series) override {
         Calls.push_back("ClearSeries " + std::to_string(series));

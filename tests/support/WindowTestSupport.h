@@ -72,7 +72,7 @@ public:
 // The window as the program starts it: state at zero, then created under the given separator.
 inline std::unique_ptr<TForm1> StartWindow(char32_t separator) {
     Simulation = SimulationState{};
-    SetDecimalSeparator(separator);
+    Application::Instance().SetDecimalSeparator(separator);
     return std::unique_ptr<TForm1>(CreateForm1());
 }
 

@@ -28,14 +28,13 @@ class ParseNumberTable : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseNumberTable, ReadsOrRejectsTheText) {
     const ParseCase& c = GetParam();
-    SetDecimalSeparator(c.Separator);
     if (c.Valid) {
-        const long double value = ParseNumber(c.Text);
+        const long double value = ParseNumber(c.Text, c.Separator);
         EXPECT_EQ(value, c.Value);
         EXPECT_EQ(std::signbit(value), std::signbit(c.Value));
     } else {
         try {
-            ParseNumber(c.Text);
+            ParseNumber(c.Text, c.Separator);
             FAIL() << "accepted";
         } catch (const EConvertError& error) {
             EXPECT_EQ(error.what(),
@@ -80,12 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"１", U',', false, kInvalid}, ParseCase{"2,5", U'·', false, kInvalid}));
 
 TEST(ParseNumber, LongTextsAreReadWhole) {
-    SetDecimalSeparator(U',');
-    EXPECT_EQ(ParseNumber(std::string(100000, '0') + "1"), 1);
-    EXPECT_EQ(ParseNumber("0," + std::string(100000, '0') + "1"), 0);
-    EXPECT_THROW(ParseNumber("1" + std::string(5000, '0')), EConvertError);
+    EXPECT_EQ(ParseNumber(std::string(100000, '0') + "1", U','), 1);
+    EXPECT_EQ(ParseNumber("0," + std::string(100000, '0') + "1", U','), 0);
+    EXPECT_THROW(ParseNumber("1" + std::string(5000, '0'), U','), EConvertError);
     const std::string spaces(1 << 20, ' ');
-    EXPECT_EQ(ParseNumber(spaces + "3" + spaces), 3);
+    EXPECT_EQ(ParseNumber(spaces + "3" + spaces, U','), 3);
 }
 
 TEST(StoreDouble, OverflowsOnlyWhenTheRoundedValueIsInfinite) {
@@ -95,7 +93,7 @@ TEST(StoreDouble, OverflowsOnlyWhenTheRoundedValueIsInfinite) {
     EXPECT_THROW(StoreDouble(0x1.fffffffffffff8p1023L), EOverflow);
     EXPECT_THROW(StoreDouble(-1E309L), EOverflow);
     try {
-        StoreDouble(ParseNumber("1E309"));
+        StoreDouble(ParseNumber("1E309", U','));
         FAIL();
     } catch (const EOverflow& error) {
         EXPECT_STREQ(error.what(), "Floating point overflow");
@@ -112,8 +110,7 @@ struct FormatCase {
 class FormatNumberTable : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatNumberTable, WritesGeneralFormatWith15Digits) {
-    SetDecimalSeparator(U',');
-    EXPECT_EQ(FormatNumber(GetParam().Value), GetParam().Text);
+    EXPECT_EQ(FormatNumber(GetParam().Value, U','), GetParam().Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,28 +138,22 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{0.15, "0,15"}, FormatCase{1.0000000000000005, "1"},
         FormatCase{1.0000000000000007, "1"}, FormatCase{1.000000000000005, "1,00000000000001"}));
 
-TEST(FormatNumber, UsesTheSeparatorSetting) {
-    SetDecimalSeparator(U'.');
-    EXPECT_EQ(FormatNumber(-2.5), "-2.5");
-    SetDecimalSeparator(U'٫');
-    EXPECT_EQ(FormatNumber(2.5), "2٫5");
-    EXPECT_EQ(FormatNumber(2.5E-7), "2٫5E-7");
-    EXPECT_EQ(DecimalSeparator(), U'٫');
-    SetDecimalSeparator(U',');
+TEST(FormatNumber, WritesTheGivenSeparator) {
+    EXPECT_EQ(FormatNumber(-2.5, U'.'), "-2.5");
+    EXPECT_EQ(FormatNumber(2.5, U'٫'), "2٫5");
+    EXPECT_EQ(FormatNumber(2.5E-7, U'٫'), "2٫5E-7");
 }
 
 TEST(NumberText, DoesNotFollowTheCLibraryLocale) {
     ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr)
         << "the ru_RU.UTF-8 locale is missing (scripts/deps generates it)";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-    SetDecimalSeparator(U'.');
-    EXPECT_EQ(ParseNumber("2.5"), 2.5L);
-    EXPECT_THROW(ParseNumber("2,5"), EConvertError);
-    EXPECT_EQ(FormatNumber(2.5), "2.5");
-    EXPECT_EQ(FormatNumber(1.5E-300), "1.5E-300");
-    SetDecimalSeparator(U',');
-    EXPECT_EQ(ParseNumber("2,5e1"), 25);
-    EXPECT_EQ(FormatNumber(0.1), "0,1");
+    EXPECT_EQ(ParseNumber("2.5", U'.'), 2.5L);
+    EXPECT_THROW(ParseNumber("2,5", U'.'), EConvertError);
+    EXPECT_EQ(FormatNumber(2.5, U'.'), "2.5");
+    EXPECT_EQ(FormatNumber(1.5E-300, U'.'), "1.5E-300");
+    EXPECT_EQ(ParseNumber("2,5e1", U','), 25);
+    EXPECT_EQ(FormatNumber(0.1, U','), "0,1");
     std::setlocale(LC_ALL, "C");
 }
 

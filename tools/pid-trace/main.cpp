@@ -7,12 +7,12 @@
 #include "simulation/RegulatorRun.h"
 #include "ui/FieldTexts.h"
 #include "ui/NumberText.h"
+#include "ui/RegionalSeparator.h"
 #include "ui/ReportText.h"
+#include "ui/Utf8.h"
 
 #include <charconv>
 #include <iostream>
-#include <langinfo.h>
-#include <locale.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,47 +29,6 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kInitialOutputName = "InitialOutput";
 
-// The first character of a UTF-8 text and its length in bytes; nothing for a text that does not
-// start with a well-formed character.
-std::optional<std::pair<char32_t, std::size_t>> FirstCharacter(std::string_view text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (text.size() < length || (length > 1 && lead < 0xC2) || lead > 0xF4) {
-        return std::nullopt;
-    }
-    char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[k]);
-        if ((next & 0xC0) != 0x80) {
-            return std::nullopt;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    return std::pair{code, length};
-}
-
-std::optional<char32_t> SingleCharacter(std::string_view text) {
-    const auto first = FirstCharacter(text);
-    if (!first || first->second != text.size()) {
-        return std::nullopt;
-    }
-    return first->first;
-}
-
-// The first character of the regional decimal symbol; a point when none can be read.
-char32_t RegionalDecimalSymbol() {
-    const locale_t regional = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-    if (regional == static_cast<locale_t>(nullptr)) {
-        return U'.';
-    }
-    const auto first = FirstCharacter(nl_langinfo_l(RADIXCHAR, regional));
-    freelocale(regional);
-    return first ? first->first : U'.';
-}
-
 std::string RoundTrip(double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -79,11 +38,14 @@ std::string RoundTrip(double value) {
 // The window as seen from a run: fields from the command line, displays and chart invisible.
 class TraceHost final : public RegulatorHost, public StepObserver {
 public:
-    explicit TraceHost(std::map<RegulatorField, std::string> fields) : fields_(std::move(fields)) {}
+    TraceHost(std::map<RegulatorField, std::string> fields, char32_t separator)
+        : fields_(std::move(fields)), separator_(separator) {}
 
     void SetRun(int run) { run_ = run; }
 
-    long double ReadField(RegulatorField field) override { return ParseNumber(fields_.at(field)); }
+    long double ReadField(RegulatorField field) override {
+        return ParseNumber(fields_.at(field), separator_);
+    }
     void ShowError(double) override {}
     void ShowOutput(double) override {}
     void ClearSeries(int) override {}
@@ -94,11 +56,13 @@ public:
         std::cout << run_ << '\t' << r.Step << '\t' << RoundTrip(r.Error) << '\t'
                   << RoundTrip(r.ErrorSum) << '\t' << RoundTrip(r.UnboundedOutput) << '\t'
                   << RoundTrip(r.RegulatorOutput) << '\t' << RoundTrip(r.ProcessOutput) << '\t'
-                  << FormatNumber(r.Error) << '\t' << FormatNumber(r.ProcessOutput) << '\n';
+                  << FormatNumber(r.Error, separator_) << '\t'
+                  << FormatNumber(r.ProcessOutput, separator_) << '\n';
     }
 
 private:
     std::map<RegulatorField, std::string> fields_;
+    char32_t separator_;
     int run_ = 0;
 };
 
@@ -137,7 +101,7 @@ int main(int argc, char** argv) {
                 if (ec != std::errc() || end != value.data() + value.size() || runs < 0) {
                     return UsageError("--runs takes a count of 0 or more");
                 }
-            } else if (!(separator = SingleCharacter(value))) {
+            } else if (!(separator = DecodeSingleCharacter(value))) {
                 return UsageError("--separator takes exactly one character");
             }
             continue;
@@ -164,17 +128,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    SetDecimalSeparator(separator.value_or(RegionalDecimalSymbol()));
+    const char32_t decimalSeparator = separator.value_or(RegionalDecimalSeparator());
     bool reported = false;
     SimulationState state;
     state.Reset();
     try {
-        state.ProcessOutput = StoreDouble(ParseNumber(initialOutput));
+        state.ProcessOutput = StoreDouble(ParseNumber(initialOutput, decimalSeparator));
     } catch (const Exception& error) {
         Report(error, reported);
     }
 
-    TraceHost host(std::move(fields));
+    TraceHost host(std::move(fields), decimalSeparator);
     std::cout << "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\n";
     for (int run = 1; run <= runs; ++run) {
         host.SetRun(run);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/window/Application.h"
 
-#include "ui/NumberText.h"
+#include "ui/RegionalSeparator.h"
 #include "ui/ReportText.h"
 
 #include <QAbstractEventDispatcher>
@@ -48,14 +48,9 @@ QString ApplicationTitle(const QString& executablePath) {
     return stem.left(1) + stem.mid(1).toLower();
 }
 
-char32_t LocaleDecimalSeparator(const QLocale& locale) {
-    const QList<uint> symbol = locale.decimalPoint().toUcs4();
-    return symbol.isEmpty() ? U'.' : static_cast<char32_t>(symbol.first());
-}
-
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv), title_(ApplicationTitle(applicationFilePath())),
-      reporter_(ShowErrorBox) {
+      decimalSeparator_(RegionalDecimalSeparator()), reporter_(ShowErrorBox) {
     // Metric stand-ins for the classic fonts the window and the chart are laid out with.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
@@ -69,7 +64,6 @@ Application::Application(int& argc, char** argv)
     // Closing is the termination flag's business; a dismissed error report before the window
     // exists must not end the program either.
     setQuitOnLastWindowClosed(false);
-    RefreshDecimalSeparator();
 }
 
 Application& Application::Instance() {
@@ -109,14 +103,10 @@ bool Application::event(QEvent* event) {
         Terminate();
         return true;
     case QEvent::LocaleChange:
-        RefreshDecimalSeparator();
+        decimalSeparator_ = RegionalDecimalSeparator();
         break;
     default:
         break;
     }
     return QApplication::event(event);
-}
-
-void Application::RefreshDecimalSeparator() {
-    SetDecimalSeparator(LocaleDecimalSeparator(QLocale::system()));
 }

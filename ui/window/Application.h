@@ -4,7 +4,6 @@
 #include "simulation/Exceptions.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QString>
 
 #include <functional>
@@ -13,9 +12,6 @@
 // The executable's file name without its folder, cut at the first dot, every character after the
 // first in lower case: "C:/Apps/PID.EXE" gives "Pid".
 QString ApplicationTitle(const QString& executablePath);
-
-// The first character of the locale's decimal symbol; a point when the locale has none.
-char32_t LocaleDecimalSeparator(const QLocale& locale);
 
 // The application object the window rests on: the classic look, the program's own event loop
 // with its termination flag, the error report and the regional decimal symbol.
@@ -43,6 +39,11 @@ public:
     // Dispatches every pending event, paints included, and returns.
     static void ProcessMessages();
 
+    // The decimal separator of every number text the window parses or shows: the regional one,
+    // read at start-up and again whenever the toolkit reports a locale change.
+    char32_t DecimalSeparator() const { return decimalSeparator_; }
+    void SetDecimalSeparator(char32_t separator) { decimalSeparator_ = separator; }
+
     void ShowException(const Exception& error);
     // An empty reporter restores the message box.
     void SetReporter(Reporter reporter);
@@ -51,9 +52,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void RefreshDecimalSeparator();
-
     QString title_;
+    char32_t decimalSeparator_;
     bool terminated_ = false;
     Reporter reporter_;
 };

@@ -91,7 +91,8 @@ QIcon WindowIcon() {
 // Field texts reach the number rules as UTF-8.
 long double ParseFieldText(const TEdit* edit) {
     const QByteArray text = edit->text().toUtf8();
-    return ParseNumber(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    return ParseNumber(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                       Application::Instance().DecimalSeparator());
 }
 
 } // namespace
@@ -207,11 +208,13 @@ long double TForm1::ReadField(RegulatorField field) {
 }
 
 void TForm1::ShowError(double error) {
-    Label9->setText(QString::fromUtf8(FormatNumber(error)));
+    Label9->setText(
+        QString::fromUtf8(FormatNumber(error, Application::Instance().DecimalSeparator())));
 }
 
 void TForm1::ShowOutput(double output) {
-    Label7->setText(QString::fromUtf8(FormatNumber(output)));
+    Label7->setText(
+        QString::fromUtf8(FormatNumber(output, Application::Instance().DecimalSeparator())));
 }
 
 void TForm1::ClearSeries(int series) {

@@ -126,7 +126,6 @@ private slots:
 void TChartTest::initTestCase() {
     QFont::insertSubstitution("Arial", "Liberation Sans");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
-    SetDecimalSeparator(U',');
 }
 
 void TChartTest::seriesAreSetUpInOrder() {

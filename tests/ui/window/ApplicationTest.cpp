@@ -95,31 +95,13 @@ private slots:
     // This test program is built as PID.EXE.
     void titleOfThisProgram() { QCOMPARE(Application::Instance().Title(), QStringLiteral("Pid")); }
 
-    void decimalSeparator_data() {
-        QTest::addColumn<QLocale>("locale");
-        QTest::addColumn<uint>("separator");
-        QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << uint(',');
-        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << uint(',');
-        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << uint('.');
-        QTest::newRow("C") << QLocale::c() << uint('.');
-        QTest::newRow("Arabic (Egypt)")
-            << QLocale(QLocale::Arabic, QLocale::Egypt)
-            << uint(QLocale(QLocale::Arabic, QLocale::Egypt).decimalPoint().toUcs4().first());
-    }
-
-    void decimalSeparator() {
-        QFETCH(QLocale, locale);
-        QFETCH(uint, separator);
-        QCOMPARE(uint(LocaleDecimalSeparator(locale)), separator);
-    }
-
     // The test runs under LC_ALL=ru_RU.UTF-8.
-    void decimalSeparatorFollowsTheSystemLocale() {
-        QCOMPARE(uint(LocaleDecimalSeparator(QLocale::system())), uint(','));
-        SetDecimalSeparator(U'.');
+    void decimalSeparatorFollowsTheRegionalSettings() {
+        QCOMPARE(uint(Application::Instance().DecimalSeparator()), uint(','));
+        Application::Instance().SetDecimalSeparator(U'.');
         QEvent change(QEvent::LocaleChange);
         QCoreApplication::sendEvent(qApp, &change);
-        QCOMPARE(uint(DecimalSeparator()), uint(','));
+        QCOMPARE(uint(Application::Instance().DecimalSeparator()), uint(','));
     }
 
     void processMessagesPaintsAnUpdatedChart() {

@@ -76,7 +76,6 @@ private slots:
             }
         };
         RunRegulator(expected, outer);
-        SetDecimalSeparator(U',');
 
         QVERIFY(Simulation.PidTrace == expected.PidTrace);
         QVERIFY(Simulation.ErrorTrace == expected.ErrorTrace);

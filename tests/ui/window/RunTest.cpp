@@ -10,7 +10,7 @@
 namespace {
 
 QString Text(double value) {
-    return QString::fromUtf8(FormatNumber(value));
+    return QString::fromUtf8(FormatNumber(value, Application::Instance().DecimalSeparator()));
 }
 
 // Whether the series holds the whole buffer as points (j, buffer[j]).

@@ -53,7 +53,7 @@ private slots:
         Simulation.PidTrace.fill(1.0);
         Simulation.ErrorTrace.fill(2.0);
         Simulation.OutputTrace.fill(3.0);
-        SetDecimalSeparator(static_cast<char32_t>(separator));
+        Application::Instance().SetDecimalSeparator(static_cast<char32_t>(separator));
         ReportLog log;
         TForm1 form;
         form.Edit5->setText(initialOutput);
@@ -73,7 +73,7 @@ private slots:
     // The start-up report comes while Form1 is already set and before the window is shown.
     void reportBeforeTheWindowAppears() {
         Simulation = SimulationState{};
-        SetDecimalSeparator(U'.');
+        Application::Instance().SetDecimalSeparator(U'.');
         ReportLog log;
         bool formSet = false;
         bool hidden = false;
