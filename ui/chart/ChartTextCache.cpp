@@ -5,14 +5,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Panning through a wide range keeps producing new labels; past this many the cache starts over
-// rather than growing without end.
-constexpr qsizetype kMaximumTexts = 1000;
-
-} // namespace
-
 const QStaticText& ChartTextCache::Text(const QFont& font, const QString& text) {
     if (font != font_) {
         texts_.clear();

@@ -3,7 +3,6 @@
 
 #include <QFont>
 #include <QHash>
-#include <QPaintDevice>
 #include <QStaticText>
 #include <QString>
 
@@ -11,15 +10,17 @@
 // and laying a text out costs several times more than drawing it.
 class ChartTextCache {
 public:
-    // Texts are measured and drawn for the resolution of this device.
-    explicit ChartTextCache(const QPaintDevice* device) : device_(device) {}
+    // Panning through a wide range keeps producing new labels; past this many texts the cache
+    // starts over rather than growing without end.
+    static constexpr qsizetype kMaximumTexts = 1000;
 
     // A text for the given font; a font other than the last one empties the cache.
     const QStaticText& Text(const QFont& font, const QString& text);
     int Width(const QFont& font, const QString& text);
+    // How many laid-out texts are kept now.
+    qsizetype Size() const { return texts_.size(); }
 
 private:
-    const QPaintDevice* device_;
     QFont font_;
     QHash<QString, QStaticText> texts_;
 };

@@ -102,8 +102,8 @@ private:
 
     std::vector<std::unique_ptr<TChartSeries>> series_;
     QFont textFont_{"Arial", 8};
-    mutable ChartTextCache texts_{this};
-    mutable ChartTextCache titleTexts_{this};
+    mutable ChartTextCache texts_;
+    mutable ChartTextCache titleTexts_;
     bool automaticScaling_ = true;
     AxisRange manualBottom_;
     AxisRange manualLeft_;
