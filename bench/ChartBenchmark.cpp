@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "simulation/RegulatorRun.h"
-#include "tests/support/ChartHost.h"
+#include "ui/FieldTexts.h"
 #include "ui/NumberText.h"
 #include "ui/chart/TChart.h"
 #include "ui/chart/TransientChart.h"
@@ -13,6 +13,27 @@
 
 namespace {
 
+// Runs with the window's default field texts and sends the series operations to the chart;
+// the displays and the wait do nothing.
+class ChartOnlyHost final : public RegulatorHost {
+public:
+    explicit ChartOnlyHost(TChart& chart) : chart_(chart) {}
+
+    long double ReadField(RegulatorField field) override {
+        return ParseNumber(kFieldTexts[static_cast<int>(field)].DefaultText, U',');
+    }
+    void ShowError(double) override {}
+    void ShowOutput(double) override {}
+    void ClearSeries(int series) override { chart_.Series(series).Clear(); }
+    void ShowTrace(int series, const TraceBuffer& buffer) override {
+        ::ShowTrace(chart_, series, buffer);
+    }
+    void Delay(int) override {}
+
+private:
+    TChart& chart_;
+};
+
 // One complete repaint of the window's chart after two default runs, so that all four series
 // hold 100 points.
 void BM_ChartRepaint(benchmark::State& bench) {
@@ -21,7 +42,7 @@ void BM_ChartRepaint(benchmark::State& bench) {
     SimulationState state;
     state.Reset();
     state.ProcessOutput = 10.0;
-    ChartHost host(chart);
+    ChartOnlyHost host(chart);
     RunRegulator(state, host);
     RunRegulator(state, host);
     QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);

@@ -5,6 +5,7 @@
 #include "ui/FieldTexts.h"
 #include "ui/NumberText.h"
 #include "ui/chart/TChart.h"
+#include "ui/chart/TransientChart.h"
 
 // Runs the regulator with the window's default field texts (a comma separator) and sends the chart
 // operations to a chart the way the window does; the displays and the wait do nothing.
@@ -19,8 +20,7 @@ public:
     void ShowOutput(double) override {}
     void ClearSeries(int series) override { chart_.Series(series).Clear(); }
     void ShowTrace(int series, const TraceBuffer& buffer) override {
-        chart_.Series(series).Clear();
-        chart_.Series(series).AddArray(buffer.data(), kTraceCapacity);
+        ::ShowTrace(chart_, series, buffer);
     }
     void Delay(int) override {}
 

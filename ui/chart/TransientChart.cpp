@@ -28,3 +28,9 @@ void ConfigureTransientChart(TChart& chart) {
                                                   QStringLiteral("Сигнал на выходе"),
                                                   QColor(Qt::yellow), 2));
 }
+
+void ShowTrace(TChart& chart, int series, const TraceBuffer& buffer) {
+    TChartSeries& target = chart.Series(series);
+    target.Clear();
+    target.AddArray(buffer.data(), kTraceCapacity);
+}

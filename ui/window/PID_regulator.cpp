@@ -222,9 +222,7 @@ void TForm1::ClearSeries(int series) {
 }
 
 void TForm1::ShowTrace(int series, const TraceBuffer& buffer) {
-    TChartSeries& target = Chart1->Series(series);
-    target.Clear();
-    target.AddArray(buffer.data(), kTraceCapacity);
+    ::ShowTrace(*Chart1, series, buffer);
 }
 
 void TForm1::Delay(int milliseconds) {

@@ -44,11 +44,6 @@ SimulationState DefaultRun(TChart& chart) {
     return state;
 }
 
-void ShowTrace(TChart& chart, int series, const TraceBuffer& buffer) {
-    chart.Series(series).Clear();
-    chart.Series(series).AddArray(buffer.data(), kTraceCapacity);
-}
-
 TraceBuffer Filled(double value) {
     TraceBuffer buffer;
     buffer.fill(value);
