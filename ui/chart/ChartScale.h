@@ -23,6 +23,8 @@ struct AxisRange {
 struct DataExtent {
     AxisRange X;
     AxisRange Y;
+
+    bool operator==(const DataExtent&) const = default;
 };
 
 // Smallest and largest X and Y over all points of all lists; nothing when there is no point.

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -71,9 +70,19 @@ QPointF DevicePoint(long double x, long double y) {
     return QPointF(std::round(static_cast<double>(x)), std::round(static_cast<double>(y)));
 }
 
+int WidestLabel(const std::vector<TAxisLabel>& labels) {
+    int width = 0;
+    for (const TAxisLabel& label : labels) {
+        width = std::max(width, label.Bounds.width());
+    }
+    return width;
+}
+
 } // namespace
 
 struct TChart::Layout {
+    // The widget size the layout was made for.
+    QSize Size;
     QRect Plot;
     QRect Title;
     QRect Legend;
@@ -83,199 +92,256 @@ struct TChart::Layout {
     ScaleMap LeftMap{{}, 0.0, 0.0};
     std::vector<TAxisLabel> BottomLabels;
     std::vector<TAxisLabel> LeftLabels;
+    QImage GridRow;
+    QImage GridColumn;
 };
 
 TChart::TChart(QWidget* parent) : QWidget(parent) {
     // The paint event covers every pixel, so nothing underneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    SetDecimalSeparator(decimalSeparator_);
 }
 
 TChart::~TChart() = default;
 
-TChartSeries& TChart::AddSeries(std::unique_ptr<TChartSeries> series) {
-    series_.push_back(std::move(series));
-    update();
-    return *series_.back();
+void TChart::SetTitle(TChartTitle title) {
+    title_ = std::move(title);
+    invalidateLayout();
 }
 
-std::optional<DataExtent> TChart::extent() const {
+void TChart::SetLegend(TChartLegend legend) {
+    legend_ = legend;
+    invalidateLayout();
+}
+
+void TChart::SetBackWall(TChartWall backWall) {
+    backWall_ = backWall;
+    invalidateLayout();
+}
+
+void TChart::SetBevelOuter(TBevelCut cut) {
+    bevelOuter_ = cut;
+    invalidateLayout();
+}
+
+void TChart::SetBevelInner(TBevelCut cut) {
+    bevelInner_ = cut;
+    invalidateLayout();
+}
+
+void TChart::SetDecimalSeparator(char32_t separator) {
+    decimalSeparator_ = separator;
+    decimalPoint_ = QString::fromUcs4(&separator, 1);
+    groupSeparator_ = QLocale::system().groupSeparator();
+    invalidateLayout();
+}
+
+void TChart::invalidateLayout() {
+    layout_.reset();
+    update();
+}
+
+void TChart::pointsChanged() {
     std::vector<const QVector<QPointF>*> pointLists;
     pointLists.reserve(series_.size());
     for (const auto& series : series_) {
         pointLists.push_back(&series->Points());
     }
-    return PointsExtent(pointLists);
-}
-
-bool TChart::hasPoints() const {
-    return std::any_of(series_.begin(), series_.end(),
-                       [](const auto& series) { return series->Count() > 0; });
+    const std::optional<DataExtent> previous = std::exchange(extent_, PointsExtent(pointLists));
+    // Fixed ranges stay where they are; only the labels come and go with the points.
+    const bool axesMoved =
+        automaticScaling_ ? previous != extent_ : previous.has_value() != extent_.has_value();
+    if (axesMoved) {
+        layout_.reset();
+    }
+    update();
 }
 
 AxisRange TChart::BottomAxisRange() const {
     if (!automaticScaling_) {
         return manualBottom_;
     }
-    const auto points = extent();
-    return points ? points->X : AxisRange{};
+    return extent_ ? extent_->X : AxisRange{};
 }
 
 AxisRange TChart::LeftAxisRange() const {
     if (!automaticScaling_) {
         return manualLeft_;
     }
-    const auto points = extent();
-    return points ? points->Y : AxisRange{};
+    return extent_ ? extent_->Y : AxisRange{};
+}
+
+void TChart::ShowRanges(AxisRange bottom, AxisRange left) {
+    manualBottom_ = bottom;
+    manualLeft_ = left;
+    automaticScaling_ = false;
+    invalidateLayout();
 }
 
 void TChart::UndoZoom() {
     automaticScaling_ = true;
-    update();
+    invalidateLayout();
 }
 
 QRect TChart::PlotRect() const {
-    return computeLayout().Plot;
+    return layout().Plot;
 }
 
 QRect TChart::LegendRect() const {
-    return computeLayout().Legend;
+    return layout().Legend;
+}
+
+QRect TChart::TitleRect() const {
+    return layout().Title;
+}
+
+ScaleMap TChart::BottomAxisMap() const {
+    return layout().BottomMap;
+}
+
+ScaleMap TChart::LeftAxisMap() const {
+    return layout().LeftMap;
 }
 
 std::vector<TAxisLabel> TChart::LeftAxisLabels() const {
-    return computeLayout().LeftLabels;
+    return layout().LeftLabels;
 }
 
 std::vector<TAxisLabel> TChart::BottomAxisLabels() const {
-    return computeLayout().BottomLabels;
+    return layout().BottomLabels;
 }
 
+const TChart::Layout& TChart::layout() const {
+    if (!layout_ || layout_->Size != size()) {
+        layout_ = std::make_unique<Layout>(computeLayout());
+    }
+    return *layout_;
+}
+
+// The title takes the top of the content area, the legend its bottom (or what the title left
+// of the top), the axes and their labels the rest.
 TChart::Layout TChart::computeLayout() const {
     Layout layout;
-    const QFontMetrics metrics(textFont_, this);
-    const int bevels = BevelWidth(BevelOuter) + BevelWidth(BevelInner);
+    layout.Size = size();
+    QRect free = contentArea();
+    layoutTitle(layout, free);
+    layoutLegend(layout, free);
+    layoutAxes(layout, free);
+    return layout;
+}
+
+QRect TChart::contentArea() const {
+    const int bevels = BevelWidth(bevelOuter_) + BevelWidth(bevelInner_);
     const int marginX = width() * kHorizontalMarginPercent / 100;
     const int marginY = height() * kVerticalMarginPercent / 100;
-    const QRect area =
-        rect().adjusted(bevels + marginX, bevels + marginY, -bevels - marginX, -bevels - marginY);
-    int top = area.top();
-    int bottom = area.bottom();
+    return rect().adjusted(bevels + marginX, bevels + marginY, -bevels - marginX,
+                           -bevels - marginY);
+}
 
-    if (!Title.Text.isEmpty()) {
-        const QFontMetrics titleMetrics(Title.Font, this);
-        const int titleWidth = titleTexts_.Width(Title.Font, Title.Text);
-        int x = area.left();
-        if (Title.Alignment == TAlignment::taRightJustify) {
-            x = area.right() + 1 - titleWidth;
-        } else if (Title.Alignment == TAlignment::taCenter) {
-            x = area.left() + (area.width() - titleWidth) / 2;
-        }
-        layout.Title = QRect(x, top, titleWidth, titleMetrics.height());
-        top = layout.Title.bottom() + 1 + titleMetrics.height() / 2;
+void TChart::layoutTitle(Layout& layout, QRect& free) const {
+    if (title_.Text.isEmpty()) {
+        return;
     }
-
-    if (!series_.empty()) {
-        const int shadow = std::max(Legend.ShadowSize, 0);
-        const int rowHeight = metrics.height() + 2;
-        const int available = area.width() - shadow - 2 * kLegendPadding;
-        std::vector<int> itemWidths;
-        for (const auto& series : series_) {
-            itemWidths.push_back(kLegendSymbolWidth + kLegendPadding +
-                                 texts_.Width(textFont_, series->Title()));
-        }
-        // Items fill rows from the left; a row takes as many as fit the chart's width.
-        std::vector<std::pair<int, int>> places;
-        int rows = 1;
-        int x = 0;
-        int widest = 0;
-        for (const int itemWidth : itemWidths) {
-            if (x > 0 && x + kLegendItemSpacing + itemWidth > available) {
-                ++rows;
-                x = 0;
-            }
-            if (x > 0) {
-                x += kLegendItemSpacing;
-            }
-            places.emplace_back(x, rows - 1);
-            x += itemWidth;
-            widest = std::max(widest, x);
-        }
-        const int boxWidth = widest + 2 * kLegendPadding;
-        const int boxHeight = rows * rowHeight + 2 * kLegendPadding;
-        const int boxLeft = area.left() + (area.width() - shadow - boxWidth) / 2;
-        const int spacing = metrics.height() / 2;
-        int boxTop = 0;
-        if (Legend.Alignment == TLegendAlignment::laBottom) {
-            boxTop = bottom - shadow - boxHeight + 1;
-            bottom = boxTop - 1 - spacing;
-        } else {
-            boxTop = top;
-            top = boxTop + boxHeight + shadow + spacing;
-        }
-        layout.Legend = QRect(boxLeft, boxTop, boxWidth, boxHeight);
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            const int itemLeft = boxLeft + kLegendPadding + places[i].first;
-            const int rowTop = boxTop + kLegendPadding + places[i].second * rowHeight;
-            layout.LegendSymbols.emplace_back(itemLeft, rowTop, kLegendSymbolWidth, rowHeight);
-            layout.LegendTexts.emplace_back(itemLeft + kLegendSymbolWidth + kLegendPadding,
-                                            rowTop + (rowHeight - metrics.height()) / 2,
-                                            itemWidths[i] - kLegendSymbolWidth - kLegendPadding,
-                                            metrics.height());
-        }
+    const QFontMetrics metrics(title_.Font, this);
+    const int titleWidth = titleTexts_.Width(title_.Font, title_.Text);
+    int x = free.left();
+    if (title_.Alignment == TAlignment::taRightJustify) {
+        x = free.right() + 1 - titleWidth;
+    } else if (title_.Alignment == TAlignment::taCenter) {
+        x = free.left() + (free.width() - titleWidth) / 2;
     }
+    layout.Title = QRect(x, free.top(), titleWidth, metrics.height());
+    free.setTop(layout.Title.bottom() + 1 + metrics.height() / 2);
+}
 
+void TChart::layoutLegend(Layout& layout, QRect& free) const {
+    if (series_.empty()) {
+        return;
+    }
+    const QFontMetrics metrics(textFont_, this);
+    const int shadow = std::max(legend_.ShadowSize, 0);
+    const int rowHeight = metrics.height() + 2;
+    const int available = free.width() - shadow - 2 * kLegendPadding;
+    std::vector<int> itemWidths;
+    for (const auto& series : series_) {
+        itemWidths.push_back(kLegendSymbolWidth + kLegendPadding +
+                             texts_.Width(textFont_, series->Title()));
+    }
+    // Items fill rows from the left; a row takes as many as fit the chart's width.
+    std::vector<std::pair<int, int>> places;
+    int rows = 1;
+    int x = 0;
+    int widest = 0;
+    for (const int itemWidth : itemWidths) {
+        if (x > 0 && x + kLegendItemSpacing + itemWidth > available) {
+            ++rows;
+            x = 0;
+        }
+        if (x > 0) {
+            x += kLegendItemSpacing;
+        }
+        places.emplace_back(x, rows - 1);
+        x += itemWidth;
+        widest = std::max(widest, x);
+    }
+    const int boxWidth = widest + 2 * kLegendPadding;
+    const int boxHeight = rows * rowHeight + 2 * kLegendPadding;
+    const int boxLeft = free.left() + (free.width() - shadow - boxWidth) / 2;
+    const int spacing = metrics.height() / 2;
+    int boxTop = 0;
+    if (legend_.Alignment == TLegendAlignment::laBottom) {
+        boxTop = free.bottom() - shadow - boxHeight + 1;
+        free.setBottom(boxTop - 1 - spacing);
+    } else {
+        boxTop = free.top();
+        free.setTop(boxTop + boxHeight + shadow + spacing);
+    }
+    layout.Legend = QRect(boxLeft, boxTop, boxWidth, boxHeight);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const int itemLeft = boxLeft + kLegendPadding + places[i].first;
+        const int rowTop = boxTop + kLegendPadding + places[i].second * rowHeight;
+        layout.LegendSymbols.emplace_back(itemLeft, rowTop, kLegendSymbolWidth, rowHeight);
+        layout.LegendTexts.emplace_back(itemLeft + kLegendSymbolWidth + kLegendPadding,
+                                        rowTop + (rowHeight - metrics.height()) / 2,
+                                        itemWidths[i] - kLegendSymbolWidth - kLegendPadding,
+                                        metrics.height());
+    }
+}
+
+void TChart::layoutAxes(Layout& layout, const QRect& free) const {
+    const QFontMetrics metrics(textFont_, this);
     // Room for the bottom labels is kept even while there are none, so the plot does not jump
     // when the first points arrive.
-    const int plotTop = top;
-    const int plotBottom = std::max(bottom - metrics.height() - kTickLength - kLabelGap, plotTop);
-    const bool labelled = hasPoints();
-    const QLocale locale = QLocale::system();
-    const QString decimalPoint = locale.decimalPoint();
-    const QString groupSeparator = locale.groupSeparator();
-    auto makeLabels = [&](const std::vector<double>& values) {
-        std::vector<TAxisLabel> labels;
-        labels.reserve(values.size());
-        for (const double value : values) {
-            const QString text = FormatAxisLabel(value, decimalPoint, groupSeparator);
-            labels.push_back(
-                {value, text, QRect(0, 0, texts_.Width(textFont_, text), metrics.height())});
-        }
-        return labels;
-    };
-    auto widest = [](const std::vector<TAxisLabel>& labels) {
-        int width = 0;
-        for (const TAxisLabel& label : labels) {
-            width = std::max(width, label.Bounds.width());
-        }
-        return width;
-    };
-
+    const int plotTop = free.top();
+    const int plotBottom =
+        std::max(free.bottom() - metrics.height() - kTickLength - kLabelGap, plotTop);
     const AxisRange leftRange = LeftAxisRange();
     const AxisRange bottomRange = BottomAxisRange();
+
     int leftLabelWidth = texts_.Width(textFont_, QStringLiteral("0"));
-    if (labelled) {
+    if (HasPoints()) {
         // Stacked labels need their height and half as much again between them.
         const long double increment =
             LabelIncrement(leftRange, plotBottom - plotTop + 1, metrics.height() * 1.5);
         layout.LeftLabels = makeLabels(LabelValues(leftRange, increment, kMaximumLabels));
         // The digits of values near the double limits would leave no plot at all; such labels
         // lose their leading digits at the chart's edge instead.
-        leftLabelWidth = std::min(widest(layout.LeftLabels), area.width() / 2);
+        leftLabelWidth = std::min(WidestLabel(layout.LeftLabels), free.width() / 2);
     }
-    const int plotRight = area.right();
-    const int plotLeft = area.left() + leftLabelWidth + kTickLength + kLabelGap;
-    layout.Plot = QRect(QPoint(plotLeft, plotTop), QPoint(plotRight, plotBottom));
+    const int plotLeft = free.left() + leftLabelWidth + kTickLength + kLabelGap;
+    layout.Plot = QRect(QPoint(plotLeft, plotTop), QPoint(free.right(), plotBottom));
     layout.BottomMap = ScaleMap(bottomRange, layout.Plot.left(), layout.Plot.right());
     layout.LeftMap = ScaleMap(leftRange, layout.Plot.bottom(), layout.Plot.top());
 
-    if (labelled) {
+    if (HasPoints()) {
         // Side by side labels need their width and a font height between them; the widest
         // label is known only once the labels are, so the step is chosen again if it was wider.
-        int assumedWidth = widest(makeLabels({bottomRange.Minimum, bottomRange.Maximum}));
+        int assumedWidth = WidestLabel(makeLabels({bottomRange.Minimum, bottomRange.Maximum}));
         for (int attempt = 0; attempt < 3; ++attempt) {
             const long double increment =
                 LabelIncrement(bottomRange, layout.Plot.width(), assumedWidth + metrics.height());
             layout.BottomLabels = makeLabels(LabelValues(bottomRange, increment, kMaximumLabels));
-            const int width = widest(layout.BottomLabels);
+            const int width = WidestLabel(layout.BottomLabels);
             if (width <= assumedWidth) {
                 break;
             }
@@ -283,50 +349,103 @@ TChart::Layout TChart::computeLayout() const {
         }
     }
     for (TAxisLabel& label : layout.LeftLabels) {
-        const int y = PixelOf(layout.LeftMap.ToPixel(label.Value));
+        label.Pixel = PixelOf(layout.LeftMap.ToPixel(label.Value));
         label.Bounds.moveTopRight(
-            QPoint(plotLeft - kTickLength - kLabelGap - 1, y - metrics.height() / 2));
+            QPoint(plotLeft - kTickLength - kLabelGap - 1, label.Pixel - metrics.height() / 2));
     }
     for (TAxisLabel& label : layout.BottomLabels) {
-        const int x = PixelOf(layout.BottomMap.ToPixel(label.Value));
-        label.Bounds.moveTopLeft(
-            QPoint(x - label.Bounds.width() / 2, plotBottom + 1 + kTickLength + kLabelGap));
+        label.Pixel = PixelOf(layout.BottomMap.ToPixel(label.Value));
+        label.Bounds.moveTopLeft(QPoint(label.Pixel - label.Bounds.width() / 2,
+                                        plotBottom + 1 + kTickLength + kLabelGap));
     }
-    return layout;
+    if (!layout.LeftLabels.empty()) {
+        layout.GridRow = DottedLine(QSize(layout.Plot.width(), 1));
+    }
+    if (!layout.BottomLabels.empty()) {
+        layout.GridColumn = DottedLine(QSize(1, layout.Plot.height()));
+    }
+}
+
+// Labels measured, not yet placed.
+std::vector<TAxisLabel> TChart::makeLabels(const std::vector<double>& values) const {
+    const int height = QFontMetrics(textFont_, this).height();
+    std::vector<TAxisLabel> labels;
+    labels.reserve(values.size());
+    for (const double value : values) {
+        const QString text = FormatAxisLabel(value, decimalPoint_, groupSeparator_);
+        labels.push_back({value, text, QRect(0, 0, texts_.Width(textFont_, text), height), 0});
+    }
+    return labels;
 }
 
 void TChart::paintEvent(QPaintEvent*) {
-    const Layout layout = computeLayout();
+    const Layout& layout = this->layout();
     QPainter painter(this);
+    drawFrame(painter);
+    drawBackWall(painter, layout);
+    drawGrid(painter, layout);
+    drawPlotFrame(painter, layout);
+    drawSeries(painter, layout);
+    drawAxes(painter, layout);
+    drawTitle(painter, layout);
+    drawLegend(painter, layout);
+    drawRubberBand(painter);
+}
+
+void TChart::mousePressEvent(QMouseEvent* event) {
+    if (!zoomPan_.Press(*event)) {
+        QWidget::mousePressEvent(event);
+    }
+}
+
+void TChart::mouseMoveEvent(QMouseEvent* event) {
+    if (!zoomPan_.Move(*event)) {
+        QWidget::mouseMoveEvent(event);
+    }
+}
+
+void TChart::mouseReleaseEvent(QMouseEvent* event) {
+    if (!zoomPan_.Release(*event)) {
+        QWidget::mouseReleaseEvent(event);
+    }
+}
+
+// The window colour inside the two bevels.
+void TChart::drawFrame(QPainter& painter) const {
     painter.fillRect(rect(), palette().window());
     QRect bevel = rect();
-    DrawBevel(painter, bevel, BevelOuter, palette());
-    const int outer = BevelWidth(BevelOuter);
+    DrawBevel(painter, bevel, bevelOuter_, palette());
+    const int outer = BevelWidth(bevelOuter_);
     bevel.adjust(outer, outer, -outer, -outer);
-    DrawBevel(painter, bevel, BevelInner, palette());
+    DrawBevel(painter, bevel, bevelInner_, palette());
+}
 
-    const QRect& plot = layout.Plot;
-    if (BackWall.Brush.Style == TBrushStyle::bsSolid) {
-        painter.fillRect(plot, BackWall.Brush.Color);
+void TChart::drawBackWall(QPainter& painter, const Layout& layout) const {
+    if (backWall_.Brush.Style == TBrushStyle::bsSolid) {
+        painter.fillRect(layout.Plot, backWall_.Brush.Color);
     }
+}
 
-    if (!layout.LeftLabels.empty()) {
-        const QImage row = DottedLine(QSize(plot.width(), 1));
-        for (const TAxisLabel& label : layout.LeftLabels) {
-            painter.drawImage(plot.left(), PixelOf(layout.LeftMap.ToPixel(label.Value)), row);
-        }
+void TChart::drawGrid(QPainter& painter, const Layout& layout) const {
+    for (const TAxisLabel& label : layout.LeftLabels) {
+        painter.drawImage(layout.Plot.left(), label.Pixel, layout.GridRow);
     }
-    if (!layout.BottomLabels.empty()) {
-        const QImage column = DottedLine(QSize(1, plot.height()));
-        for (const TAxisLabel& label : layout.BottomLabels) {
-            painter.drawImage(PixelOf(layout.BottomMap.ToPixel(label.Value)), plot.top(), column);
-        }
+    for (const TAxisLabel& label : layout.BottomLabels) {
+        painter.drawImage(label.Pixel, layout.Plot.top(), layout.GridColumn);
     }
+}
 
+// Over the grid lines' ends, under the curves.
+void TChart::drawPlotFrame(QPainter& painter, const Layout& layout) const {
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot.adjusted(0, 0, -1, -1));
+    painter.drawRect(layout.Plot.adjusted(0, 0, -1, -1));
+}
 
+// In index order, so the last series lies on top. Each curve is cut to the plot segment by
+// segment and drawn as the polylines of its unbroken runs.
+void TChart::drawSeries(QPainter& painter, const Layout& layout) const {
+    const QRect& plot = layout.Plot;
     painter.save();
     painter.setClipRect(plot);
     const long double clipLeft = plot.left() - kClipMargin;
@@ -336,9 +455,8 @@ void TChart::paintEvent(QPaintEvent*) {
     std::vector<std::pair<long double, long double>> pixels;
     QPolygonF run;
     for (const auto& series : series_) {
-        const auto& points = series->Points();
         pixels.clear();
-        for (const QPointF& point : points) {
+        for (const QPointF& point : series->Points()) {
             pixels.emplace_back(layout.BottomMap.ToPixel(point.x()),
                                 layout.LeftMap.ToPixel(point.y()));
         }
@@ -368,132 +486,61 @@ void TChart::paintEvent(QPaintEvent*) {
         flush();
     }
     painter.restore();
+}
 
+// Ticks and labels.
+void TChart::drawAxes(QPainter& painter, const Layout& layout) const {
+    const QRect& plot = layout.Plot;
     painter.setPen(QPen(Qt::black, 1));
     painter.setFont(textFont_);
     for (const TAxisLabel& label : layout.LeftLabels) {
-        const int y = PixelOf(layout.LeftMap.ToPixel(label.Value));
-        painter.drawLine(plot.left() - kTickLength, y, plot.left() - 1, y);
+        painter.drawLine(plot.left() - kTickLength, label.Pixel, plot.left() - 1, label.Pixel);
         painter.drawStaticText(label.Bounds.topLeft(), texts_.Text(textFont_, label.Text));
     }
     for (const TAxisLabel& label : layout.BottomLabels) {
-        const int x = PixelOf(layout.BottomMap.ToPixel(label.Value));
-        painter.drawLine(x, plot.bottom() + 1, x, plot.bottom() + kTickLength);
+        painter.drawLine(label.Pixel, plot.bottom() + 1, label.Pixel, plot.bottom() + kTickLength);
         painter.drawStaticText(label.Bounds.topLeft(), texts_.Text(textFont_, label.Text));
     }
+}
 
-    if (!Title.Text.isEmpty()) {
-        painter.setFont(Title.Font);
-        painter.setPen(Title.FontColor);
-        painter.drawStaticText(layout.Title.topLeft(), titleTexts_.Text(Title.Font, Title.Text));
+void TChart::drawTitle(QPainter& painter, const Layout& layout) const {
+    if (title_.Text.isEmpty()) {
+        return;
     }
+    painter.setFont(title_.Font);
+    painter.setPen(title_.FontColor);
+    painter.drawStaticText(layout.Title.topLeft(), titleTexts_.Text(title_.Font, title_.Text));
+}
 
-    if (!layout.Legend.isEmpty()) {
-        const int shadow = std::max(Legend.ShadowSize, 0);
-        if (shadow > 0) {
-            painter.fillRect(layout.Legend.translated(shadow, shadow), Qt::black);
-        }
-        painter.fillRect(layout.Legend, Qt::white);
+// A white box with a black frame and a shadow, listing each series' line sample and title.
+void TChart::drawLegend(QPainter& painter, const Layout& layout) const {
+    if (layout.Legend.isEmpty()) {
+        return;
+    }
+    const int shadow = std::max(legend_.ShadowSize, 0);
+    if (shadow > 0) {
+        painter.fillRect(layout.Legend.translated(shadow, shadow), Qt::black);
+    }
+    painter.fillRect(layout.Legend, Qt::white);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(layout.Legend.adjusted(0, 0, -1, -1));
+    painter.setFont(textFont_);
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        const QRect& symbol = layout.LegendSymbols[i];
+        const int y = symbol.center().y();
+        painter.setPen(
+            QPen(series_[i]->SeriesColor(), series_[i]->LineWidth(), Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(symbol.left(), y, symbol.right(), y);
         painter.setPen(QPen(Qt::black, 1));
-        painter.drawRect(layout.Legend.adjusted(0, 0, -1, -1));
-        painter.setFont(textFont_);
-        for (std::size_t i = 0; i < series_.size(); ++i) {
-            const QRect& symbol = layout.LegendSymbols[i];
-            const int y = symbol.center().y();
-            painter.setPen(QPen(series_[i]->SeriesColor(), series_[i]->LineWidth(), Qt::SolidLine,
-                                Qt::FlatCap));
-            painter.drawLine(symbol.left(), y, symbol.right(), y);
-            painter.setPen(QPen(Qt::black, 1));
-            painter.drawStaticText(layout.LegendTexts[i].topLeft(),
-                                   texts_.Text(textFont_, series_[i]->Title()));
-        }
+        painter.drawStaticText(layout.LegendTexts[i].topLeft(),
+                               texts_.Text(textFont_, series_[i]->Title()));
     }
+}
 
-    if (zooming_) {
+void TChart::drawRubberBand(QPainter& painter) const {
+    if (const std::optional<QRect> band = zoomPan_.RubberBand()) {
         painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(dragStart_, dragCurrent_).normalized());
+        painter.drawRect(*band);
     }
-}
-
-void TChart::mousePressEvent(QMouseEvent* event) {
-    const QPoint position = event->position().toPoint();
-    if (zooming_ || panning_ || !PlotRect().contains(position)) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    if (event->button() == Qt::LeftButton) {
-        zooming_ = true;
-        dragStart_ = position;
-        dragCurrent_ = position;
-    } else if (event->button() == Qt::RightButton) {
-        panning_ = true;
-        dragCurrent_ = position;
-    } else {
-        QWidget::mousePressEvent(event);
-    }
-}
-
-void TChart::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint position = event->position().toPoint();
-    if (zooming_) {
-        dragCurrent_ = position;
-        update();
-    } else if (panning_) {
-        const QPoint delta = position - dragCurrent_;
-        dragCurrent_ = position;
-        panBy(delta);
-    } else {
-        QWidget::mouseMoveEvent(event);
-    }
-}
-
-void TChart::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint position = event->position().toPoint();
-    if (zooming_ && event->button() == Qt::LeftButton) {
-        zooming_ = false;
-        switch (ClassifyLeftDrag(dragStart_, position)) {
-        case LeftDrag::Zoom:
-            zoomTo(dragStart_, position);
-            break;
-        case LeftDrag::UndoZoom:
-            UndoZoom();
-            break;
-        case LeftDrag::None:
-            break;
-        }
-        update();
-    } else if (panning_ && event->button() == Qt::RightButton) {
-        panning_ = false;
-        panBy(position - dragCurrent_);
-    } else {
-        QWidget::mouseReleaseEvent(event);
-    }
-}
-
-void TChart::zoomTo(QPoint from, QPoint to) {
-    if (!hasPoints()) {
-        return;
-    }
-    const Layout layout = computeLayout();
-    const auto bottom = ZoomedRange(layout.BottomMap, from.x(), to.x());
-    const auto left = ZoomedRange(layout.LeftMap, from.y(), to.y());
-    if (!bottom || !left) {
-        return;
-    }
-    manualBottom_ = *bottom;
-    manualLeft_ = *left;
-    automaticScaling_ = false;
-    update();
-}
-
-void TChart::panBy(QPoint delta) {
-    if (delta.isNull() || !hasPoints()) {
-        return;
-    }
-    const Layout layout = computeLayout();
-    manualBottom_ = PannedRange(layout.BottomMap, delta.x()).value_or(layout.BottomMap.Range());
-    manualLeft_ = PannedRange(layout.LeftMap, delta.y()).value_or(layout.LeftMap.Range());
-    automaticScaling_ = false;
-    update();
 }

@@ -3,18 +3,22 @@
 
 #include "ui/chart/ChartScale.h"
 #include "ui/chart/ChartTextCache.h"
+#include "ui/chart/ChartZoomPan.h"
 #include "ui/chart/TChartSeries.h"
 
 #include <QColor>
 #include <QFont>
-#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+class QPainter;
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TLegendAlignment { laTop, laBottom };
@@ -46,42 +50,69 @@ struct TAxisLabel {
     double Value;
     QString Text;
     QRect Bounds;
+    // Where the value lies on the axis: the row of a left label, the column of a bottom one.
+    int Pixel;
 };
 
 // A flat two-dimensional line chart: series looked up by position, automatic left and bottom
 // axes, grid, title, legend, bevels, and zoom and pan with the mouse.
 //
-// Changing a series only marks the chart for a redraw; everything is drawn by the paint event,
-// which Qt double-buffers. The settings below are read at every paint; they are meant to be set
-// up once, before the chart is shown. Axis labels use the decimal point and group separator of
-// QLocale::system(), read at every paint.
+// Changing a series or a setting only marks the chart for a redraw; everything is drawn by the
+// paint event, which Qt double-buffers. Where things lie is worked out once per change of the
+// size, the settings or the axis ranges, and kept until the next one.
 class TChart : public QWidget {
     Q_OBJECT
 public:
     explicit TChart(QWidget* parent = nullptr);
     ~TChart() override;
 
-    TChartTitle Title;
-    TChartLegend Legend;
-    TChartWall BackWall;
-    TBevelCut BevelOuter = TBevelCut::bvRaised;
-    TBevelCut BevelInner = TBevelCut::bvNone;
+    const TChartTitle& Title() const { return title_; }
+    void SetTitle(TChartTitle title);
+    const TChartLegend& Legend() const { return legend_; }
+    void SetLegend(TChartLegend legend);
+    const TChartWall& BackWall() const { return backWall_; }
+    void SetBackWall(TChartWall backWall);
+    TBevelCut BevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(TBevelCut cut);
+    TBevelCut BevelInner() const { return bevelInner_; }
+    void SetBevelInner(TBevelCut cut);
+    // The decimal separator of the axis labels, a point until set. Their group separator is the
+    // one of QLocale::system(), read at construction and whenever the decimal one is set.
+    char32_t DecimalSeparator() const { return decimalSeparator_; }
+    void SetDecimalSeparator(char32_t separator);
 
-    TChartSeries& AddSeries(std::unique_ptr<TChartSeries> series);
+    // A new, empty series of the given kind (TLineSeries, TFastLineSeries) at the next index.
+    template <typename Kind>
+    Kind& AddSeries(QString name, QString title, QColor color, int lineWidth) {
+        static_assert(std::is_base_of_v<TChartSeries, Kind>);
+        auto series = std::make_unique<Kind>(TChartSeries::OwnerKey{}, *this, std::move(name),
+                                             std::move(title), std::move(color), lineWidth);
+        Kind& added = *series;
+        series_.push_back(std::move(series));
+        invalidateLayout();
+        return added;
+    }
     int SeriesCount() const { return static_cast<int>(series_.size()); }
     TChartSeries& Series(int index) { return *series_.at(index); }
     const TChartSeries& Series(int index) const { return *series_.at(index); }
+    bool HasPoints() const { return extent_.has_value(); }
 
     // The ranges the axes show now: automatic from the points, or the zoomed or panned ones.
     AxisRange BottomAxisRange() const;
     AxisRange LeftAxisRange() const;
     bool AutomaticScaling() const { return automaticScaling_; }
+    // Fixed ranges, as a zoom or a pan leaves them; the points no longer rescale the axes.
+    void ShowRanges(AxisRange bottom, AxisRange left);
     // Back to the automatic ranges that follow the points.
     void UndoZoom();
 
-    // Where the plot area and the legend box lie for the widget's current size.
+    // Where things lie for the widget's current size.
     QRect PlotRect() const;
     QRect LegendRect() const;
+    QRect TitleRect() const;
+    // How values map onto the plot's pixels now.
+    ScaleMap BottomAxisMap() const;
+    ScaleMap LeftAxisMap() const;
     // The labels the axes carry now, ascending by value; none while the chart holds no point.
     std::vector<TAxisLabel> LeftAxisLabels() const;
     std::vector<TAxisLabel> BottomAxisLabels() const;
@@ -93,22 +124,51 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    friend class TChartSeries;
     struct Layout;
+
+    // Called by a series after its points changed.
+    void pointsChanged();
+    // The layout is made afresh at the next paint or query; a redraw is scheduled.
+    void invalidateLayout();
+
+    const Layout& layout() const;
     Layout computeLayout() const;
-    std::optional<DataExtent> extent() const;
-    bool hasPoints() const;
-    void zoomTo(QPoint from, QPoint to);
-    void panBy(QPoint delta);
+    QRect contentArea() const;
+    void layoutTitle(Layout& layout, QRect& free) const;
+    void layoutLegend(Layout& layout, QRect& free) const;
+    void layoutAxes(Layout& layout, const QRect& free) const;
+    std::vector<TAxisLabel> makeLabels(const std::vector<double>& values) const;
+
+    void drawFrame(QPainter& painter) const;
+    void drawBackWall(QPainter& painter, const Layout& layout) const;
+    void drawGrid(QPainter& painter, const Layout& layout) const;
+    void drawPlotFrame(QPainter& painter, const Layout& layout) const;
+    void drawSeries(QPainter& painter, const Layout& layout) const;
+    void drawAxes(QPainter& painter, const Layout& layout) const;
+    void drawTitle(QPainter& painter, const Layout& layout) const;
+    void drawLegend(QPainter& painter, const Layout& layout) const;
+    void drawRubberBand(QPainter& painter) const;
+
+    TChartTitle title_;
+    TChartLegend legend_;
+    TChartWall backWall_;
+    TBevelCut bevelOuter_ = TBevelCut::bvRaised;
+    TBevelCut bevelInner_ = TBevelCut::bvNone;
+    char32_t decimalSeparator_ = U'.';
+    QString decimalPoint_;
+    QString groupSeparator_;
 
     std::vector<std::unique_ptr<TChartSeries>> series_;
-    QFont textFont_{"Arial", 8};
-    mutable ChartTextCache texts_;
-    mutable ChartTextCache titleTexts_;
+    // Smallest and largest coordinates over all points; nothing while there is none.
+    std::optional<DataExtent> extent_;
     bool automaticScaling_ = true;
     AxisRange manualBottom_;
     AxisRange manualLeft_;
-    bool zooming_ = false;
-    bool panning_ = false;
-    QPoint dragStart_;
-    QPoint dragCurrent_;
+    ChartZoomPan zoomPan_{*this};
+
+    QFont textFont_{"Arial", 8};
+    mutable ChartTextCache texts_;
+    mutable ChartTextCache titleTexts_;
+    mutable std::unique_ptr<Layout> layout_;
 };

@@ -5,13 +5,14 @@
 
 #include <utility>
 
-TChartSeries::TChartSeries(TChart& owner, QString name, QString title, QColor color, int lineWidth)
+TChartSeries::TChartSeries(OwnerKey, TChart& owner, QString name, QString title, QColor color,
+                           int lineWidth)
     : owner_(owner), name_(std::move(name)), title_(std::move(title)), color_(std::move(color)),
       lineWidth_(lineWidth) {}
 
 void TChartSeries::Clear() {
     points_.clear();
-    owner_.update();
+    owner_.pointsChanged();
 }
 
 void TChartSeries::AddArray(const double* values, int count) {
@@ -19,5 +20,5 @@ void TChartSeries::AddArray(const double* values, int count) {
     for (int j = 0; j < count; ++j) {
         points_.append(QPointF(j, values[j]));
     }
-    owner_.update();
+    owner_.pointsChanged();
 }

@@ -8,10 +8,17 @@
 
 class TChart;
 
-// One curve of a TChart: points in insertion order, drawn as a plain polyline.
+// One curve of a TChart: points in insertion order, drawn as a plain polyline. Only a chart
+// creates its series (TChart::AddSeries), so a series always reports to the chart that shows it.
 class TChartSeries {
 public:
-    TChartSeries(TChart& owner, QString name, QString title, QColor color, int lineWidth);
+    // Opens the constructors to TChart alone.
+    class OwnerKey {
+        friend class TChart;
+        OwnerKey() = default;
+    };
+
+    TChartSeries(OwnerKey, TChart& owner, QString name, QString title, QColor color, int lineWidth);
     virtual ~TChartSeries() = default;
     TChartSeries(const TChartSeries&) = delete;
     TChartSeries& operator=(const TChartSeries&) = delete;

@@ -3,7 +3,8 @@
 
 #include "ui/chart/TChartSeries.h"
 
-// A series drawn as a bare line through its points, the lightest kind to draw.
+// A series of the fast-line kind. Every series is drawn alike, as a plain polyline without
+// point symbols, so this kind differs from TLineSeries only by its type.
 class TFastLineSeries : public TChartSeries {
 public:
     using TChartSeries::TChartSeries;

@@ -7,26 +7,22 @@
 
 void ConfigureTransientChart(TChart& chart) {
     chart.setGeometry(208, 20, 769, 465);
-    chart.Title.Text = QStringLiteral("График переходного процесса");
-    chart.Title.Alignment = TAlignment::taLeftJustify;
-    chart.Legend.Alignment = TLegendAlignment::laBottom;
-    chart.Legend.ShadowSize = 2;
-    chart.BackWall.Brush.Color = Qt::white;
-    chart.BackWall.Brush.Style = TBrushStyle::bsClear;
-    chart.BevelInner = TBevelCut::bvLowered;
+    TChartTitle title;
+    title.Text = QStringLiteral("График переходного процесса");
+    title.Alignment = TAlignment::taLeftJustify;
+    chart.SetTitle(title);
+    chart.SetLegend({TLegendAlignment::laBottom, 2});
+    chart.SetBackWall({{Qt::white, TBrushStyle::bsClear}});
+    chart.SetBevelInner(TBevelCut::bvLowered);
 
-    chart.AddSeries(std::make_unique<TFastLineSeries>(chart, QStringLiteral("Series1"),
-                                                      QStringLiteral("Прежнее значение выхода"),
-                                                      QColor(Qt::red), 1));
-    chart.AddSeries(std::make_unique<TLineSeries>(chart, QStringLiteral("Series2"),
-                                                  QStringLiteral("Сигнал ПИД-регулятора"),
-                                                  QColor(Qt::blue), 3));
-    chart.AddSeries(std::make_unique<TLineSeries>(chart, QStringLiteral("Series3"),
-                                                  QStringLiteral("Ошибка (вход-выход)"),
-                                                  QColor(0, 128, 0), 1));
-    chart.AddSeries(std::make_unique<TLineSeries>(chart, QStringLiteral("Series4"),
-                                                  QStringLiteral("Сигнал на выходе"),
-                                                  QColor(Qt::yellow), 2));
+    chart.AddSeries<TFastLineSeries>(QStringLiteral("Series1"),
+                                     QStringLiteral("Прежнее значение выхода"), QColor(Qt::red), 1);
+    chart.AddSeries<TLineSeries>(QStringLiteral("Series2"), QStringLiteral("Сигнал ПИД-регулятора"),
+                                 QColor(Qt::blue), 3);
+    chart.AddSeries<TLineSeries>(QStringLiteral("Series3"), QStringLiteral("Ошибка (вход-выход)"),
+                                 QColor(0, 128, 0), 1);
+    chart.AddSeries<TLineSeries>(QStringLiteral("Series4"), QStringLiteral("Сигнал на выходе"),
+                                 QColor(Qt::yellow), 2);
 }
 
 void ShowTrace(TChart& chart, int series, const TraceBuffer& buffer) {

@@ -129,6 +129,7 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
     Chart1->setObjectName(QStringLiteral("Chart1"));
     // Its place, settings and series come with the chart set-up.
     ConfigureTransientChart(*Chart1);
+    Chart1->SetDecimalSeparator(Application::Instance().DecimalSeparator());
 
     GroupBox1 = new QGroupBox(QStringLiteral("  Параметры регулятора  "), client);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

@@ -18,6 +18,9 @@
 #include <functional>
 #include <memory>
 
+using ChartChange = std::function<void(TChart&)>;
+Q_DECLARE_METATYPE(ChartChange)
+
 namespace {
 
 const QColor kRed(255, 0, 0);
@@ -104,8 +107,11 @@ private slots:
     void zeroRangeDrawsTheFlatLineInTheMiddle();
     void labelsNeverOverlap_data();
     void labelsNeverOverlap();
-    void labelsUseTheRegionalSeparators_data();
-    void labelsUseTheRegionalSeparators();
+    void labelsUseTheGivenDecimalSeparator_data();
+    void labelsUseTheGivenDecimalSeparator();
+    void labelsGroupDigitsWithTheRegionalSeparator();
+    void changesShowAsOnAFreshChart_data();
+    void changesShowAsOnAFreshChart();
     void seriesOperationsOnlyScheduleARepaint();
     void defaultRunImage();
     void legendShowsTheLineSamplesInOrder();
@@ -170,7 +176,7 @@ void TChartTest::automaticRangesFollowAllSeries() {
     QVERIFY(chart->BottomAxisRange() == (AxisRange{0, 99}));
     QVERIFY(chart->LeftAxisRange() == (AxisRange{minimum, maximum}));
 
-    // A second run keeps series 0 at the first run's regulator signal and rescales to it.
+    // New points below the others widen the left axis at once.
     ShowTrace(*chart, 3, Filled(-50.0));
     QVERIFY(chart->LeftAxisRange() == (AxisRange{-50.0, maximum}));
     QCOMPARE(chart->BottomAxisLabels().front().Text, QString("0"));
@@ -241,24 +247,108 @@ void TChartTest::labelsNeverOverlap() {
     }
 }
 
-void TChartTest::labelsUseTheRegionalSeparators_data() {
-    QTest::addColumn<double>("maximum");
-    QTest::addColumn<QString>("separator");
-    QTest::newRow("decimal") << 0.01 << QLocale::system().decimalPoint();
-    QTest::newRow("group") << 20000.0 << QLocale::system().groupSeparator();
+void TChartTest::labelsUseTheGivenDecimalSeparator_data() {
+    QTest::addColumn<uint>("separator");
+    QTest::newRow("point") << uint(U'.');
+    QTest::newRow("comma") << uint(U',');
+    QTest::newRow("arabic decimal separator") << uint(U'\u066B');
 }
 
-void TChartTest::labelsUseTheRegionalSeparators() {
-    QFETCH(double, maximum);
-    QFETCH(QString, separator);
+void TChartTest::labelsUseTheGivenDecimalSeparator() {
+    QFETCH(uint, separator);
+    const QString expected = QString::fromUcs4(reinterpret_cast<const char32_t*>(&separator), 1);
 
     const auto chart = MakeChart();
+    QCOMPARE(uint(chart->DecimalSeparator()), uint(U'.'));
     TraceBuffer values = Filled(0.0);
-    values[50] = maximum;
+    values[50] = 0.01;
     ShowTrace(*chart, 2, values);
+    // Set after the labels were made: they are made again with it.
+    chart->LeftAxisLabels();
+    chart->SetDecimalSeparator(char32_t(separator));
+
+    int fractions = 0;
+    for (const TAxisLabel& label : chart->LeftAxisLabels()) {
+        if (label.Value == std::trunc(label.Value)) {
+            continue;
+        }
+        ++fractions;
+        QCOMPARE(label.Text, FormatAxisLabel(label.Value, expected, QString()));
+    }
+    QVERIFY(fractions > 0);
+}
+
+void TChartTest::labelsGroupDigitsWithTheRegionalSeparator() {
+    const auto chart = MakeChart();
+    TraceBuffer values = Filled(0.0);
+    values[50] = 20000.0;
+    ShowTrace(*chart, 2, values);
+    const QString group = QLocale::system().groupSeparator();
     const auto labels = chart->LeftAxisLabels();
-    QVERIFY(std::any_of(labels.begin(), labels.end(),
-                        [&](const TAxisLabel& label) { return label.Text.contains(separator); }));
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const TAxisLabel& label) {
+        return label.Text == QStringLiteral("20") + group + QStringLiteral("000");
+    }));
+}
+
+// Each change of a setting, the size, the points or the ranges, made after the chart was drawn,
+// shows the same picture as a fresh chart that was only given the end state.
+void TChartTest::changesShowAsOnAFreshChart_data() {
+    QTest::addColumn<ChartChange>("change");
+    QTest::addColumn<ChartChange>("endState");
+    const auto addRow = [](const char* name, const ChartChange& change) {
+        QTest::newRow(name) << change << change;
+    };
+    addRow("title", [](TChart& chart) {
+        TChartTitle title = chart.Title();
+        title.Alignment = TAlignment::taCenter;
+        title.Font.setPointSize(14);
+        chart.SetTitle(title);
+    });
+    addRow("legend", [](TChart& chart) { chart.SetLegend({TLegendAlignment::laTop, 5}); });
+    addRow("back wall", [](TChart& chart) {
+        chart.SetBackWall({{Qt::cyan, TBrushStyle::bsSolid}});
+    });
+    addRow("outer bevel", [](TChart& chart) { chart.SetBevelOuter(TBevelCut::bvNone); });
+    addRow("inner bevel", [](TChart& chart) { chart.SetBevelInner(TBevelCut::bvRaised); });
+    addRow("decimal separator", [](TChart& chart) { chart.SetDecimalSeparator(U'\u066B'); });
+    addRow("size", [](TChart& chart) { chart.resize(500, 300); });
+    addRow("points widen the range", [](TChart& chart) { ShowTrace(chart, 3, Filled(-12345.5)); });
+    addRow("points cleared", [](TChart& chart) {
+        for (int n = 0; n < chart.SeriesCount(); ++n) {
+            chart.Series(n).Clear();
+        }
+    });
+    addRow("zoomed", [](TChart& chart) { chart.ShowRanges({10.0, 60.0}, {0.0, 0.35}); });
+    QTest::newRow("zoom undone after new points") << ChartChange([](TChart& chart) {
+        chart.ShowRanges({10.0, 60.0}, {0.0, 0.35});
+        chart.PlotRect();
+        ShowTrace(chart, 3, Filled(-2.0));
+        chart.UndoZoom();
+    }) << ChartChange([](TChart& chart) { ShowTrace(chart, 3, Filled(-2.0)); });
+}
+
+void TChartTest::changesShowAsOnAFreshChart() {
+    QFETCH(ChartChange, change);
+    QFETCH(ChartChange, endState);
+
+    // The labels carry decimals.
+    auto prepare = [](TChart& chart) {
+        TraceBuffer values = Filled(0.0);
+        values[40] = 0.5;
+        ShowTrace(chart, 2, values);
+    };
+    const auto changed = MakeChart();
+    prepare(*changed);
+    const QImage before = changed->grab().toImage();
+    change(*changed);
+    const QImage after = changed->grab().toImage();
+
+    const auto fresh = MakeChart();
+    prepare(*fresh);
+    endState(*fresh);
+    QVERIFY(after != before);
+    QVERIFY(after == fresh->grab().toImage());
+    QCOMPARE(changed->PlotRect(), fresh->PlotRect());
 }
 
 void TChartTest::seriesOperationsOnlyScheduleARepaint() {

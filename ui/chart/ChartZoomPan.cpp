@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "ui/chart/ChartZoomPan.h"
+
+#include "ui/chart/ChartScale.h"
+#include "ui/chart/TChart.h"
+
+#include <QMouseEvent>
+
+#include <utility>
+
+bool ChartZoomPan::Press(const QMouseEvent& event) {
+    const QPoint position = event.position().toPoint();
+    if (drag_ != Drag::None || !chart_.PlotRect().contains(position)) {
+        return false;
+    }
+    if (event.button() == Qt::LeftButton) {
+        drag_ = Drag::Zoom;
+    } else if (event.button() == Qt::RightButton) {
+        drag_ = Drag::Pan;
+    } else {
+        return false;
+    }
+    pressPosition_ = position;
+    lastPosition_ = position;
+    return true;
+}
+
+bool ChartZoomPan::Move(const QMouseEvent& event) {
+    const QPoint position = event.position().toPoint();
+    switch (drag_) {
+    case Drag::Zoom:
+        lastPosition_ = position;
+        chart_.update();
+        return true;
+    case Drag::Pan:
+        panBy(position - std::exchange(lastPosition_, position));
+        return true;
+    case Drag::None:
+        break;
+    }
+    return false;
+}
+
+bool ChartZoomPan::Release(const QMouseEvent& event) {
+    const QPoint position = event.position().toPoint();
+    if (drag_ == Drag::Zoom && event.button() == Qt::LeftButton) {
+        drag_ = Drag::None;
+        switch (ClassifyLeftDrag(pressPosition_, position)) {
+        case LeftDrag::Zoom:
+            zoomTo(pressPosition_, position);
+            break;
+        case LeftDrag::UndoZoom:
+            chart_.UndoZoom();
+            break;
+        case LeftDrag::None:
+            break;
+        }
+        // The rubber band goes away.
+        chart_.update();
+        return true;
+    }
+    if (drag_ == Drag::Pan && event.button() == Qt::RightButton) {
+        drag_ = Drag::None;
+        panBy(position - lastPosition_);
+        return true;
+    }
+    return false;
+}
+
+std::optional<QRect> ChartZoomPan::RubberBand() const {
+    if (drag_ != Drag::Zoom) {
+        return std::nullopt;
+    }
+    return QRect(pressPosition_, lastPosition_).normalized();
+}
+
+void ChartZoomPan::zoomTo(QPoint from, QPoint to) {
+    if (!chart_.HasPoints()) {
+        return;
+    }
+    const auto bottom = ZoomedRange(chart_.BottomAxisMap(), from.x(), to.x());
+    const auto left = ZoomedRange(chart_.LeftAxisMap(), from.y(), to.y());
+    if (bottom && left) {
+        chart_.ShowRanges(*bottom, *left);
+    }
+}
+
+void ChartZoomPan::panBy(QPoint delta) {
+    if (delta.isNull() || !chart_.HasPoints()) {
+        return;
+    }
+    const ScaleMap bottom = chart_.BottomAxisMap();
+    const ScaleMap left = chart_.LeftAxisMap();
+    chart_.ShowRanges(PannedRange(bottom, delta.x()).value_or(bottom.Range()),
+                      PannedRange(left, delta.y()).value_or(left.Range()));
+}
