@@ -26,6 +26,10 @@ constexpr long double kClipMargin = 8.0L;
 // Percentages of the chart's size left empty around its contents.
 constexpr int kHorizontalMarginPercent = 3;
 constexpr int kVerticalMarginPercent = 4;
+// The left labels may take up to this share of the chart's content width; the digits of values
+// near the double limits would otherwise leave no plot at all.
+constexpr int kLeftLabelRoomDivisor = 2;
+const QChar kEllipsis(u'\u2026');
 
 int BevelWidth(TBevelCut cut) {
     return cut == TBevelCut::bvNone ? 0 : 1;
@@ -324,9 +328,8 @@ void TChart::layoutAxes(Layout& layout, const QRect& free) const {
         const long double increment =
             LabelIncrement(leftRange, plotBottom - plotTop + 1, metrics.height() * 1.5);
         layout.LeftLabels = makeLabels(LabelValues(leftRange, increment, kMaximumLabels));
-        // The digits of values near the double limits would leave no plot at all; such labels
-        // lose their leading digits at the chart's edge instead.
-        leftLabelWidth = std::min(WidestLabel(layout.LeftLabels), free.width() / 2);
+        fitLabelsInto(layout.LeftLabels, free.width() / kLeftLabelRoomDivisor);
+        leftLabelWidth = WidestLabel(layout.LeftLabels);
     }
     const int plotLeft = free.left() + leftLabelWidth + kTickLength + kLabelGap;
     layout.Plot = QRect(QPoint(plotLeft, plotTop), QPoint(free.right(), plotBottom));
@@ -376,6 +379,29 @@ std::vector<TAxisLabel> TChart::makeLabels(const std::vector<double>& values) co
         labels.push_back({value, text, QRect(0, 0, texts_.Width(textFont_, text), height), 0});
     }
     return labels;
+}
+
+// A label wider than the room keeps as many leading characters as fit with an ellipsis after
+// them, so what shows never misstates the value's leading digits.
+void TChart::fitLabelsInto(std::vector<TAxisLabel>& labels, int room) const {
+    const QFontMetrics metrics(textFont_, this);
+    for (TAxisLabel& label : labels) {
+        if (label.Bounds.width() <= room) {
+            continue;
+        }
+        // The longest start of the text that fits with the ellipsis, found by bisection; none
+        // when not even the ellipsis alone fits.
+        qsizetype low = 0;
+        qsizetype high = label.Text.size();
+        while (high - low > 1) {
+            const qsizetype middle = low + (high - low) / 2;
+            const bool fits =
+                metrics.horizontalAdvance(label.Text.left(middle) + kEllipsis) <= room;
+            (fits ? low : high) = middle;
+        }
+        label.Text = label.Text.left(low) + kEllipsis;
+        label.Bounds.setWidth(texts_.Width(textFont_, label.Text));
+    }
 }
 
 void TChart::paintEvent(QPaintEvent*) {

@@ -48,6 +48,8 @@ struct TChartWall {
 
 struct TAxisLabel {
     double Value;
+    // The text shown: the value in the label format, cut at the right with an ellipsis where
+    // the room for labels is too narrow for all of it.
     QString Text;
     QRect Bounds;
     // Where the value lies on the axis: the row of a left label, the column of a bottom one.
@@ -139,6 +141,7 @@ private:
     void layoutLegend(Layout& layout, QRect& free) const;
     void layoutAxes(Layout& layout, const QRect& free) const;
     std::vector<TAxisLabel> makeLabels(const std::vector<double>& values) const;
+    void fitLabelsInto(std::vector<TAxisLabel>& labels, int room) const;
 
     void drawFrame(QPainter& painter) const;
     void drawBackWall(QPainter& painter, const Layout& layout) const;

@@ -110,6 +110,8 @@ private slots:
     void labelsUseTheGivenDecimalSeparator_data();
     void labelsUseTheGivenDecimalSeparator();
     void labelsGroupDigitsWithTheRegionalSeparator();
+    void hugeLabelsKeepTheirLeadingDigits_data();
+    void hugeLabelsKeepTheirLeadingDigits();
     void changesShowAsOnAFreshChart_data();
     void changesShowAsOnAFreshChart();
     void seriesOperationsOnlyScheduleARepaint();
@@ -288,6 +290,48 @@ void TChartTest::labelsGroupDigitsWithTheRegionalSeparator() {
     QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const TAxisLabel& label) {
         return label.Text == QStringLiteral("20") + group + QStringLiteral("000");
     }));
+}
+
+void TChartTest::hugeLabelsKeepTheirLeadingDigits_data() {
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::newRow("setpoint 2E306") << 0.0 << 2e306;
+    QTest::newRow("negative") << -1e300 << 0.0;
+    QTest::newRow("double limits") << -1.7e308 << 1.7e308;
+}
+
+void TChartTest::hugeLabelsKeepTheirLeadingDigits() {
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+
+    const auto chart = MakeChart();
+    TraceBuffer values = Filled(minimum);
+    values[50] = maximum;
+    ShowTrace(*chart, 2, values);
+    const QString ellipsis(QChar(u'\u2026'));
+    const QString group = QLocale::system().groupSeparator();
+    const QRect plot = chart->PlotRect();
+    const QRect title = chart->TitleRect();
+    QVERIFY(plot.width() >= chart->width() / 3);
+
+    int cut = 0;
+    for (const TAxisLabel& label : chart->LeftAxisLabels()) {
+        const QString whole = FormatAxisLabel(label.Value, QStringLiteral("."), group);
+        QVERIFY2(label.Bounds.left() >= 0 && label.Bounds.right() < plot.left(),
+                 qPrintable(label.Text));
+        QVERIFY2(!label.Bounds.intersects(title), qPrintable(label.Text));
+        if (label.Text == whole) {
+            continue;
+        }
+        ++cut;
+        QVERIFY2(label.Text.endsWith(ellipsis), qPrintable(label.Text));
+        const QString shown = label.Text.chopped(1);
+        QVERIFY2(shown.size() > 20 && whole.startsWith(shown), qPrintable(label.Text));
+    }
+    QVERIFY(cut > 0);
+
+    // No label ink inside the title's rectangle.
+    QCOMPARE(CountColour(chart->grab().toImage(), title, kBlack), 0);
 }
 
 // Each change of a setting, the size, the points or the ranges, made after the chart was drawn,
