@@ -2,6 +2,7 @@
 #include "tests/support/WindowTestSupport.h"
 
 #include "ui/chart/TChart.h"
+#include "ui/chart/TransientChart.h"
 #include "ui/window/TEdit.h"
 #include "ui/window/TRichEdit.h"
 
@@ -12,6 +13,8 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <cmath>
 
 namespace {
 
@@ -158,12 +161,25 @@ private slots:
         QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
     }
 
-    void chartSeries() {
-        QCOMPARE(form_->Chart1->SeriesCount(), 4);
-        for (int n = 0; n < 4; ++n) {
-            QCOMPARE(form_->Chart1->Series(n).Name(), QStringLiteral("Series%1").arg(n + 1));
-            QCOMPARE(form_->Chart1->Series(n).Count(), 0);
+    // The chart's labels write decimals with the window's separator, whatever it is.
+    void chartLabelsUseTheWindowsDecimalSeparator() {
+        Application& application = Application::Instance();
+        const char32_t regional = application.DecimalSeparator();
+        application.SetDecimalSeparator(U'\u066B');
+        const auto form = std::make_unique<TForm1>();
+        application.SetDecimalSeparator(regional);
+
+        TraceBuffer values{};
+        values[50] = 0.01;
+        ShowTrace(*form->Chart1, 2, values);
+        int fractions = 0;
+        for (const TAxisLabel& label : form->Chart1->LeftAxisLabels()) {
+            if (label.Value != std::trunc(label.Value)) {
+                ++fractions;
+                QVERIFY2(label.Text.contains(QChar(u'\u066B')), qPrintable(label.Text));
+            }
         }
+        QVERIFY(fractions > 0);
     }
 
     void displays_data() {
