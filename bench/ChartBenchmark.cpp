@@ -34,10 +34,8 @@ private:
     TChart& chart_;
 };
 
-// One complete repaint of the window's chart after two default runs, so that all four series
-// hold 100 points.
-void BM_ChartRepaint(benchmark::State& bench) {
-    TChart chart;
+// The window's chart after two default runs, so that all four series hold 100 points.
+SimulationState FillAfterTwoRuns(TChart& chart) {
     ConfigureTransientChart(chart);
     SimulationState state;
     state.Reset();
@@ -45,6 +43,13 @@ void BM_ChartRepaint(benchmark::State& bench) {
     ChartOnlyHost host(chart);
     RunRegulator(state, host);
     RunRegulator(state, host);
+    return state;
+}
+
+// One complete repaint with nothing changed since the last one.
+void BM_ChartRepaint(benchmark::State& bench) {
+    TChart chart;
+    FillAfterTwoRuns(chart);
     QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : bench) {
         chart.render(&image);
@@ -52,6 +57,24 @@ void BM_ChartRepaint(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_ChartRepaint)->Unit(benchmark::kMicrosecond)->Repetitions(10);
+
+// One complete repaint after new points moved the left axis, as during a run: the layout is
+// made afresh each time.
+void BM_ChartRepaintAfterRescale(benchmark::State& bench) {
+    TChart chart;
+    const SimulationState state = FillAfterTwoRuns(chart);
+    TraceBuffer wider = state.OutputTrace;
+    wider[0] = -20.0;
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    bool widened = false;
+    for (auto _ : bench) {
+        widened = !widened;
+        ShowTrace(chart, 3, widened ? wider : state.OutputTrace);
+        chart.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ChartRepaintAfterRescale)->Unit(benchmark::kMicrosecond)->Repetitions(10);
 
 } // namespace
 
