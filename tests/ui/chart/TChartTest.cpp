@@ -91,6 +91,29 @@ void Drag(TChart& chart, Qt::MouseButton button, QPoint from, QPoint to) {
     QTest::mouseRelease(&chart, button, Qt::NoModifier, to);
 }
 
+bool ShowAndSettle(TChart& chart) {
+    chart.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&chart);
+    QCoreApplication::processEvents();
+    return exposed;
+}
+
+// Counts the paint events a widget receives while it lives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) : widget_(widget) { widget_.installEventFilter(this); }
+    ~PaintCounter() override { widget_.removeEventFilter(this); }
+    int Count() const { return count_; }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count_ += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+    int count_ = 0;
+};
+
 bool Near(double actual, double expected, double tolerance) {
     return std::fabs(actual - expected) <= tolerance;
 }
@@ -383,8 +406,13 @@ void TChartTest::changesShowAsOnAFreshChart() {
     };
     const auto changed = MakeChart();
     prepare(*changed);
+    QVERIFY(ShowAndSettle(*changed));
     const QImage before = changed->grab().toImage();
-    change(*changed);
+    {
+        const PaintCounter paints(*changed);
+        change(*changed);
+        QTRY_VERIFY(paints.Count() > 0);
+    }
     const QImage after = changed->grab().toImage();
 
     const auto fresh = MakeChart();
@@ -397,29 +425,13 @@ void TChartTest::changesShowAsOnAFreshChart() {
 
 void TChartTest::seriesOperationsOnlyScheduleARepaint() {
     const auto chart = MakeChart();
-    chart->show();
-    QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
-    QCoreApplication::processEvents();
-
-    int paints = 0;
-    class PaintCounter : public QObject {
-    public:
-        explicit PaintCounter(int& count) : count_(count) {}
-        bool eventFilter(QObject*, QEvent* event) override {
-            count_ += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-
-    private:
-        int& count_;
-    } counter(paints);
-    chart->installEventFilter(&counter);
+    QVERIFY(ShowAndSettle(*chart));
+    PaintCounter paints(*chart);
 
     ShowTrace(*chart, 1, Filled(3.0));
     chart->Series(2).Clear();
-    QCOMPARE(paints, 0);
-    QTRY_VERIFY(paints > 0);
-    chart->removeEventFilter(&counter);
+    QCOMPARE(paints.Count(), 0);
+    QTRY_VERIFY(paints.Count() > 0);
 }
 
 void TChartTest::defaultRunImage() {
