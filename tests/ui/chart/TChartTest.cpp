@@ -143,8 +143,8 @@ private slots:
     void zoomDragZoomsAndStopsAutomaticScaling();
     void dragUpOrLeftRestoresAutomaticScaling_data();
     void dragUpOrLeftRestoresAutomaticScaling();
-    void shortDragsDoNothing_data();
-    void shortDragsDoNothing();
+    void dragsThatDoNothing_data();
+    void dragsThatDoNothing();
     void rightDragPans();
     void zoomRectangleShowsWhileDragging();
 };
@@ -627,24 +627,34 @@ void TChartTest::dragUpOrLeftRestoresAutomaticScaling() {
     QCOMPARE(chart->LeftAxisRange().Minimum, -40.0);
 }
 
-void TChartTest::shortDragsDoNothing_data() {
+void TChartTest::dragsThatDoNothing_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    // Where the drag starts, from the plot's top left corner.
+    QTest::addColumn<QPoint>("start");
     QTest::addColumn<QPoint>("delta");
-    QTest::newRow("16 both") << QPoint(16, 16);
-    QTest::newRow("16 across") << QPoint(16, 120);
-    QTest::newRow("16 down") << QPoint(200, 16);
-    QTest::newRow("click") << QPoint(0, 0);
+    const QPoint inside(50, 50);
+    QTest::newRow("16 both") << Qt::LeftButton << inside << QPoint(16, 16);
+    QTest::newRow("16 across") << Qt::LeftButton << inside << QPoint(16, 120);
+    QTest::newRow("16 down") << Qt::LeftButton << inside << QPoint(200, 16);
+    QTest::newRow("click") << Qt::LeftButton << inside << QPoint(0, 0);
+    QTest::newRow("zoom from the labels") << Qt::LeftButton << QPoint(-10, 50) << QPoint(200, 120);
+    QTest::newRow("pan from above the plot")
+        << Qt::RightButton << QPoint(100, -5) << QPoint(60, 40);
+    QTest::newRow("middle button") << Qt::MiddleButton << inside << QPoint(200, 120);
 }
 
-void TChartTest::shortDragsDoNothing() {
+void TChartTest::dragsThatDoNothing() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QPoint, start);
     QFETCH(QPoint, delta);
 
     const auto chart = MakeChart();
     DefaultRun(*chart);
     const AxisRange x = chart->BottomAxisRange();
     const AxisRange y = chart->LeftAxisRange();
-    const QPoint from = chart->PlotRect().topLeft() + QPoint(50, 50);
+    const QPoint from = chart->PlotRect().topLeft() + start;
 
-    Drag(*chart, Qt::LeftButton, from, from + delta);
+    Drag(*chart, button, from, from + delta);
 
     QVERIFY(chart->AutomaticScaling());
     QVERIFY(chart->BottomAxisRange() == x);
