@@ -3,6 +3,7 @@
 
 #include "simulation/RegulatorHost.h"
 #include "simulation/RegulatorRun.h"
+#include "ui/FieldTexts.h"
 #include "ui/NumberText.h"
 
 #include <functional>
@@ -10,18 +11,15 @@
 #include <string>
 #include <vector>
 
-// A host that reads its fields from texts and records every call a run makes, in order, as a
-// line such as "ShowError 0" or "ShowTrace 2". Delay can run a hook, for nested runs.
+// A host that reads its fields from texts, starting with the window's default texts, and
+// records every call a run makes, in order, as a line such as "ShowError" or "ShowTrace 2".
+// Delay can run a hook, for nested runs.
 class RecordingHost : public RegulatorHost, public StepObserver {
 public:
     RecordingHost() {
-        Fields = {{RegulatorField::ErrorMax, "1,2"},
-                  {RegulatorField::ErrorMin, "-1,2"},
-                  {RegulatorField::Kp, "1"},
-                  {RegulatorField::Ki, "0,3"},
-                  {RegulatorField::Kd, "0,1"},
-                  {RegulatorField::Setpoint, "10"},
-                  {RegulatorField::OutputBound, "10,0"}};
+        for (const FieldText& text : kFieldTexts) {
+            Fields[text.Field] = text.DefaultText;
+        }
     }
 
     char32_t Separator = U',';
