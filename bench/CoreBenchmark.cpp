@@ -14,12 +14,12 @@ namespace {
 class SilentHost final : public RegulatorHost {
 public:
     long double ReadField(RegulatorField field) override {
-        return ParseNumber(kFieldTexts[static_cast<int>(field)].DefaultText, U',');
+        return ParseNumber(FieldTextOf(field).DefaultText, U',');
     }
     void ShowError(double) override {}
     void ShowOutput(double) override {}
-    void ClearSeries(int) override {}
-    void ShowTrace(int, const TraceBuffer&) override {}
+    void ClearSeries(SeriesIndex) override {}
+    void ShowTrace(SeriesIndex, const TraceBuffer&) override {}
     void Delay(int) override {}
 };
 

@@ -32,10 +32,11 @@ double ProcessModel(int step, double regulatorOutput) {
 }
 
 void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* observer) {
-    for (int series : {PreviousPidSeries, PidSeries, ErrorSeries, OutputSeries}) {
+    for (SeriesIndex series :
+         {SeriesIndex::PreviousPid, SeriesIndex::Pid, SeriesIndex::Error, SeriesIndex::Output}) {
         host.ClearSeries(series);
     }
-    host.ShowTrace(PreviousPidSeries, state.PidTrace);
+    host.ShowTrace(SeriesIndex::PreviousPid, state.PidTrace);
 
     const double timeStep = 0.1;
     const RegulatorParameters p = ReadParameters(host);
@@ -49,7 +50,7 @@ void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* obs
         const double e = StoreDouble(L(p.Setpoint) - L(state.ProcessOutput));
         host.ShowError(e);
         state.ErrorTrace[k] = e;
-        host.ShowTrace(ErrorSeries, state.ErrorTrace);
+        host.ShowTrace(SeriesIndex::Error, state.ErrorTrace);
 
         // The band is open: an error on either edge empties the sum.
         if (e <= p.ErrorMin || e >= p.ErrorMax) {
@@ -78,11 +79,11 @@ void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* obs
         prevError = e;
 
         host.Delay(1);
-        host.ShowTrace(PidSeries, state.PidTrace);
-        host.ShowTrace(OutputSeries, state.OutputTrace);
+        host.ShowTrace(SeriesIndex::Pid, state.PidTrace);
+        host.ShowTrace(SeriesIndex::Output, state.OutputTrace);
         if (observer != nullptr) {
             observer->StepCompleted({i, e, errorSum, unbounded, u, output});
         }
     }
-    host.ShowTrace(PidSeries, state.PidTrace);
+    host.ShowTrace(SeriesIndex::Pid, state.PidTrace);
 }

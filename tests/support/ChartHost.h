@@ -14,13 +14,15 @@ public:
     explicit ChartHost(TChart& chart) : chart_(chart) {}
 
     long double ReadField(RegulatorField field) override {
-        return ParseNumber(kFieldTexts[static_cast<int>(field)].DefaultText, U',');
+        return ParseNumber(FieldTextOf(field).DefaultText, U',');
     }
     void ShowError(double) override {}
     void ShowOutput(double) override {}
-    void ClearSeries(int series) override { chart_.Series(series).Clear(); }
-    void ShowTrace(int series, const TraceBuffer& buffer) override {
-        ::ShowTrace(chart_, series, buffer);
+    void ClearSeries(SeriesIndex series) override {
+        chart_.Series(static_cast<int>(series)).Clear();
+    }
+    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override {
+        ::ShowTrace(chart_, static_cast<int>(series), buffer);
     }
     void Delay(int) override {}
 

@@ -42,11 +42,11 @@ public:
         Calls.push_back("ShowOutput");
         OutputTexts.push_back(FormatNumber(output, Separator));
     }
-    void ClearSeries(int series) override {
-        Calls.push_back("ClearSeries " + std::to_string(series));
+    void ClearSeries(SeriesIndex series) override {
+        Calls.push_back("ClearSeries " + std::to_string(static_cast<int>(series)));
     }
-    void ShowTrace(int series, const TraceBuffer&) override {
-        Calls.push_back("ShowTrace " + std::to_string(series));
+    void ShowTrace(SeriesIndex series, const TraceBuffer&) override {
+        Calls.push_back("ShowTrace " + std::to_string(static_cast<int>(series)));
     }
     void Delay(int milliseconds) override {
         Calls.push_back("Delay " + std::to_string(milliseconds));

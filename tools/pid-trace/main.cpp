@@ -48,8 +48,8 @@ public:
     }
     void ShowError(double) override {}
     void ShowOutput(double) override {}
-    void ClearSeries(int) override {}
-    void ShowTrace(int, const TraceBuffer&) override {}
+    void ClearSeries(SeriesIndex) override {}
+    void ShowTrace(SeriesIndex, const TraceBuffer&) override {}
     void Delay(int) override {}
 
     void StepCompleted(const StepRecord& r) override {

@@ -4,13 +4,12 @@
 #include "simulation/ExtendedFloat.h"
 #include "simulation/RegulatorRun.h"
 #include "ui/FieldTexts.h"
-#include "ui/NumberText.h"
 #include "ui/chart/TChart.h"
 #include "ui/chart/TransientChart.h"
 #include "ui/window/Application.h"
-#include "ui/window/Delay.h"
 #include "ui/window/TEdit.h"
 #include "ui/window/TRichEdit.h"
+#include "ui/window/WindowHost.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -49,16 +48,6 @@ QLabel* MakeCaption(QWidget* parent, const char* name, const QString& caption, c
     return label;
 }
 
-// A parameter field, starting with the same text that pid-trace takes as the field's default.
-TEdit* MakeEdit(QWidget* parent, const char* name, RegulatorField field, const QRect& place) {
-    const std::string_view text = kFieldTexts[static_cast<int>(field)].DefaultText;
-    auto* edit =
-        new TEdit(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(place);
-    return edit;
-}
-
 // A live display: bold, in the colour of its curve, fixed in size, so a long number is cut off.
 void MakeDisplay(QLabel* label, const QColor& color) {
     QFont font = label->font();
@@ -86,13 +75,6 @@ QIcon WindowIcon() {
     painter.setPen(QPen(Qt::red, 2));
     painter.drawPath(curve);
     return QIcon(pixmap);
-}
-
-// Field texts reach the number rules as UTF-8.
-long double ParseFieldText(const TEdit* edit) {
-    const QByteArray text = edit->text().toUtf8();
-    return ParseNumber(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                       Application::Instance().DecimalSeparator());
 }
 
 } // namespace
@@ -137,19 +119,19 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
 
     QWidget* box = GroupBox1;
     Label4 = MakeCaption(box, "Label4", QStringLiteral("К пропорц."), {16, 24, 55, 13});
-    Edit1 = MakeEdit(box, "Edit1", RegulatorField::Kp, {24, 40, 129, 21});
+    Edit1 = MakeFieldEdit("Edit1", RegulatorField::Kp, {24, 40, 129, 21});
     Label5 = MakeCaption(box, "Label5", QStringLiteral("К интегр."), {16, 80, 47, 13});
-    Edit2 = MakeEdit(box, "Edit2", RegulatorField::Ki, {24, 96, 129, 21});
+    Edit2 = MakeFieldEdit("Edit2", RegulatorField::Ki, {24, 96, 129, 21});
     Label10 = MakeCaption(box, "Label10", QStringLiteral("Error_max:"), {40, 132, 50, 13});
-    Edit6 = MakeEdit(box, "Edit6", RegulatorField::ErrorMax, {96, 128, 57, 21});
+    Edit6 = MakeFieldEdit("Edit6", RegulatorField::ErrorMax, {96, 128, 57, 21});
     Label11 = MakeCaption(box, "Label11", QStringLiteral("Error_min:"), {44, 162, 47, 13});
-    Edit7 = MakeEdit(box, "Edit7", RegulatorField::ErrorMin, {96, 160, 57, 21});
+    Edit7 = MakeFieldEdit("Edit7", RegulatorField::ErrorMin, {96, 160, 57, 21});
     Label6 = MakeCaption(box, "Label6", QStringLiteral("К диферен."), {16, 184, 57, 13});
-    Edit3 = MakeEdit(box, "Edit3", RegulatorField::Kd, {24, 208, 129, 21});
+    Edit3 = MakeFieldEdit("Edit3", RegulatorField::Kd, {24, 208, 129, 21});
     Label1 = MakeCaption(box, "Label1", QStringLiteral("Входное воздействие"), {16, 248, 110, 13});
-    Edit4 = MakeEdit(box, "Edit4", RegulatorField::Setpoint, {24, 272, 129, 21});
+    Edit4 = MakeFieldEdit("Edit4", RegulatorField::Setpoint, {24, 272, 129, 21});
     Label2 = MakeCaption(box, "Label2", QStringLiteral("Выход начальный"), {16, 312, 90, 13});
-    Edit5 = MakeEdit(box, "Edit5", RegulatorField::OutputBound, {24, 336, 129, 21});
+    Edit5 = MakeFieldEdit("Edit5", RegulatorField::OutputBound, {24, 336, 129, 21});
     Label3 = MakeCaption(box, "Label3", QStringLiteral("Выход текущий:"), {16, 368, 81, 13});
     Label7 = MakeLabel(box, "Label7", QStringLiteral("0,0"), {112, 368, 33, 13});
     Label8 = MakeCaption(box, "Label8", QStringLiteral("Ошибка текущая:"), {16, 384, 89, 13});
@@ -192,42 +174,26 @@ TForm1::~TForm1() {
     }
 }
 
+// A parameter field, starting with the same text that pid-trace takes as the field's default.
+TEdit* TForm1::MakeFieldEdit(const char* name, RegulatorField field, const QRect& place) {
+    const std::string_view text = FieldTextOf(field).DefaultText;
+    auto* edit =
+        new TEdit(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), GroupBox1);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(place);
+    fieldEdits_[static_cast<std::size_t>(field)] = edit;
+    return edit;
+}
+
 void TForm1::FormCreate() {
     Simulation.Reset();
-    Simulation.ProcessOutput = StoreDouble(ParseFieldText(Edit5));
+    Simulation.ProcessOutput = StoreDouble(ParseFieldText(*Edit5));
     RichEdit1->SetText(Description());
 }
 
 void TForm1::Button1Click() {
-    RunRegulator(Simulation, *this);
-}
-
-long double TForm1::ReadField(RegulatorField field) {
-    // The field of each parameter, in the order of RegulatorField.
-    const TEdit* const edits[] = {Edit6, Edit7, Edit1, Edit2, Edit3, Edit4, Edit5};
-    return ParseFieldText(edits[static_cast<int>(field)]);
-}
-
-void TForm1::ShowError(double error) {
-    Label9->setText(
-        QString::fromUtf8(FormatNumber(error, Application::Instance().DecimalSeparator())));
-}
-
-void TForm1::ShowOutput(double output) {
-    Label7->setText(
-        QString::fromUtf8(FormatNumber(output, Application::Instance().DecimalSeparator())));
-}
-
-void TForm1::ClearSeries(int series) {
-    Chart1->Series(series).Clear();
-}
-
-void TForm1::ShowTrace(int series, const TraceBuffer& buffer) {
-    ::ShowTrace(*Chart1, series, buffer);
-}
-
-void TForm1::Delay(int milliseconds) {
-    ::Delay(milliseconds);
+    WindowHost host(*this);
+    RunRegulator(Simulation, host);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

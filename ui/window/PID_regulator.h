@@ -3,9 +3,12 @@
 
 #include "simulation/RegulatorHost.h"
 #include "simulation/SimulationState.h"
+#include "ui/FieldTexts.h"
 
 #include <QScrollArea>
 #include <QString>
+
+#include <array>
 
 class QGroupBox;
 class QLabel;
@@ -15,8 +18,8 @@ class TEdit;
 class TRichEdit;
 
 // The main window. Its client area scrolls when the window is smaller than the controls'
-// extent; the controls keep their places otherwise.
-class TForm1 : public QScrollArea, public RegulatorHost {
+// extent; the controls keep their places otherwise. A run sees it through a WindowHost.
+class TForm1 : public QScrollArea {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -48,17 +51,20 @@ public:
     void FormCreate();
     void Button1Click();
 
-    long double ReadField(RegulatorField field) override;
-    void ShowError(double error) override;
-    void ShowOutput(double output) override;
-    void ClearSeries(int series) override;
-    void ShowTrace(int series, const TraceBuffer& buffer) override;
-    void Delay(int milliseconds) override;
+    // The edit that holds the field's text.
+    TEdit* FieldEdit(RegulatorField field) const {
+        return fieldEdits_[static_cast<std::size_t>(field)];
+    }
 
 protected:
     // The window is never hidden by a close request: it asks the program to end, which happens
     // once a run in progress has finished and control is back in the event loop.
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    TEdit* MakeFieldEdit(const char* name, RegulatorField field, const QRect& place);
+
+    std::array<TEdit*, kFieldTexts.size()> fieldEdits_{};
 };
 
 // The exercise's description shown in RichEdit1: three paragraphs separated by a carriage return.

@@ -4,6 +4,7 @@
 #include "simulation/Exceptions.h"
 #include "ui/chart/TChart.h"
 #include "ui/window/TEdit.h"
+#include "ui/window/WindowHost.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -112,7 +113,7 @@ private slots:
         PaintCounter counter(form->Chart1);
 
         const TraceBuffer values{1.0, 2.0, 3.0};
-        form->ShowTrace(3, values);
+        WindowHost(*form).ShowTrace(SeriesIndex::Output, values);
         QCOMPARE(counter.Paints, 0);
         Application::ProcessMessages();
         QCOMPARE(counter.Paints, 1);
