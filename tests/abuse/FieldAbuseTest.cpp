@@ -12,11 +12,11 @@
 
 namespace {
 
-QString conversionReport(const QString& text) {
+QString ConversionReport(const QString& text) {
     return QStringLiteral("'") + text + QStringLiteral("' is not a valid floating point value.");
 }
 
-TEdit* field(TForm1& form, const QString& name) {
+TEdit* FieldNamed(TForm1& form, const QString& name) {
     return form.findChild<TEdit*>(name);
 }
 
@@ -45,7 +45,7 @@ private slots:
         QTest::addColumn<QString>("report"); // empty: the run completes
 
         const auto rejected = [](const char* row, const char* edit, const QString& text) {
-            QTest::newRow(row) << QString::fromLatin1(edit) << text << conversionReport(text);
+            QTest::newRow(row) << QString::fromLatin1(edit) << text << ConversionReport(text);
         };
         rejected("bold markup", "Edit1", QStringLiteral("<b>x</b>"));
         rejected("image markup", "Edit1", QStringLiteral("<img src=x>"));
@@ -92,7 +92,7 @@ private slots:
             ++waits;
             Application::ProcessMessages();
         };
-        TEdit* target = field(*form, edit);
+        TEdit* target = FieldNamed(*form, edit);
         QVERIFY(target);
         target->setText(text);
         QCOMPARE(target->text().size(), text.size());
@@ -151,7 +151,7 @@ private slots:
         QTest::mouseClick(form->Button1, Qt::LeftButton);
 
         QCOMPARE(seenFormat, Qt::PlainText);
-        QVERIFY(seenText == conversionReport(text));
+        QVERIFY(seenText == ConversionReport(text));
         QCOMPARE(seenCaption, Application::Instance().Title());
         QCOMPARE(seenIcon, QMessageBox::Critical);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);

@@ -22,7 +22,7 @@ struct CoreReplay {
     std::string LastOutput;
     std::string LastError;
 
-    void run(RecordingHost& host) {
+    void Run(RecordingHost& host) {
         try {
             RunRegulator(State, host);
         } catch (const Exception& error) {
@@ -103,7 +103,7 @@ private slots:
                     startRun();
                 }
             };
-            core.run(host);
+            core.Run(host);
         };
         startRun();
 

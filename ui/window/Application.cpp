@@ -21,9 +21,9 @@ void ShowErrorBox(const QString& caption, const QString& text) {
     box.exec();
 }
 
-// The classic Windows colour scheme the window was designed in: grey button faces (clBtnFace) with
-// white and dark grey bevel edges, white fields, a navy selection.
-QPalette ClassicPalette() {
+// The window's colours: grey button faces (clBtnFace) with white and dark grey bevel edges, white
+// fields, a navy selection.
+QPalette WindowPalette() {
     const QColor buttonFace(212, 208, 200);
     QPalette palette(buttonFace, buttonFace);
     palette.setColor(QPalette::Light, Qt::white);
@@ -51,13 +51,13 @@ QString ApplicationTitle(const QString& executablePath) {
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv), title_(ApplicationTitle(applicationFilePath())),
       decimalSeparator_(RegionalDecimalSeparator()), reporter_(ShowErrorBox) {
-    // Metric stand-ins for the classic fonts the window and the chart are laid out with.
+    // Metric stand-ins for the fonts the window and the chart are laid out with.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("Arial"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    setPalette(ClassicPalette());
+    setPalette(WindowPalette());
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);

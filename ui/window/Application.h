@@ -13,8 +13,8 @@
 // first in lower case: "C:/Apps/PID.EXE" gives "Pid".
 QString ApplicationTitle(const QString& executablePath);
 
-// The application object the window rests on: the classic look, the program's own event loop
-// with its termination flag, the error report and the regional decimal symbol.
+// The application object the window rests on: the Windows style and colours, the program's own
+// event loop with its termination flag, the error report and the regional decimal symbol.
 //
 // The loop does not use QCoreApplication::exec()/quit(): quit() first closes every window and is
 // dropped when one refuses, and once quit, every later modal loop returns at once, so an error

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <functional>
 
-// Milliseconds since the system started, wrapped to 32 bits, advancing in steps of the classic
-// desktop timer (64 Hz, 15.625 ms).
+// Milliseconds since the system started, wrapped to 32 bits, advancing in steps of a 64 Hz system
+// timer (15.625 ms).
 std::uint32_t TickCount();
 // The tick count at a given time of the monotonic clock.
 std::uint32_t TickCountAt(std::uint64_t nanoseconds);

@@ -40,8 +40,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, con
     return label;
 }
 
-// A caption sizes itself to its text, as the layout's widths were measured in the original font;
-// the stand-in font may be a few pixels wider, and a caption is never cut off.
+// A caption sizes itself to its text: the layout's widths fit MS Sans Serif, the stand-in font may
+// be a few pixels wider, and a caption is never cut off.
 QLabel* MakeCaption(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
     QLabel* label = MakeLabel(parent, name, caption, place);
     label->resize(std::max(place.width(), label->sizeHint().width()), place.height());
@@ -160,7 +160,8 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
     QWidget::setTabOrder(Button1, RichEdit1);
 
     setWidget(client);
-    // Client area of the designed outer rectangle 399, 270, 999 x 594 with the classic frame.
+    // Client area of the outer rectangle 399, 270, 999 x 594: a 4-pixel frame and a 19-pixel title
+    // bar around it.
     setGeometry(403, 293, 991, 567);
 
     // The first field of the tab order starts with the focus and its text selected.

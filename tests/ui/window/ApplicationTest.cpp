@@ -73,8 +73,8 @@ private slots:
     void title_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("classic name") << "C:/Program Files/PID/PID.EXE"
-                                      << "Pid";
+        QTest::newRow("upper-case name with extension") << "C:/Program Files/PID/PID.EXE"
+                                                        << "Pid";
         QTest::newRow("this program") << "/usr/local/bin/pid-regulator"
                                       << "pid-regulator";
         QTest::newRow("cut at the first dot") << "/opt/My.Regulator.Tool"

@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {} // namespace
-
 class NestedRunTest : public QObject {
     Q_OBJECT
 

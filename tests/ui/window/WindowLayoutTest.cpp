@@ -111,7 +111,7 @@ private slots:
         const bool caption = kind == QLatin1String("QLabel") && name != QLatin1String("Label7") &&
                              name != QLatin1String("Label9");
         if (caption) {
-            // Captions grow to their text when the stand-in font is wider than the original.
+            // Captions grow to their text when the stand-in font is wider than MS Sans Serif.
             QCOMPARE(control->pos(), place.topLeft());
             QCOMPARE(control->height(), place.height());
             QVERIFY(control->width() >= place.width());
@@ -258,7 +258,7 @@ private slots:
             }
         }
 
-        // A click places the caret where the user clicked, as a classic field does.
+        // A click places the caret where the user clicked.
         QTest::mouseClick(form_->Edit4, Qt::LeftButton, {}, QPoint(3, 10));
         QCOMPARE(QApplication::focusWidget(), form_->Edit4);
         QVERIFY(!form_->Edit4->hasSelectedText());
@@ -269,7 +269,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("horizontal");
         QTest::addColumn<bool>("vertical");
-        QTest::newRow("designed") << QSize(991, 567) << false << false;
+        QTest::newRow("start size") << QSize(991, 567) << false << false;
         QTest::newRow("exactly the extent") << QSize(977, 545) << false << false;
         QTest::newRow("narrower") << QSize(700, 567) << true << false;
         QTest::newRow("lower") << QSize(1100, 400) << false << true;
