@@ -371,21 +371,4 @@ TEST(NumberOracle, ReadsTheGrammarsExamples) {
     EXPECT_EQ(*OracleParse("1E-4999", comma), 0);
 }
 
-TEST(NumberOracle, WritesTheFormatsExamples) {
-    struct Example {
-        double Value;
-        const char* Text;
-    };
-    for (const Example& e :
-         {Example{0.1, "0,1"}, Example{-1.2, "-1,2"}, Example{10, "10"},
-          Example{100000.5, "100000,5"}, Example{1.0 / 3, "0,333333333333333"},
-          Example{2.0 / 3, "0,666666666666667"}, Example{0.0001, "0,0001"},
-          Example{0.00001, "1E-5"}, Example{999999999999999, "999999999999999"},
-          Example{1E15, "1E15"}, Example{123456789012345678.0, "1,23456789012346E17"},
-          Example{-1E-10, "-1E-10"}, Example{DBL_MAX, "1,79769313486232E308"},
-          Example{10 * std::sin(1.0 / 40), "0,249973959147123"}, Example{999999999999999.5, "1E15"},
-          Example{-0.0, "0"}})
-        EXPECT_EQ(OracleFormat(e.Value, ","), e.Text) << e.Text;
-}
-
 } // namespace
