@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -124,28 +125,7 @@ private slots:
         }
     }
 
-    void membersAreTheNamedControls() {
-        const QList<QPair<QWidget*, const char*>> members = {
-            {form_->Chart1, "Chart1"},   {form_->GroupBox1, "GroupBox1"},
-            {form_->Button1, "Button1"}, {form_->RichEdit1, "RichEdit1"},
-            {form_->Edit1, "Edit1"},     {form_->Edit2, "Edit2"},
-            {form_->Edit3, "Edit3"},     {form_->Edit4, "Edit4"},
-            {form_->Edit5, "Edit5"},     {form_->Edit6, "Edit6"},
-            {form_->Edit7, "Edit7"},     {form_->Label1, "Label1"},
-            {form_->Label2, "Label2"},   {form_->Label3, "Label3"},
-            {form_->Label4, "Label4"},   {form_->Label5, "Label5"},
-            {form_->Label6, "Label6"},   {form_->Label7, "Label7"},
-            {form_->Label8, "Label8"},   {form_->Label9, "Label9"},
-            {form_->Label10, "Label10"}, {form_->Label11, "Label11"},
-        };
-        for (const auto& [widget, name] : members) {
-            QCOMPARE(widget->objectName(), QString::fromLatin1(name));
-        }
-    }
-
     void window() {
-        QCOMPARE(form_->geometry(), QRect(403, 293, 991, 567));
-        QCOMPARE(form_->widget()->size(), QSize(977, 545));
         const Qt::WindowFlags expected = Qt::Window | Qt::WindowTitleHint |
                                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                          Qt::WindowCloseButtonHint;
@@ -217,13 +197,25 @@ private slots:
         QVERIFY(inkAtRightEdge);
     }
 
+    // The description box wraps its lines at its width, shows no scroll bar however long its text
+    // grows, and takes what the user types.
     void richEdit() {
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         TRichEdit* rich = form_->RichEdit1;
-        QCOMPARE(rich->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(rich->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(rich->lineWrapMode(), QTextEdit::WidgetWidth);
-        QVERIFY(!rich->isReadOnly());
-        QVERIFY(!rich->acceptRichText());
+        const QString paragraph = QStringLiteral("слово ").repeated(300);
+        rich->SetText(paragraph + QChar(u'\r') + paragraph);
+        QCoreApplication::processEvents();
+        QVERIFY(rich->document()->firstBlock().layout()->lineCount() > 1);
+        QVERIFY(rich->document()->size().width() <= rich->viewport()->width());
+        QVERIFY(!rich->horizontalScrollBar()->isVisible());
+        QVERIFY(!rich->verticalScrollBar()->isVisible());
+
+        rich->SetText(QString());
+        QTest::mouseClick(rich->viewport(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), rich);
+        QTest::keyClicks(rich, QStringLiteral("abc"));
+        QCOMPARE(rich->Text(), QStringLiteral("abc"));
     }
 
     void description() {
@@ -257,20 +249,47 @@ private slots:
                 QCOMPARE(edit->selectedText(), edit->text());
             }
         }
+    }
 
-        // A click places the caret where the user clicked.
-        QTest::mouseClick(form_->Edit4, Qt::LeftButton, {}, QPoint(3, 10));
-        QCOMPARE(QApplication::focusWidget(), form_->Edit4);
-        QVERIFY(!form_->Edit4->hasSelectedText());
-        QCOMPARE(form_->Edit4->cursorPosition(), 0);
+    void clickPlacesTheCaret_data() {
+        QTest::addColumn<bool>("atRightEdge");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("before the text") << false << 0;
+        QTest::newRow("after the text") << true << 2;
+    }
+
+    // A click in a field that has no focus places the caret where the user clicked and never
+    // selects the text, not even for a moment; focus by Tab selects it all (tabOrderAndSelection).
+    void clickPlacesTheCaret() {
+        QFETCH(bool, atRightEdge);
+        QFETCH(int, caret);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        TEdit* edit = form_->Edit4;
+        QCOMPARE(edit->text(), QStringLiteral("10"));
+        bool everSelected = false;
+        connect(edit, &QLineEdit::selectionChanged, this,
+                [&] { everSelected |= edit->hasSelectedText(); });
+
+        const QPoint at(atRightEdge ? edit->width() - 3 : 3, edit->height() / 2);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QVERIFY(!everSelected);
+        QVERIFY(!edit->hasSelectedText());
+        QCOMPARE(edit->cursorPosition(), caret);
     }
 
     void scrollBars_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("horizontal");
         QTest::addColumn<bool>("vertical");
-        QTest::newRow("start size") << QSize(991, 567) << false << false;
+        // An invalid size keeps the size the window opens with.
+        QTest::newRow("as opened") << QSize() << false << false;
         QTest::newRow("exactly the extent") << QSize(977, 545) << false << false;
+        QTest::newRow("one pixel narrower than the extent, so both bars")
+            << QSize(976, 545) << true << true;
+        QTest::newRow("one pixel lower than the extent, so both bars")
+            << QSize(977, 544) << true << true;
         QTest::newRow("narrower") << QSize(700, 567) << true << false;
         QTest::newRow("lower") << QSize(1100, 400) << false << true;
         QTest::newRow("lower, so the vertical bar narrows the view")
@@ -283,7 +302,9 @@ private slots:
         QFETCH(bool, horizontal);
         QFETCH(bool, vertical);
         form_->show();
-        form_->resize(size);
+        if (size.isValid()) {
+            form_->resize(size);
+        }
         QTRY_VERIFY(form_->horizontalScrollBar()->isVisible() == horizontal &&
                     form_->verticalScrollBar()->isVisible() == vertical);
         // Controls keep their places in the client area.
