@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/WindowTestSupport.h"
 
+#include "ui/chart/TChart.h"
 #include "ui/window/TEdit.h"
 
 #include <QDir>
@@ -22,8 +23,8 @@ TEdit* FieldNamed(TForm1& form, const QString& name) {
 
 } // namespace
 
-// Whatever lands in a field ends in the conversion report quoting it literally, or in a correct
-// run: markup, control characters, other scripts, nothing at all, a megabyte.
+// Whatever lands in a field ends in the report quoting it literally, or in a correct run: a wrong
+// separator, markup, control characters, other scripts, nothing at all, a megabyte.
 class FieldAbuseTest : public QObject {
     Q_OBJECT
 
@@ -47,6 +48,14 @@ private slots:
         const auto rejected = [](const char* row, const char* edit, const QString& text) {
             QTest::newRow(row) << QString::fromLatin1(edit) << text << ConversionReport(text);
         };
+        const auto overflowing = [](const char* row, const char* edit, const QString& text) {
+            QTest::newRow(row) << QString::fromLatin1(edit) << text
+                               << QStringLiteral("Floating point overflow.");
+        };
+        rejected("letters", "Edit6", QStringLiteral("abc"));
+        rejected("point as separator", "Edit7", QStringLiteral("-1.2"));
+        rejected("blanks kept", "Edit3", QStringLiteral(" x "));
+        rejected("Cyrillic", "Edit6", QStringLiteral("один"));
         rejected("bold markup", "Edit1", QStringLiteral("<b>x</b>"));
         rejected("image markup", "Edit1", QStringLiteral("<img src=x>"));
         rejected("entity", "Edit2", QStringLiteral("&amp;"));
@@ -55,7 +64,7 @@ private slots:
         rejected("control characters", "Edit1", QStringLiteral("1\x01\x1b[31m"));
         rejected("carriage return", "Edit1", QStringLiteral("1\r2"));
         rejected("NUL inside", "Edit1", QStringLiteral("1") + QChar(0) + QStringLiteral("2"));
-        rejected("tab before", "Edit1", QStringLiteral("\t1"));
+        rejected("tab before", "Edit2", QStringLiteral("\t1"));
         rejected("tab inside", "Edit6", QStringLiteral("1,\t2"));
         rejected("right-to-left", "Edit1", QStringLiteral("\u05E9\u05DC\u05D5\u05DD"));
         rejected("right-to-left mark", "Edit1", QStringLiteral("\u200F1"));
@@ -67,8 +76,8 @@ private slots:
         rejected("megabyte of digits", "Edit1", QString(1 << 20, QLatin1Char('1')));
         rejected("megabyte of letters", "Edit2", QString(1 << 20, QLatin1Char('x')));
 
-        QTest::newRow("beyond double") << QStringLiteral("Edit4") << QStringLiteral("1E309")
-                                       << QStringLiteral("Floating point overflow.");
+        overflowing("beyond the double range", "Edit4", QStringLiteral("1E309"));
+        overflowing("beyond the double range, negative", "Edit5", QStringLiteral("-1E999"));
         QTest::newRow("megabyte of blanks around a number")
             << QStringLiteral("Edit1")
             << QString(1 << 19, QLatin1Char(' ')) + QStringLiteral("2,5") +
@@ -79,6 +88,7 @@ private slots:
             << QString();
     }
 
+    // After a first run, so that what a stopped run leaves alone is not all zeros.
     void fieldText() {
         QFETCH(QString, edit);
         QFETCH(QString, text);
@@ -87,6 +97,11 @@ private slots:
         form->show();
         FastTicks ticks;
         ReportLog log;
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(log.Texts, QStringList{});
+        const SimulationState before = Simulation;
+        const QString errorShown = form->Label9->text();
+        const QString outputShown = form->Label7->text();
         int waits = 0;
         ticks.Hook = [&] {
             ++waits;
@@ -101,15 +116,27 @@ private slots:
         if (report.isEmpty()) {
             QCOMPARE(log.Texts, QStringList{});
             QCOMPARE(waits, 100);
-        } else {
-            QCOMPARE(log.Texts.size(), 1);
-            QCOMPARE(log.Texts.front().size(), report.size());
-            QVERIFY(log.Texts.front() == report);
-            QCOMPARE(log.Captions, QStringList{Application::Instance().Title()});
-            QCOMPARE(waits, 0);
-            // Stopped before the first step: the displays keep their texts.
-            QCOMPARE(form->Label7->text(), QStringLiteral("0,0"));
+            return;
         }
+        QCOMPARE(log.Texts.size(), 1);
+        QCOMPARE(log.Texts.front().size(), report.size());
+        QVERIFY(log.Texts.front() == report);
+        QCOMPARE(log.Captions, QStringList{Application::Instance().Title()});
+        // Stopped before the first step: series 0 drawn, the rest empty, state and displays kept.
+        QCOMPARE(waits, 0);
+        QCOMPARE(form->Chart1->Series(0).Count(), kTraceCapacity);
+        for (int j = 0; j < kTraceCapacity; ++j) {
+            QCOMPARE(form->Chart1->Series(0).YValue(j), before.PidTrace[j]);
+        }
+        for (int n = 1; n < 4; ++n) {
+            QCOMPARE(form->Chart1->Series(n).Count(), 0);
+        }
+        QVERIFY(Simulation.PidTrace == before.PidTrace);
+        QVERIFY(Simulation.ErrorTrace == before.ErrorTrace);
+        QVERIFY(Simulation.OutputTrace == before.OutputTrace);
+        QCOMPARE(Simulation.ProcessOutput, before.ProcessOutput);
+        QCOMPARE(form->Label9->text(), errorShown);
+        QCOMPARE(form->Label7->text(), outputShown);
     }
 
     void reportBox_data() {

@@ -132,33 +132,6 @@ private slots:
         QCOMPARE(reports.Captions, QStringList{QStringLiteral("Pid")});
     }
 
-    void reportText_data() {
-        QTest::addColumn<QString>("fieldText");
-        QTest::addColumn<QString>("report");
-        QTest::newRow("letters") << "abc"
-                                 << "'abc' is not a valid floating point value.";
-        QTest::newRow("empty") << ""
-                               << "'' is not a valid floating point value.";
-        QTest::newRow("bold markup") << "<b>1</b>"
-                                     << "'<b>1</b>' is not a valid floating point value.";
-        QTest::newRow("image markup") << "<img src=x>"
-                                      << "'<img src=x>' is not a valid floating point value.";
-        QTest::newRow("Cyrillic") << "один"
-                                  << "'один' is not a valid floating point value.";
-    }
-
-    // A press of the start button with a bad first field reports it; the text comes back as typed.
-    void reportText() {
-        QFETCH(QString, fieldText);
-        QFETCH(QString, report);
-        const std::unique_ptr<TForm1> form = StartWindow(U',');
-        ReportLog reports;
-        form->Edit6->setText(fieldText);
-        QTest::mouseClick(form->Button1, Qt::LeftButton);
-        QCOMPARE(reports.Texts, QStringList{report});
-        QCOMPARE(reports.Captions, QStringList{QStringLiteral("Pid")});
-    }
-
     void overflowReport() {
         ReportLog reports;
         HandleEvent([] { throw EOverflow(); });

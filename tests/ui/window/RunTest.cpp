@@ -89,68 +89,32 @@ private slots:
         QCOMPARE(Simulation.PidTrace[1], 3.0);
     }
 
-    void fieldErrors_data() {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("report");
-        QTest::newRow("Edit6 letters") << "Edit6"
-                                       << "abc"
-                                       << "'abc' is not a valid floating point value.";
-        QTest::newRow("Edit7 point") << "Edit7"
-                                     << "-1.2"
-                                     << "'-1.2' is not a valid floating point value.";
-        QTest::newRow("Edit1 empty") << "Edit1"
-                                     << ""
-                                     << "'' is not a valid floating point value.";
-        QTest::newRow("Edit2 tab") << "Edit2"
-                                   << "\t1"
-                                   << "'\t1' is not a valid floating point value.";
-        QTest::newRow("Edit3 blanks kept") << "Edit3"
-                                           << " x "
-                                           << "' x ' is not a valid floating point value.";
-        QTest::newRow("Edit4 overflow") << "Edit4"
-                                        << "1E309"
-                                        << "Floating point overflow.";
-        QTest::newRow("Edit5 overflow") << "Edit5"
-                                        << "-1E999"
-                                        << "Floating point overflow.";
-    }
-
-    // A field error stops the run before any step: series 0 drawn, the rest empty, state kept.
-    void fieldErrors() {
-        QFETCH(QString, field);
-        QFETCH(QString, text);
-        QFETCH(QString, report);
+    // Each press reads the fields in the run's order and reports the first wrong one, so with
+    // every field wrong the reports name them in that order as they are put right one by one.
+    void fieldsAreReadInTheRunsOrder() {
         FastTicks ticks;
         ReportLog log;
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        const SimulationState before = Simulation;
-        const QString error = form_->Label9->text();
-        const QString output = form_->Label7->text();
-
-        form_->findChild<TEdit*>(field)->setText(text);
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
-
-        QCOMPARE(log.Texts, QStringList{report});
-        QVERIFY(Shows(form_->Chart1->Series(0), before.PidTrace));
-        for (int n = 1; n < 4; ++n) {
-            QCOMPARE(form_->Chart1->Series(n).Count(), 0);
+        const QStringList order = {QStringLiteral("Edit6"), QStringLiteral("Edit7"),
+                                   QStringLiteral("Edit1"), QStringLiteral("Edit2"),
+                                   QStringLiteral("Edit3"), QStringLiteral("Edit4"),
+                                   QStringLiteral("Edit5")};
+        QStringList startTexts;
+        for (const QString& name : order) {
+            TEdit* edit = form_->findChild<TEdit*>(name);
+            startTexts.append(edit->text());
+            edit->setText(name + QStringLiteral("?"));
         }
-        QVERIFY(Simulation.PidTrace == before.PidTrace);
-        QVERIFY(Simulation.ErrorTrace == before.ErrorTrace);
-        QVERIFY(Simulation.OutputTrace == before.OutputTrace);
-        QCOMPARE(Simulation.ProcessOutput, before.ProcessOutput);
-        QCOMPARE(form_->Label9->text(), error);
-        QCOMPARE(form_->Label7->text(), output);
-    }
-
-    void firstFieldReadIsReported() {
-        ReportLog log;
-        form_->Edit1->setText(QStringLiteral("kp"));
-        form_->Edit6->setText(QStringLiteral("max"));
+        for (qsizetype n = 0; n < order.size(); ++n) {
+            QTest::mouseClick(form_->Button1, Qt::LeftButton);
+            QCOMPARE(log.Texts.size(), n + 1);
+            QCOMPARE(log.Texts.last(),
+                     QStringLiteral("'%1?' is not a valid floating point value.").arg(order[n]));
+            form_->findChild<TEdit*>(order[n])->setText(startTexts[n]);
+        }
+        // All put right: the run is the default one.
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        QCOMPARE(log.Texts,
-                 QStringList{QStringLiteral("'max' is not a valid floating point value.")});
+        QCOMPARE(log.Texts.size(), order.size());
+        QCOMPARE(form_->Label7->text(), QStringLiteral("6,63603898316085"));
     }
 
     // Step 2's u overflows: that step's error is shown and recorded, its output is not.
