@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -212,12 +213,59 @@ TEST(RegulatorRun, OneStepCallsTheHostInItsOrder) {
     EXPECT_EQ(host.Calls, expected);
 }
 
-TEST(RegulatorRun, FullRunMakesOneRoundOfCallsPerStep) {
+// Records each buffer a run shows, as it stands at that call.
+class TraceRecordingHost : public RecordingHost {
+public:
+    struct ShownTrace {
+        SeriesIndex Series;
+        TraceBuffer Buffer;
+    };
+    std::vector<ShownTrace> Shown;
+
+    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override {
+        RecordingHost::ShowTrace(series, buffer);
+        Shown.push_back({series, buffer});
+    }
+};
+
+bool SameBits(const TraceBuffer& a, const TraceBuffer& b) {
+    return std::equal(a.begin(), a.end(), b.begin(),
+                      [](double x, double y) { return Bits(x) == Bits(y); });
+}
+
+// Entries 0 .. last are this run's, the rest still the previous run's.
+TraceBuffer Grown(const TraceBuffer& now, const TraceBuffer& before, int last) {
+    TraceBuffer grown = before;
+    std::copy(now.begin(), now.begin() + last + 1, grown.begin());
+    return grown;
+}
+
+// Series 0 gets the previous signal once; at step k series 2 gets the errors up to k, then,
+// after the wait, series 1 and 3 get u and the output up to k; at the end series 1 once more.
+TEST(RegulatorRun, EveryShowTraceCarriesItsBufferAsItStandsThen) {
     SimulationState state = StartedState();
-    RecordingHost host;
+    // What a previous run left, distinct from anything this run stores.
+    state.PidTrace.fill(-7.0);
+    state.ErrorTrace.fill(-8.0);
+    state.OutputTrace.fill(-9.0);
+    const SimulationState before = state;
+    TraceRecordingHost host;
     RunRegulator(state, host);
-    EXPECT_EQ(host.Calls.size(), 5u + 7u + 100u * 6u + 1u);
-    EXPECT_EQ(host.Calls.back(), "ShowTrace 1");
+
+    std::vector<TraceRecordingHost::ShownTrace> expected = {
+        {SeriesIndex::PreviousPid, before.PidTrace}};
+    for (int k = 0; k < kTraceCapacity; ++k) {
+        expected.push_back({SeriesIndex::Error, Grown(state.ErrorTrace, before.ErrorTrace, k)});
+        expected.push_back({SeriesIndex::Pid, Grown(state.PidTrace, before.PidTrace, k)});
+        expected.push_back({SeriesIndex::Output, Grown(state.OutputTrace, before.OutputTrace, k)});
+    }
+    expected.push_back({SeriesIndex::Pid, state.PidTrace});
+
+    ASSERT_EQ(host.Shown.size(), expected.size());
+    for (std::size_t call = 0; call < expected.size(); ++call) {
+        EXPECT_EQ(host.Shown[call].Series, expected[call].Series) << "call " << call;
+        EXPECT_TRUE(SameBits(host.Shown[call].Buffer, expected[call].Buffer)) << "call " << call;
+    }
 }
 
 struct FieldCase {
@@ -390,35 +438,65 @@ TEST(RegulatorRun, HugeBoundDrivesTheProcessToZero) {
     EXPECT_EQ(host.Steps[1].ProcessOutput, 0.0);
 }
 
-TEST(RegulatorRun, NestedRunFromTheWaitCompletesFirstThenTheOuterRunResumes) {
+// A nested run changes nothing of the interrupted run but SimulationState: that run goes on
+// with its own step number, parameters, error sum and previous error, exactly as a run whose
+// state is replaced by the nested run's result during the same wait.
+TEST(RegulatorRun, NestedRunChangesOnlyTheStateUnderTheInterruptedRun) {
+    // Inside the error band, so that the interrupted run carries an error sum across the wait.
+    constexpr int kNestingWait = 50;
+
     SimulationState state = StartedState();
-    RecordingHost host;
+    RecordingHost outer;
     RecordingHost nested;
     nested.Fields[F::Kp] = "2";
-    int delays = 0;
-    host.OnDelay = [&] {
-        if (++delays == 5) {
+    SimulationState leftByNested;
+    int waits = 0;
+    outer.OnDelay = [&] {
+        if (++waits == kNestingWait) {
             RunRegulator(state, nested, &nested);
+            leftByNested = state;
         }
     };
-    RunRegulator(state, host, &host);
+    RunRegulator(state, outer, &outer);
+
+    SimulationState replacedState = StartedState();
+    RecordingHost replaced;
+    waits = 0;
+    replaced.OnDelay = [&] {
+        if (++waits == kNestingWait) {
+            replacedState = leftByNested;
+        }
+    };
+    RunRegulator(replacedState, replaced, &replaced);
+
+    SimulationState plainState = StartedState();
+    RecordingHost plain;
+    RunRegulator(plainState, plain, &plain);
 
     ASSERT_EQ(nested.Steps.size(), 100u);
-    ASSERT_EQ(host.Steps.size(), 100u);
-    // The outer run's step 6 starts from the nested run's last output, with its own Kp of 1
-    // and its own previous error.
-    const StepRecord& resumed = host.Steps[5];
-    EXPECT_EQ(resumed.Step, 6);
-    EXPECT_EQ(resumed.Error, 10.0 - nested.Steps.back().ProcessOutput);
-    using L = long double;
-    const double expectedU =
-        static_cast<double>((L(1.0) * L(resumed.Error) + (L(0.3) * L(resumed.ErrorSum)) * L(0.1)) +
-                            ((L(resumed.Error) - L(host.Steps[4].Error)) * L(0.1)) / L(0.1));
-    EXPECT_EQ(Bits(resumed.UnboundedOutput), Bits(expectedU));
-    // The outer run overwrote entries 5 .. 99 again, its own last step wins.
-    EXPECT_EQ(state.OutputTrace[99], host.Steps.back().ProcessOutput);
-    EXPECT_EQ(state.ProcessOutput, host.Steps.back().ProcessOutput);
-    EXPECT_EQ(state.OutputTrace[2], nested.Steps[2].ProcessOutput);
+    ASSERT_EQ(outer.Steps.size(), 100u);
+    ASSERT_EQ(replaced.Steps.size(), 100u);
+    // The nested run ends with another error sum and error than the interrupted run had, and
+    // its output changes the interrupted run's next step.
+    const StepRecord& lastBeforeWait = outer.Steps[kNestingWait - 1];
+    EXPECT_NE(Bits(nested.Steps.back().ErrorSum), Bits(lastBeforeWait.ErrorSum));
+    EXPECT_NE(Bits(nested.Steps.back().Error), Bits(lastBeforeWait.Error));
+    EXPECT_NE(Bits(outer.Steps[kNestingWait].Error), Bits(plain.Steps[kNestingWait].Error));
+
+    for (std::size_t k = 0; k < outer.Steps.size(); ++k) {
+        const StepRecord& got = outer.Steps[k];
+        const StepRecord& want = replaced.Steps[k];
+        EXPECT_EQ(got.Step, want.Step) << "step " << k + 1;
+        EXPECT_EQ(Bits(got.Error), Bits(want.Error)) << "step " << k + 1;
+        EXPECT_EQ(Bits(got.ErrorSum), Bits(want.ErrorSum)) << "step " << k + 1;
+        EXPECT_EQ(Bits(got.UnboundedOutput), Bits(want.UnboundedOutput)) << "step " << k + 1;
+        EXPECT_EQ(Bits(got.RegulatorOutput), Bits(want.RegulatorOutput)) << "step " << k + 1;
+        EXPECT_EQ(Bits(got.ProcessOutput), Bits(want.ProcessOutput)) << "step " << k + 1;
+    }
+    EXPECT_TRUE(SameBits(state.PidTrace, replacedState.PidTrace));
+    EXPECT_TRUE(SameBits(state.ErrorTrace, replacedState.ErrorTrace));
+    EXPECT_TRUE(SameBits(state.OutputTrace, replacedState.OutputTrace));
+    EXPECT_EQ(Bits(state.ProcessOutput), Bits(replacedState.ProcessOutput));
 }
 
 } // namespace
