@@ -78,7 +78,8 @@ void Application::Run() {
 
 void Application::Terminate() {
     terminated_ = true;
-    // The flag may be set by something other than an event; the blocked loop must still see it.
+    // The flag may be set by something other than an event, or on another thread; the blocked
+    // loop must still see it.
     if (QAbstractEventDispatcher* dispatcher = eventDispatcher()) {
         dispatcher->wakeUp();
     }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -33,6 +34,7 @@ public:
 
     // Processes events, blocking while there are none, until the termination flag is set.
     void Run();
+    // Sets the termination flag; from any thread, also while the loop blocks.
     void Terminate();
     bool Terminated() const { return terminated_; }
 
@@ -54,7 +56,7 @@ protected:
 private:
     QString title_;
     char32_t decimalSeparator_;
-    bool terminated_ = false;
+    std::atomic<bool> terminated_ = false;
     Reporter reporter_;
 };
 
