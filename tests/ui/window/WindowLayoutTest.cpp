@@ -57,11 +57,11 @@ private slots:
         const QString window;
         const QString box = QStringLiteral("GroupBox1");
         const struct {
-            const char* name;
-            const char* kind;
-            QString parent;
-            QRect place;
-            QString text;
+            const char* Name;
+            const char* Kind;
+            QString Parent;
+            QRect Place;
+            QString Text;
         } rows[] = {
             {"Chart1", "TChart", window, {208, 20, 769, 465}, {}},
             {"GroupBox1", "QGroupBox", window, {16, 16, 177, 425}, "  Параметры регулятора  "},
@@ -87,9 +87,9 @@ private slots:
             {"Label9", "QLabel", box, {112, 384, 33, 13}, "0,0"},
         };
         for (const auto& row : rows) {
-            QTest::newRow(row.name)
-                << QString::fromLatin1(row.name) << QString::fromLatin1(row.kind) << row.parent
-                << row.place << row.text;
+            QTest::newRow(row.Name)
+                << QString::fromLatin1(row.Name) << QString::fromLatin1(row.Kind) << row.Parent
+                << row.Place << row.Text;
         }
     }
 
