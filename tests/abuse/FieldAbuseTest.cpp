@@ -124,10 +124,7 @@ private slots:
         QCOMPARE(log.Captions, QStringList{Application::Instance().Title()});
         // Stopped before the first step: series 0 drawn, the rest empty, state and displays kept.
         QCOMPARE(waits, 0);
-        QCOMPARE(form->Chart1->Series(0).Count(), kTraceCapacity);
-        for (int j = 0; j < kTraceCapacity; ++j) {
-            QCOMPARE(form->Chart1->Series(0).YValue(j), before.PidTrace[j]);
-        }
+        QVERIFY(SeriesShows(form->Chart1->Series(0), before.PidTrace));
         for (int n = 1; n < 4; ++n) {
             QCOMPARE(form->Chart1->Series(n).Count(), 0);
         }

@@ -113,13 +113,10 @@ private slots:
         QCOMPARE(Simulation.ProcessOutput, core.State.ProcessOutput);
         QCOMPARE(form->Label7->text(), QString::fromStdString(core.LastOutput));
         QCOMPARE(form->Label9->text(), QString::fromStdString(core.LastError));
-        for (int series = 0; series < 4; ++series) {
-            QCOMPARE(form->Chart1->Series(series).Count(), 100);
-        }
-        for (int j = 0; j < 100; ++j) {
-            QCOMPARE(form->Chart1->Series(1).YValue(j), Simulation.PidTrace[j]);
-            QCOMPARE(form->Chart1->Series(3).YValue(j), Simulation.OutputTrace[j]);
-        }
+        QCOMPARE(form->Chart1->Series(0).Count(), 100);
+        QVERIFY(SeriesShows(form->Chart1->Series(1), Simulation.PidTrace));
+        QVERIFY(SeriesShows(form->Chart1->Series(2), Simulation.ErrorTrace));
+        QVERIFY(SeriesShows(form->Chart1->Series(3), Simulation.OutputTrace));
     }
 
     // Nested runs that fail, before their first step or inside one, are each reported inside

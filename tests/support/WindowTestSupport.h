@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/NumberText.h"
+#include "ui/chart/TChartSeries.h"
 #include "ui/window/Application.h"
 #include "ui/window/Delay.h"
 #include "ui/window/PID_regulator.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,6 +76,20 @@ inline std::unique_ptr<TForm1> StartWindow(char32_t separator) {
     Simulation = SimulationState{};
     Application::Instance().SetDecimalSeparator(separator);
     return std::unique_ptr<TForm1>(CreateForm1());
+}
+
+// Whether the series holds the whole buffer, bit for bit, as the points (j, buffer[j]).
+inline bool SeriesShows(const TChartSeries& series, const TraceBuffer& buffer) {
+    if (series.Count() != kTraceCapacity) {
+        return false;
+    }
+    for (int j = 0; j < kTraceCapacity; ++j) {
+        if (series.XValue(j) != j || std::bit_cast<std::uint64_t>(series.YValue(j)) !=
+                                         std::bit_cast<std::uint64_t>(buffer[j])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A click as the window system delivers it: queued, dispatched inside the next wait.

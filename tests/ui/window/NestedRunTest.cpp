@@ -84,10 +84,7 @@ private slots:
         const RecordingHost& last = clickStep == 99 ? inner : outer;
         QCOMPARE(form->Label7->text(), QString::fromUtf8(last.OutputTexts.back()));
         QCOMPARE(form->Label9->text(), QString::fromUtf8(last.ErrorTexts.back()));
-        QCOMPARE(form->Chart1->Series(1).Count(), 100);
-        for (int j = 0; j < 100; ++j) {
-            QCOMPARE(form->Chart1->Series(1).YValue(j), Simulation.PidTrace[j]);
-        }
+        QVERIFY(SeriesShows(form->Chart1->Series(1), Simulation.PidTrace));
     }
 
     // An error of the nested run is reported inside the wait; the outer run completes.

@@ -13,19 +13,6 @@ QString Text(double value) {
     return QString::fromUtf8(FormatNumber(value, Application::Instance().DecimalSeparator()));
 }
 
-// Whether the series holds the whole buffer as points (j, buffer[j]).
-bool Shows(const TChartSeries& series, const TraceBuffer& buffer) {
-    if (series.Count() != kTraceCapacity) {
-        return false;
-    }
-    for (int j = 0; j < kTraceCapacity; ++j) {
-        if (series.XValue(j) != j || series.YValue(j) != buffer[j]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 class RunTest : public QObject {
@@ -51,10 +38,10 @@ private slots:
         QCOMPARE(Text(Simulation.ErrorTrace[63]), QStringLiteral("4,43748013800871E-6"));
         QCOMPARE(Text(Simulation.PidTrace[45]), QStringLiteral("0,998570610907523"));
 
-        QVERIFY(Shows(form_->Chart1->Series(0), TraceBuffer{}));
-        QVERIFY(Shows(form_->Chart1->Series(1), Simulation.PidTrace));
-        QVERIFY(Shows(form_->Chart1->Series(2), Simulation.ErrorTrace));
-        QVERIFY(Shows(form_->Chart1->Series(3), Simulation.OutputTrace));
+        QVERIFY(SeriesShows(form_->Chart1->Series(0), TraceBuffer{}));
+        QVERIFY(SeriesShows(form_->Chart1->Series(1), Simulation.PidTrace));
+        QVERIFY(SeriesShows(form_->Chart1->Series(2), Simulation.ErrorTrace));
+        QVERIFY(SeriesShows(form_->Chart1->Series(3), Simulation.OutputTrace));
     }
 
     // The second run starts from the first run's last output; only the derivative term forgets.
@@ -72,8 +59,8 @@ private slots:
             QCOMPARE(Simulation.PidTrace[k], first.PidTrace[k]);
             QCOMPARE(Simulation.OutputTrace[k], first.OutputTrace[k]);
         }
-        QVERIFY(Shows(form_->Chart1->Series(0), first.PidTrace));
-        QVERIFY(Shows(form_->Chart1->Series(1), Simulation.PidTrace));
+        QVERIFY(SeriesShows(form_->Chart1->Series(0), first.PidTrace));
+        QVERIFY(SeriesShows(form_->Chart1->Series(1), Simulation.PidTrace));
         QCOMPARE(form_->Label7->text(), QStringLiteral("6,63603898316085"));
     }
 
