@@ -128,10 +128,7 @@ private slots:
         for (int n = 1; n < 4; ++n) {
             QCOMPARE(form->Chart1->Series(n).Count(), 0);
         }
-        QVERIFY(Simulation.PidTrace == before.PidTrace);
-        QVERIFY(Simulation.ErrorTrace == before.ErrorTrace);
-        QVERIFY(Simulation.OutputTrace == before.OutputTrace);
-        QCOMPARE(Simulation.ProcessOutput, before.ProcessOutput);
+        QVERIFY(SameState(Simulation, before));
         QCOMPARE(form->Label9->text(), errorShown);
         QCOMPARE(form->Label7->text(), outputShown);
     }

@@ -107,10 +107,7 @@ private slots:
         };
         startRun();
 
-        QVERIFY(Simulation.PidTrace == core.State.PidTrace);
-        QVERIFY(Simulation.ErrorTrace == core.State.ErrorTrace);
-        QVERIFY(Simulation.OutputTrace == core.State.OutputTrace);
-        QCOMPARE(Simulation.ProcessOutput, core.State.ProcessOutput);
+        QVERIFY(SameState(Simulation, core.State));
         QCOMPARE(form->Label7->text(), QString::fromStdString(core.LastOutput));
         QCOMPARE(form->Label9->text(), QString::fromStdString(core.LastError));
         QCOMPARE(form->Chart1->Series(0).Count(), 100);

@@ -3,12 +3,11 @@
 #include "simulation/Exceptions.h"
 #include "simulation/SimulationState.h"
 #include "tests/support/RecordingHost.h"
+#include "tests/support/TraceBits.h"
 #include "ui/NumberText.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -26,10 +25,6 @@ SimulationState StartedState() {
 
 std::string PointText(double value) {
     return FormatNumber(value, U'.');
-}
-
-std::uint64_t Bits(double value) {
-    return std::bit_cast<std::uint64_t>(value);
 }
 
 struct ExampleRow {
@@ -228,18 +223,6 @@ public:
     }
 };
 
-bool SameBits(const TraceBuffer& a, const TraceBuffer& b) {
-    return std::equal(a.begin(), a.end(), b.begin(),
-                      [](double x, double y) { return Bits(x) == Bits(y); });
-}
-
-// Entries 0 .. last are this run's, the rest still the previous run's.
-TraceBuffer Grown(const TraceBuffer& now, const TraceBuffer& before, int last) {
-    TraceBuffer grown = before;
-    std::copy(now.begin(), now.begin() + last + 1, grown.begin());
-    return grown;
-}
-
 // Series 0 gets the previous signal once; at step k series 2 gets the errors up to k, then,
 // after the wait, series 1 and 3 get u and the output up to k; at the end series 1 once more.
 TEST(RegulatorRun, EveryShowTraceCarriesItsBufferAsItStandsThen) {
@@ -255,9 +238,11 @@ TEST(RegulatorRun, EveryShowTraceCarriesItsBufferAsItStandsThen) {
     std::vector<TraceRecordingHost::ShownTrace> expected = {
         {SeriesIndex::PreviousPid, before.PidTrace}};
     for (int k = 0; k < kTraceCapacity; ++k) {
-        expected.push_back({SeriesIndex::Error, Grown(state.ErrorTrace, before.ErrorTrace, k)});
-        expected.push_back({SeriesIndex::Pid, Grown(state.PidTrace, before.PidTrace, k)});
-        expected.push_back({SeriesIndex::Output, Grown(state.OutputTrace, before.OutputTrace, k)});
+        expected.push_back(
+            {SeriesIndex::Error, GrownTrace(state.ErrorTrace, before.ErrorTrace, k)});
+        expected.push_back({SeriesIndex::Pid, GrownTrace(state.PidTrace, before.PidTrace, k)});
+        expected.push_back(
+            {SeriesIndex::Output, GrownTrace(state.OutputTrace, before.OutputTrace, k)});
     }
     expected.push_back({SeriesIndex::Pid, state.PidTrace});
 
@@ -296,10 +281,7 @@ TEST_P(RunStoppedInReading, ReportsFirstBadFieldAndLeavesStateAlone) {
     expected.insert(expected.end(), GetParam().CallsBeforeError.begin(),
                     GetParam().CallsBeforeError.end());
     EXPECT_EQ(host.Calls, expected);
-    EXPECT_EQ(state.PidTrace, before.PidTrace);
-    EXPECT_EQ(state.ErrorTrace, before.ErrorTrace);
-    EXPECT_EQ(state.OutputTrace, before.OutputTrace);
-    EXPECT_EQ(state.ProcessOutput, before.ProcessOutput);
+    EXPECT_TRUE(SameState(state, before));
 }
 
 using F = RegulatorField;
@@ -493,10 +475,7 @@ TEST(RegulatorRun, NestedRunChangesOnlyTheStateUnderTheInterruptedRun) {
         EXPECT_EQ(Bits(got.RegulatorOutput), Bits(want.RegulatorOutput)) << "step " << k + 1;
         EXPECT_EQ(Bits(got.ProcessOutput), Bits(want.ProcessOutput)) << "step " << k + 1;
     }
-    EXPECT_TRUE(SameBits(state.PidTrace, replacedState.PidTrace));
-    EXPECT_TRUE(SameBits(state.ErrorTrace, replacedState.ErrorTrace));
-    EXPECT_TRUE(SameBits(state.OutputTrace, replacedState.OutputTrace));
-    EXPECT_EQ(Bits(state.ProcessOutput), Bits(replacedState.ProcessOutput));
+    EXPECT_TRUE(SameState(state, replacedState));
 }
 
 } // namespace

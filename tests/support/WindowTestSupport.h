@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "tests/support/TraceBits.h"
 #include "ui/NumberText.h"
 #include "ui/chart/TChartSeries.h"
 #include "ui/window/Application.h"
@@ -12,7 +13,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,18 +78,21 @@ inline std::unique_ptr<TForm1> StartWindow(char32_t separator) {
     return std::unique_ptr<TForm1>(CreateForm1());
 }
 
-// Whether the series holds the whole buffer, bit for bit, as the points (j, buffer[j]).
-inline bool SeriesShows(const TChartSeries& series, const TraceBuffer& buffer) {
-    if (series.Count() != kTraceCapacity) {
+// Whether the points are the whole buffer, bit for bit, as (j, buffer[j]).
+inline bool PointsShow(const QVector<QPointF>& points, const TraceBuffer& buffer) {
+    if (points.size() != kTraceCapacity) {
         return false;
     }
     for (int j = 0; j < kTraceCapacity; ++j) {
-        if (series.XValue(j) != j || std::bit_cast<std::uint64_t>(series.YValue(j)) !=
-                                         std::bit_cast<std::uint64_t>(buffer[j])) {
+        if (points[j].x() != j || Bits(points[j].y()) != Bits(buffer[j])) {
             return false;
         }
     }
     return true;
+}
+
+inline bool SeriesShows(const TChartSeries& series, const TraceBuffer& buffer) {
+    return PointsShow(series.Points(), buffer);
 }
 
 // A click as the window system delivers it: queued, dispatched inside the next wait.

@@ -75,10 +75,7 @@ private slots:
         };
         RunRegulator(expected, outer);
 
-        QVERIFY(Simulation.PidTrace == expected.PidTrace);
-        QVERIFY(Simulation.ErrorTrace == expected.ErrorTrace);
-        QVERIFY(Simulation.OutputTrace == expected.OutputTrace);
-        QCOMPARE(Simulation.ProcessOutput, expected.ProcessOutput);
+        QVERIFY(SameState(Simulation, expected));
         // The displays show the last step performed, which is the nested run's after a click at
         // the outer run's last step.
         const RecordingHost& last = clickStep == 99 ? inner : outer;

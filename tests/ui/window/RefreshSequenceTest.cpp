@@ -21,15 +21,6 @@ ChartPoints Take(const TChart& chart) {
     return points;
 }
 
-// Entries 0 .. last of the series are this run's, the rest the previous run's.
-QVector<QPointF> Grown(const TraceBuffer& now, const TraceBuffer& before, int last) {
-    QVector<QPointF> points;
-    for (int j = 0; j < kTraceCapacity; ++j) {
-        points.append(QPointF(j, j <= last ? now[j] : before[j]));
-    }
-    return points;
-}
-
 } // namespace
 
 // What each series holds whenever the chart can be painted during a run, that is at every
@@ -62,24 +53,26 @@ private slots:
         const SimulationState after = Simulation;
 
         QCOMPARE(waits.size(), std::size_t{100});
-        const QVector<QPointF> previousPid = Grown(before.PidTrace, before.PidTrace, -1);
         for (int k = 0; k < 100; ++k) {
             const ChartPoints& points = waits[k];
-            QCOMPARE(points[0], previousPid);
-            QCOMPARE(points[2], Grown(after.ErrorTrace, before.ErrorTrace, k));
+            QVERIFY2(PointsShow(points[0], before.PidTrace), qPrintable(QString::number(k)));
+            QVERIFY2(PointsShow(points[2], GrownTrace(after.ErrorTrace, before.ErrorTrace, k)),
+                     qPrintable(QString::number(k)));
             if (k == 0) {
                 QVERIFY(points[1].isEmpty());
                 QVERIFY(points[3].isEmpty());
             } else {
-                QCOMPARE(points[1], Grown(after.PidTrace, before.PidTrace, k - 1));
-                QCOMPARE(points[3], Grown(after.OutputTrace, before.OutputTrace, k - 1));
+                QVERIFY2(PointsShow(points[1], GrownTrace(after.PidTrace, before.PidTrace, k - 1)),
+                         qPrintable(QString::number(k)));
+                QVERIFY2(
+                    PointsShow(points[3], GrownTrace(after.OutputTrace, before.OutputTrace, k - 1)),
+                    qPrintable(QString::number(k)));
             }
         }
-        const ChartPoints final = Take(*form->Chart1);
-        QCOMPARE(final[0], previousPid);
-        QCOMPARE(final[1], Grown(after.PidTrace, after.PidTrace, 99));
-        QCOMPARE(final[2], Grown(after.ErrorTrace, after.ErrorTrace, 99));
-        QCOMPARE(final[3], Grown(after.OutputTrace, after.OutputTrace, 99));
+        QVERIFY(SeriesShows(form->Chart1->Series(0), before.PidTrace));
+        QVERIFY(SeriesShows(form->Chart1->Series(1), after.PidTrace));
+        QVERIFY(SeriesShows(form->Chart1->Series(2), after.ErrorTrace));
+        QVERIFY(SeriesShows(form->Chart1->Series(3), after.OutputTrace));
     }
 
     void firstRunPreviousSignalIsFlatAtZero() {
@@ -93,10 +86,7 @@ private slots:
             Application::ProcessMessages();
         };
         QTest::mouseClick(form->Button1, Qt::LeftButton);
-        QCOMPARE(atFirstWait.size(), 100);
-        for (int j = 0; j < 100; ++j) {
-            QCOMPARE(atFirstWait[j], QPointF(j, 0.0));
-        }
+        QVERIFY(PointsShow(atFirstWait, TraceBuffer{}));
     }
 
     void runStoppedByAFieldError() {
@@ -109,7 +99,7 @@ private slots:
         QTest::mouseClick(form->Button1, Qt::LeftButton);
 
         QCOMPARE(log.Texts.size(), 1);
-        QCOMPARE(form->Chart1->Series(0).Points(), Grown(previous, previous, 99));
+        QVERIFY(SeriesShows(form->Chart1->Series(0), previous));
         for (int n = 1; n < 4; ++n) {
             QCOMPARE(form->Chart1->Series(n).Count(), 0);
         }
