@@ -165,7 +165,7 @@ private slots:
         // The gain of 1E308 overflows u in the nested run's first step, before its first wait
         // (the outer run has moved the output off the setpoint); the last nested run completes.
         QCOMPARE(waits, 100 + 100);
-        QCOMPARE(Simulation.ProcessOutput, Simulation.OutputTrace[99]);
+        QCOMPARE(Bits(Simulation.ProcessOutput), Bits(Simulation.OutputTrace[99]));
         QCOMPARE(form->Chart1->Series(1).Count(), 100);
     }
 

@@ -33,7 +33,7 @@ private slots:
             QCOMPARE(form->Label7->text(), QStringLiteral("6,63603898316085"));
             QCOMPARE(form->Label9->text(), QStringLiteral("3,20764664790594"));
         }
-        QCOMPARE(Simulation.ProcessOutput, Simulation.OutputTrace[99]);
+        QCOMPARE(Bits(Simulation.ProcessOutput), Bits(Simulation.OutputTrace[99]));
         for (int series = 0; series < 4; ++series) {
             QCOMPARE(form->Chart1->Series(series).Count(), 100);
         }

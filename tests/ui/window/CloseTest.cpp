@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(waitsAfterClose, 71);
         QVERIFY(!hiddenDuringRun);
         QVERIFY(form->isVisible());
-        QCOMPARE(Simulation.ProcessOutput, Simulation.OutputTrace[99]);
+        QCOMPARE(Bits(Simulation.ProcessOutput), Bits(Simulation.OutputTrace[99]));
         QCOMPARE(form->Chart1->Series(1).Count(), 100);
     }
 };

@@ -106,7 +106,7 @@ private slots:
                  QStringList{QStringLiteral("'bad' is not a valid floating point value.")});
         QCOMPARE(reportedAtWait, 5);
         QCOMPARE(waits, 100);
-        QCOMPARE(Simulation.ProcessOutput, Simulation.OutputTrace[99]);
+        QCOMPARE(Bits(Simulation.ProcessOutput), Bits(Simulation.OutputTrace[99]));
         QCOMPARE(form->Chart1->Series(3).Count(), 100);
     }
 };

@@ -33,7 +33,7 @@ private slots:
         QVERIFY(log.Texts.isEmpty());
         QCOMPARE(form_->Label9->text(), QStringLiteral("3,20764664790594"));
         QCOMPARE(form_->Label7->text(), QStringLiteral("6,63603898316085"));
-        QCOMPARE(Simulation.ProcessOutput, Simulation.OutputTrace[99]);
+        QCOMPARE(Bits(Simulation.ProcessOutput), Bits(Simulation.OutputTrace[99]));
         QCOMPARE(Text(Simulation.OutputTrace[0]), QStringLiteral("0,249973959147123"));
         QCOMPARE(Text(Simulation.ErrorTrace[63]), QStringLiteral("4,43748013800871E-6"));
         QCOMPARE(Text(Simulation.PidTrace[45]), QStringLiteral("0,998570610907523"));
@@ -56,8 +56,8 @@ private slots:
         QCOMPARE(Text(Simulation.ErrorTrace[0]), QStringLiteral("3,36396101683915"));
         QCOMPARE(Text(Simulation.PidTrace[0]), QStringLiteral("6,7279220336783"));
         for (int k = 3; k < kTraceCapacity; ++k) {
-            QCOMPARE(Simulation.PidTrace[k], first.PidTrace[k]);
-            QCOMPARE(Simulation.OutputTrace[k], first.OutputTrace[k]);
+            QCOMPARE(Bits(Simulation.PidTrace[k]), Bits(first.PidTrace[k]));
+            QCOMPARE(Bits(Simulation.OutputTrace[k]), Bits(first.OutputTrace[k]));
         }
         QVERIFY(SeriesShows(form_->Chart1->Series(0), first.PidTrace));
         QVERIFY(SeriesShows(form_->Chart1->Series(1), Simulation.PidTrace));
@@ -69,11 +69,11 @@ private slots:
         FastTicks ticks;
         form_->Edit5->setText(QStringLiteral("3"));
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        QCOMPARE(Simulation.ErrorTrace[0], 0.0);
+        QCOMPARE(Bits(Simulation.ErrorTrace[0]), Bits(0.0));
         for (double u : Simulation.PidTrace) {
             QVERIFY(u >= -3.0 && u <= 3.0);
         }
-        QCOMPARE(Simulation.PidTrace[1], 3.0);
+        QCOMPARE(Bits(Simulation.PidTrace[1]), Bits(3.0));
     }
 
     // Each press reads the fields in the run's order and reports the first wrong one, so with
@@ -115,11 +115,11 @@ private slots:
         QCOMPARE(form_->Label9->text(), QStringLiteral("9,75002604085288"));
         QCOMPARE(form_->Label7->text(), QStringLiteral("0,249973959147123"));
         QCOMPARE(Text(Simulation.ErrorTrace[1]), QStringLiteral("9,75002604085288"));
-        QCOMPARE(Simulation.PidTrace[1], 0.0);
+        QCOMPARE(Bits(Simulation.PidTrace[1]), Bits(0.0));
         QCOMPARE(Text(Simulation.ProcessOutput), QStringLiteral("0,249973959147123"));
-        QCOMPARE(form_->Chart1->Series(2).YValue(1), Simulation.ErrorTrace[1]);
+        QCOMPARE(Bits(form_->Chart1->Series(2).YValue(1)), Bits(Simulation.ErrorTrace[1]));
         QCOMPARE(form_->Chart1->Series(1).Count(), 100);
-        QCOMPARE(form_->Chart1->Series(1).YValue(1), 0.0);
+        QCOMPARE(Bits(form_->Chart1->Series(1).YValue(1)), Bits(0.0));
     }
 
     // The program keeps running after a report: the next press runs in full.

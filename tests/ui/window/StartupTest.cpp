@@ -64,7 +64,7 @@ private slots:
         QVERIFY(AllZero(Simulation.PidTrace));
         QVERIFY(AllZero(Simulation.ErrorTrace));
         QVERIFY(AllZero(Simulation.OutputTrace));
-        QCOMPARE(Simulation.ProcessOutput, processOutput);
+        QCOMPARE(Bits(Simulation.ProcessOutput), Bits(processOutput));
         QCOMPARE(form.RichEdit1->Text(), described ? Description() : QStringLiteral("RichEdit1"));
         QCOMPARE(form.Label7->text(), QStringLiteral("0,0"));
         QCOMPARE(form.Label9->text(), QStringLiteral("0,0"));
@@ -104,7 +104,7 @@ private slots:
             for (int n = 1; n < 4; ++n) {
                 QCOMPARE(form->Chart1->Series(n).Count(), 0);
             }
-            QCOMPARE(Simulation.ProcessOutput, 0.0);
+            QCOMPARE(Bits(Simulation.ProcessOutput), Bits(0.0));
             QCOMPARE(form->Label7->text(), QStringLiteral("0,0"));
             QCOMPARE(form->Label9->text(), QStringLiteral("0,0"));
         }
