@@ -119,19 +119,19 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
 
     QWidget* box = GroupBox1;
     Label4 = MakeCaption(box, "Label4", QStringLiteral("К пропорц."), {16, 24, 55, 13});
-    Edit1 = MakeFieldEdit("Edit1", RegulatorField::Kp, {24, 40, 129, 21});
+    Edit1 = makeFieldEdit("Edit1", RegulatorField::Kp, {24, 40, 129, 21});
     Label5 = MakeCaption(box, "Label5", QStringLiteral("К интегр."), {16, 80, 47, 13});
-    Edit2 = MakeFieldEdit("Edit2", RegulatorField::Ki, {24, 96, 129, 21});
+    Edit2 = makeFieldEdit("Edit2", RegulatorField::Ki, {24, 96, 129, 21});
     Label10 = MakeCaption(box, "Label10", QStringLiteral("Error_max:"), {40, 132, 50, 13});
-    Edit6 = MakeFieldEdit("Edit6", RegulatorField::ErrorMax, {96, 128, 57, 21});
+    Edit6 = makeFieldEdit("Edit6", RegulatorField::ErrorMax, {96, 128, 57, 21});
     Label11 = MakeCaption(box, "Label11", QStringLiteral("Error_min:"), {44, 162, 47, 13});
-    Edit7 = MakeFieldEdit("Edit7", RegulatorField::ErrorMin, {96, 160, 57, 21});
+    Edit7 = makeFieldEdit("Edit7", RegulatorField::ErrorMin, {96, 160, 57, 21});
     Label6 = MakeCaption(box, "Label6", QStringLiteral("К диферен."), {16, 184, 57, 13});
-    Edit3 = MakeFieldEdit("Edit3", RegulatorField::Kd, {24, 208, 129, 21});
+    Edit3 = makeFieldEdit("Edit3", RegulatorField::Kd, {24, 208, 129, 21});
     Label1 = MakeCaption(box, "Label1", QStringLiteral("Входное воздействие"), {16, 248, 110, 13});
-    Edit4 = MakeFieldEdit("Edit4", RegulatorField::Setpoint, {24, 272, 129, 21});
+    Edit4 = makeFieldEdit("Edit4", RegulatorField::Setpoint, {24, 272, 129, 21});
     Label2 = MakeCaption(box, "Label2", QStringLiteral("Выход начальный"), {16, 312, 90, 13});
-    Edit5 = MakeFieldEdit("Edit5", RegulatorField::OutputBound, {24, 336, 129, 21});
+    Edit5 = makeFieldEdit("Edit5", RegulatorField::OutputBound, {24, 336, 129, 21});
     Label3 = MakeCaption(box, "Label3", QStringLiteral("Выход текущий:"), {16, 368, 81, 13});
     Label7 = MakeLabel(box, "Label7", QStringLiteral("0,0"), {112, 368, 33, 13});
     Label8 = MakeCaption(box, "Label8", QStringLiteral("Ошибка текущая:"), {16, 384, 89, 13});
@@ -176,7 +176,7 @@ TForm1::~TForm1() {
 }
 
 // A parameter field, starting with the same text that pid-trace takes as the field's default.
-TEdit* TForm1::MakeFieldEdit(const char* name, RegulatorField field, const QRect& place) {
+TEdit* TForm1::makeFieldEdit(const char* name, RegulatorField field, const QRect& place) {
     const std::string_view text = FieldTextOf(field).DefaultText;
     auto* edit =
         new TEdit(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), GroupBox1);

@@ -62,7 +62,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TEdit* MakeFieldEdit(const char* name, RegulatorField field, const QRect& place);
+    TEdit* makeFieldEdit(const char* name, RegulatorField field, const QRect& place);
 
     std::array<TEdit*, kFieldTexts.size()> fieldEdits_{};
 };
