@@ -2,9 +2,26 @@
 """A private X server with a window manager, and the means to drive and watch a program on it.
 
 Everything started here runs in its own process group and is stopped when the session ends,
-also when a test fails or is interrupted. Waits poll a condition with a bounded timeout.
+also when a test fails or is interrupted. Waits poll a condition for a fact with a bounded
+timeout; nothing here decides anything from a picture that stopped changing.
+
+Public interface (kept stable for every test_*.py of this folder):
+- wait_for(condition, timeout, what): polls until condition() returns a true value.
+- Session: Xvfb + openbox on a free display. start() a Program, windows()/wait_window(),
+  close_window(), wm_round_trip() (openbox has handled every request sent before it), click(),
+  key(), press_until() (repeats a key until a condition holds), type_text(), selected_text()
+  (the text that keys select in the focused widget), screenshot() (never torn).
+- Program: the process; output() returns what it has written so far, also while it runs (a
+  thread drains its output pipe all the time, so a chatty program never blocks).
+- Image: an RGB picture; save() writes PNG.
+- ProgramTestCase: a unittest case with a fresh Session per test, the program under test from the
+  PID_REGULATOR environment variable (skipped with a message when it is not set), keep() for
+  pictures, and a PNG of the whole screen in PID_E2E_ARTIFACTS (default: a folder in the system's
+  temporary folder) whenever a test or subtest fails.
 """
 
+import contextlib
+import functools
 import mmap
 import os
 import re
@@ -12,8 +29,12 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
+import threading
 import time
+import unittest
+import zlib
 
 
 class TimeoutError_(AssertionError):
@@ -79,6 +100,8 @@ class Image:
         return total
 
     def count_colour(self, colour, rect=None, tolerance=0):
+        if tolerance == 0:
+            return len(self.positions(colour, rect))
         r0, g0, b0 = colour
         return self.count(
             lambda r, g, b: abs(r - r0) <= tolerance
@@ -87,9 +110,48 @@ class Image:
             rect,
         )
 
+    def column(self, x):
+        """The pixels of one column, top to bottom."""
+        stride = self.width * 3
+        return list(zip(self.data[x * 3 :: stride], self.data[x * 3 + 1 :: stride],
+                        self.data[x * 3 + 2 :: stride]))
+
+    def positions(self, colour, rect=None, limit=None):
+        """(x, y) of the pixels of exactly this colour, row by row; at most limit of them."""
+        x0, y0, w, h = rect if rect else (0, 0, self.width, self.height)
+        pattern = bytes(colour)
+        found = []
+        for y in range(y0, y0 + h):
+            start = (y * self.width + x0) * 3
+            row = self.data[start : start + w * 3]
+            at = row.find(pattern)
+            while at >= 0:
+                if at % 3 == 0:
+                    found.append((x0 + at // 3, y))
+                    if len(found) == limit:
+                        return found
+                    at = row.find(pattern, at + 3)
+                else:
+                    at = row.find(pattern, at + 1)
+        return found
+
+    def contains(self, colour, rect=None):
+        return bool(self.positions(colour, rect, limit=1))
+
     def save(self, path):
+        """Writes the picture as a PNG file."""
+        stride = self.width * 3
+        rows = b"".join(b"\0" + self.data[at : at + stride]
+                        for at in range(0, self.height * stride, stride))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body)))
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
         with open(path, "wb") as f:
-            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data)
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+                    + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 class Program:
@@ -106,25 +168,37 @@ class Program:
             stderr=subprocess.STDOUT,
             start_new_session=True,
         )
+        self._output = bytearray()
+        self._output_lock = threading.Lock()
+        self._drain = threading.Thread(target=self._read_output, daemon=True)
+        self._drain.start()
+
+    def _read_output(self):
+        while chunk := self.process.stdout.read1(65536):
+            with self._output_lock:
+                self._output += chunk
 
     def running(self):
         return self.process.poll() is None
 
     def wait_exit(self, timeout):
         try:
-            return self.process.wait(timeout)
+            status = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
             raise TimeoutError_(f"the program did not exit within {timeout} s") from None
+        # The pipe closes with the last process that holds it; read up to that point.
+        self._drain.join(5)
+        return status
 
     def output(self):
-        if self.running():
-            return ""
-        return self.process.stdout.read().decode(errors="replace")
+        """Everything the program has written to standard output and error so far."""
+        with self._output_lock:
+            return self._output.decode(errors="replace")
 
     def stop(self):
         _stop_group(self.process)
-        if self.process.stdout:
-            self.process.stdout.close()
+        self._drain.join(5)
+        self.process.stdout.close()
 
 
 class Session:
@@ -220,6 +294,12 @@ class Session:
         self.programs.append(program)
         return program
 
+    def exited(self, program, what):
+        """Fails when the program has ended while a test waited for something else."""
+        if not program.running():
+            raise AssertionError(f"the program ended with status {program.process.returncode}"
+                                 f" while waiting for {what}:\n{program.output()}")
+
     def tool(self, argv, check=True, timeout=30):
         # xdotool types non-ASCII text only under a UTF-8 locale.
         result = subprocess.run(argv, env=self.environment(LC_ALL="C.UTF-8"), capture_output=True,
@@ -237,12 +317,13 @@ class Session:
         return [int(line) for line in result.stdout.split()]
 
     def wait_window(self, name_regex, timeout=60, program=None):
+        what = f"a window titled /{name_regex}/"
+
         def found():
-            if program and not program.running():
-                raise AssertionError(f"the program ended with status {program.process.returncode}"
-                                     f" before showing its window:\n{program.output()}")
+            if program:
+                self.exited(program, what)
             return self.windows(name_regex)
-        return wait_for(found, timeout, f"a window titled /{name_regex}/")[0]
+        return wait_for(found, timeout, what)[0]
 
     def wait_no_window(self, name_regex, timeout=30):
         wait_for(lambda: not self.windows(name_regex), timeout,
@@ -292,6 +373,24 @@ class Session:
         """Asks the window manager to close the window, as its close button does."""
         self.tool(["wmctrl", "-i", "-c", hex(window)])
 
+    def wm_round_trip(self, window):
+        """Returns once openbox has handled every request sent to it before this call.
+
+        Openbox handles requests in order, so when a later request shows its effect (here the
+        window's "above" state toggled) the earlier ones, a close request for instance, have been
+        handled and passed on to the program.
+        """
+        def state():
+            result = self.tool(["xprop", "-id", str(window), "-notype", "_NET_WM_STATE"],
+                               check=False)
+            if result.returncode != 0:
+                raise AssertionError(f"window {window} vanished during a window manager round trip")
+            return result.stdout
+
+        before = state()
+        self.tool(["wmctrl", "-i", "-r", hex(window), "-b", "toggle,above"])
+        wait_for(lambda: state() != before, 20, "openbox to handle a request")
+
     # Input ---------------------------------------------------------------------------------
 
     def click(self, x, y, button=1):
@@ -303,13 +402,64 @@ class Session:
     def key(self, *keys):
         self.tool(["xdotool", "key", "--clearmodifiers", *keys])
 
+    def press_until(self, keys, condition, timeout, what, repeat_after=0.25):
+        """Presses the keys and polls condition(); presses them again while it does not hold.
+
+        For key bindings of the window manager, which ignores a press until its focus settled,
+        a state that no property shows.
+        """
+        deadline = time.monotonic() + timeout
+        while True:
+            self.key(*keys)
+            try:
+                return wait_for(condition, repeat_after, what)
+            except TimeoutError_:
+                if time.monotonic() > deadline:
+                    raise TimeoutError_(f"timed out after {timeout} s waiting for {what}"
+                                        f" while pressing {'+'.join(keys)}") from None
+
+    def selection(self):
+        """The text of the primary selection (what the focused widget has selected)."""
+        result = self.tool(["xclip", "-o", "-selection", "primary", "-t", "UTF8_STRING"],
+                           check=False)
+        return result.stdout.decode(errors="replace") if result.returncode == 0 else None
+
+    def selected_text(self, *keys):
+        """Presses keys that select text (e.g. ctrl+a in a field) and returns the selected text.
+
+        A placeholder owns the selection before the press, so a selection left from before is
+        never taken for the new one. Keys that select nothing time out.
+        """
+        placeholder = f"nothing selected yet {time.monotonic_ns()}"
+        path = os.path.join(self.fbdir, "selection-placeholder")
+        with open(path, "w") as f:
+            f.write(placeholder)
+        owner = self.start(["xclip", "-quiet", "-selection", "primary", "-i", path])
+        wait_for(lambda: self.selection() == placeholder, 20, "the placeholder selection")
+        self.key(*keys)
+        # The placeholder's owner ends when the program takes the selection over.
+        wait_for(lambda: not owner.running(), 20, f"text selected by {'+'.join(keys)}")
+        return wait_for(lambda: self.selection(), 20, "the selected text")
+
     def type_text(self, text):
         self.tool(["xdotool", "type", "--clearmodifiers", "--delay", "10", "--", text])
 
     # Pixels --------------------------------------------------------------------------------
 
     def screenshot(self, rect=None):
-        return self.framebuffer.read(rect if rect else (0, 0, self.width, self.height))
+        """A picture of the rectangle (default: the whole screen) that Xvfb was not writing to.
+
+        Xvfb updates the framebuffer while it is read; a picture counts once two reads in a row
+        agree.
+        """
+        rect = rect if rect else (0, 0, self.width, self.height)
+        last = self.framebuffer.read(rect)
+        for _ in range(100):
+            current = self.framebuffer.read(rect)
+            if current.data == last.data:
+                return current
+            last = current
+        raise TimeoutError_(f"the screen kept changing while {rect} was read")
 
 
 class Framebuffer:
@@ -347,3 +497,96 @@ class Framebuffer:
     def close(self):
         self.map.close()
         self.file.close()
+
+
+def _keeping_failure_picture(test):
+    @functools.wraps(test)
+    def watched(self, *args, **kwargs):
+        try:
+            return test(self, *args, **kwargs)
+        except unittest.SkipTest:
+            raise
+        except BaseException:
+            self.keep_failure_picture()
+            raise
+    return watched
+
+
+class ProgramTestCase(unittest.TestCase):
+    """A test of the program under test, each case on a Session of its own.
+
+    The program is named by the PID_REGULATOR environment variable; without it every case is
+    skipped with a message that says how to run them. Failure pictures and the pictures a test
+    keeps go to PID_E2E_ARTIFACTS.
+    """
+
+    program_path = None
+    failure_pictures = 0
+
+    def __init_subclass__(cls, **kwargs):
+        super().__init_subclass__(**kwargs)
+        for name, member in list(vars(cls).items()):
+            if name.startswith("test") and callable(member):
+                setattr(cls, name, _keeping_failure_picture(member))
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        path = os.environ.get("PID_REGULATOR")
+        if not path:
+            reason = ("PID_REGULATOR is not set; run the end-to-end tests as"
+                      " PID_REGULATOR=build/bin/pid-regulator"
+                      " python3 -m unittest discover -s tests/e2e")
+            # Said here too, since a quiet unittest run counts skips without their reasons.
+            print(f"{cls.__name__} skipped: {reason}", file=sys.stderr)
+            raise unittest.SkipTest(reason)
+        if not os.access(path, os.X_OK):
+            raise AssertionError(f"PID_REGULATOR={path} is not an executable program")
+        cls.program_path = os.path.abspath(path)
+
+    def setUp(self):
+        # Pictures of an earlier run of this case would tell of a failure that is gone.
+        prefix = f"{self.id().split('.')[-1]}-"
+        for name in os.listdir(self.artifacts()):
+            if name.startswith(prefix) and name.endswith(".png"):
+                os.remove(os.path.join(self.artifacts(), name))
+        self.session = Session()
+        self.session.__enter__()
+        self.addCleanup(self.session.close)
+
+    @staticmethod
+    def artifacts():
+        folder = os.environ.get("PID_E2E_ARTIFACTS") or os.path.join(
+            tempfile.gettempdir(), "pid-regulator-e2e")
+        os.makedirs(folder, exist_ok=True)
+        return folder
+
+    def keep(self, image, name):
+        """Saves a picture as <test>-<name>.png in the artifacts folder; returns its path."""
+        path = os.path.join(self.artifacts(), f"{self.id().split('.')[-1]}-{name}.png")
+        image.save(path)
+        return path
+
+    def keep_failure_picture(self):
+        session = getattr(self, "session", None)
+        if session is None or session.framebuffer is None:
+            return
+        self.failure_pictures += 1
+        name = "failure" if self.failure_pictures == 1 else f"failure-{self.failure_pictures}"
+        try:
+            path = self.keep(session.screenshot(), name)
+        except Exception as error:  # the test's own failure matters more than its picture
+            print(f"\nno failure picture: {error}", flush=True)
+            return
+        print(f"\nfailure picture: {path}", flush=True)
+
+    @contextlib.contextmanager
+    def subTest(self, *args, **params):
+        with super().subTest(*args, **params):
+            try:
+                yield
+            except unittest.SkipTest:
+                raise
+            except BaseException:
+                self.keep_failure_picture()
+                raise
