@@ -15,7 +15,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from x11 import Session, wait_for  # noqa: E402
-from test_pid_regulator import BUTTON, LIVE, MAIN_TITLE, QUIET, Regulator  # noqa: E402
+from test_pid_regulator import BUTTON, LIVE, MAIN_TITLE, Regulator, displays_of  # noqa: E402
 
 TICK_MS = 15.625
 STEPS = 100
@@ -45,32 +45,37 @@ def measure_once(binary, idle_seconds):
         mapped = time.monotonic() - started
         pid = program_pid(program.process.pid)
         regulator = Regulator(session, program, window)
-        wait_for(lambda: regulator.shot(LIVE).data, 10, "the first paint")
+        regulator.wait_painted()
 
         # Idle: the loop blocks waiting for events. At start-up Edit1 has the focus and its text
         # cursor blinks, which costs a repaint twice a second; after a click the button has it.
-        regulator.wait_quiet()
         before = cpu_ticks(pid)
         time.sleep(idle_seconds)
         idle_caret = cpu_ticks(pid) - before
 
         # One run, from the click to the picture of its last step.
-        first = regulator.shot(LIVE)
+        before = displays_of(regulator.shot(LIVE))
         x, y, w, h = regulator.absolute(BUTTON)
         session.tool(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2)])
         clicked = time.monotonic()
         session.tool(["xdotool", "click", "1"])
-        # The framebuffer is read without asking the X server, so polling it often does not
-        # slow the run; the last change seen is the last step's picture.
-        last_picture, last_change, polls = first, clicked, 0
-        while time.monotonic() - last_change < QUIET * 2:
-            time.sleep(0.002)
-            shot = regulator.shot(LIVE)
-            polls += 1
-            if shot.data != last_picture.data:
-                last_picture, last_change = shot, time.monotonic()
-        run_seconds = last_change - clicked
-        resolution = (time.monotonic() - clicked) / polls
+        # The framebuffer is read without asking the X server, so looking often does not slow
+        # the run down.
+        polls = 0
+
+        def counted(fact):
+            def look(picture):
+                nonlocal polls
+                polls += 1
+                return fact(picture)
+            return look
+
+        regulator.wait_live(counted(lambda picture: displays_of(picture) != before),
+                            "the run's first step", interval=0.002)
+        regulator.wait_live(counted(regulator.finished(before)), "the run's last step",
+                            interval=0.002)
+        run_seconds = time.monotonic() - clicked
+        resolution = run_seconds / polls
 
         before = cpu_ticks(pid)
         time.sleep(idle_seconds)

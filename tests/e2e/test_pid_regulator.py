@@ -1,21 +1,25 @@
 # SPDX-License-Identifier: MIT
 """pid-regulator as a person uses it: a real X server, a window manager, mouse and keys.
 
-Run: python3 test_pid_regulator.py --program <build>/bin/pid-regulator [unittest arguments]
+Run: PID_REGULATOR=<build>/bin/pid-regulator python3 -m unittest discover -s tests/e2e
+
+Every wait ends on a fact the window shows, never on a picture that stopped changing. A run has
+got going when the displays leave the texts they showed before the press. It has finished when
+the regulator signal's end at the right edge of the plot has moved off the previous signal's end,
+which only the run's last entry does (a run that ends differently from the one before), or when
+the displays are back at the texts they showed before the press, which happens only at step 100
+(a run that ends as the one before did, so that nothing else it draws differs). A nested run
+shows itself by the previous-signal curve, flat during a program's first run, taking on the first
+run's signal; a run goes on while its picture keeps changing.
 """
 
 import os
 import shutil
 import sys
 import tempfile
-import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11 import Session, TimeoutError_, wait_for  # noqa: E402
-
-PROGRAM = None
-ARTIFACTS = None
+from x11 import ProgramTestCase, wait_for  # noqa: E402
 
 # Window searches go by the title's ASCII part: the legacy title property of a program in the
 # C locale cannot carry Cyrillic. The whole caption is checked from the UTF-8 property.
@@ -48,20 +52,77 @@ EDITS = {
 }
 LABEL7 = in_group(112, 368, 33, 13)
 LABEL9 = in_group(112, 384, 33, 13)
+# Both displays, Label7 above Label9.
+DISPLAYS = (LABEL7[0], LABEL7[1], LABEL7[2], LABEL9[1] + LABEL9[3] - LABEL7[1])
 # Everything a run changes: both displays and the chart, in one rectangle.
 LIVE = (LABEL7[0], CHART[1], CHART[0] + CHART[2] - LABEL7[0], CHART[3])
 
-RED, BLUE, GREEN, YELLOW = (255, 0, 0), (0, 0, 255), (0, 128, 0), (255, 255, 0)
+BLACK, RED, BLUE = (0, 0, 0), (255, 0, 0), (0, 0, 255)
+GREEN, YELLOW = (0, 128, 0), (255, 255, 0)
 CURVE_COLOURS = {"red": RED, "blue": BLUE, "green": GREEN, "yellow": YELLOW}
 
+# A run lasts about 1.6 s; this is for a machine that stalls.
 RUN_TIMEOUT = 60
-# A run changes the chart at every step (about 64 per second); this long without a change
-# means no run is going on.
-QUIET = 1.0
+# Steps a run must still show after a close request has reached the program; one that quit at
+# once would show one at most.
+STEPS_AFTER_CLOSE = 10
 
 
 def is_dark(r, g, b):
     return r + g + b < 200
+
+
+def part_of_live(picture, rect):
+    x, y, w, h = rect
+    return picture.crop(x - LIVE[0], y - LIVE[1], w, h)
+
+
+def displays_of(picture):
+    """What the two displays show in a picture of LIVE."""
+    return part_of_live(picture, DISPLAYS).data
+
+
+def chart_of(picture):
+    return part_of_live(picture, CHART)
+
+
+def plot_right_edge(image):
+    """Column, top and bottom row of the plot frame's right side in a picture of the chart.
+
+    The point of step 100 (X = 99) of every curve lies on that column. Curves are drawn over the
+    frame: one at the top or the bottom of the range can hide the two rows at a corner (the
+    widest pen is 3 pixels).
+    """
+    for x in range(image.width - 1, -1, -1):
+        rows = [y for y, pixel in enumerate(image.column(x)) if pixel == BLACK]
+        if len(rows) > image.height // 3:
+            return x, rows[0] - 2, rows[-1] + 2
+    raise AssertionError("the chart shows no plot frame")
+
+
+def plot_rect(edge):
+    """The rectangle from the chart's left side to the plot's right edge, as high as the plot."""
+    right, top, bottom = edge
+    return (0, top, right + 1, bottom - top + 1)
+
+
+def signal_ends_apart(image):
+    """The regulator signal (blue) ends at the plot's right edge away from the previous signal.
+
+    During a run the regulator signal's entries beyond the current step are the previous run's,
+    which the previous-signal curve (red) shows too: blue, drawn later and wider, covers red's
+    end. Only the run's last entry, drawn after its step 100, moves blue's end off red's.
+    """
+    edge = plot_right_edge(image)
+    right, top, bottom = edge
+    return (RED in image.column(right)[top : bottom + 1]
+            and image.contains(BLUE, plot_rect(edge)))
+
+
+def leaves_flat(image, colour):
+    """The colour's curve is not one flat line: its pixels span more than a few rows."""
+    rows = [y for _, y in image.positions(colour, plot_rect(plot_right_edge(image)))]
+    return bool(rows) and max(rows) - min(rows) > 20
 
 
 class Regulator:
@@ -90,67 +151,78 @@ class Regulator:
         self.click(BUTTON)
 
     def set_field(self, name, text):
+        """Replaces the field's text by typing, and checks what the field then holds."""
         self.click(EDITS[name])
-        self.session.key("ctrl+a")
-        self.session.key("BackSpace")
+        self.session.key("ctrl+a", "BackSpace")
         if text:
             self.session.type_text(text)
+            held = self.session.selected_text("ctrl+a")
+            if held != text:
+                raise AssertionError(f"{name} holds {held!r} instead of {text!r}")
+            return
+        x, y, w, h = EDITS[name]
+        inside = (x + 3, y + 3, w - 6, h - 6)
 
-    def wait_change(self, since, rect=LIVE, timeout=RUN_TIMEOUT):
-        return wait_for(lambda: self.shot(rect).data != since.data, timeout,
-                        "the window to change")
+        def dark_columns():
+            field = self.shot(inside)
+            return {x for x in range(field.width) for y in range(field.height)
+                    if is_dark(*field.pixel(x, y))}
+        # Nothing but the text cursor, which blinks.
+        wait_for(lambda: len(dark_columns()) <= 1, 20, f"{name} to be empty")
 
-    def wait_quiet(self, rect=LIVE, timeout=RUN_TIMEOUT):
-        """Waits until the rectangle has not changed for QUIET seconds; returns the picture."""
-        deadline = time.monotonic() + timeout
-        last = self.shot(rect)
-        changed = time.monotonic()
-        while time.monotonic() - changed < QUIET:
-            if time.monotonic() > deadline:
-                raise TimeoutError_(f"the window kept changing for {timeout} s")
-            time.sleep(0.05)
-            current = self.shot(rect)
-            if current.data != last.data:
-                last, changed = current, time.monotonic()
-        return last
+    def wait_painted(self):
+        """Waits until the mapped window is painted: the chart shows its blue title and legend.
+
+        Returns the picture of the chart.
+        """
+        def painted():
+            self.session.exited(self.program, "the first paint")
+            picture = self.shot(CHART)
+            return picture if picture.count_colour(BLUE) > 0 else None
+        return wait_for(painted, 30, "the first paint")
+
+    def wait_live(self, fact, what, timeout=RUN_TIMEOUT, interval=0.05):
+        """Polls pictures of LIVE until fact(picture) holds; returns that picture."""
+        def shown():
+            self.session.exited(self.program, what)
+            picture = self.shot(LIVE)
+            return picture if fact(picture) else None
+        return wait_for(shown, timeout, what, interval)
+
+    def wait_steps(self, count, what):
+        """Waits until the picture has changed count times: the run goes on step by step."""
+        last = self.shot(LIVE)
+        for step in range(count):
+            last = self.wait_live(lambda picture: picture.data != last.data,
+                                  f"{what} ({step} changes seen)")
+
+    def finished(self, before):
+        """The fact that a run started when the displays showed `before` has finished."""
+        return lambda picture: (signal_ends_apart(chart_of(picture))
+                                or displays_of(picture) == before)
 
     def run_once(self):
-        """Presses the start button and waits for the run's last step; returns the picture."""
-        before = self.shot(LIVE)
+        """Presses the start button and waits until the run has finished; returns the picture."""
+        before = displays_of(self.shot(LIVE))
         self.press_start()
-        self.wait_change(before)
-        return self.wait_quiet()
+        self.wait_live(lambda picture: displays_of(picture) != before,
+                       "the run's first step on the displays")
+        return self.wait_live(self.finished(before), "the run's last step")
 
 
-class EndToEnd(unittest.TestCase):
-    def setUp(self):
-        self.session = Session()
-        self.session.__enter__()
-        self.addCleanup(self.session.close)
-
+class EndToEnd(ProgramTestCase):
     def launch(self, lang=COMMA):
-        return self.session.start([PROGRAM], LANG=lang)
+        return self.session.start([self.program_path], LANG=lang)
 
     def main_window(self, program):
         window = self.session.wait_window(MAIN_TITLE, program=program)
         regulator = Regulator(self.session, program, window)
-        # Mapped is not yet painted: wait until the chart shows its blue title and legend.
-        def painted():
-            chart = regulator.shot(CHART)
-            return chart if chart.count_colour(BLUE) > 0 else None
-
-        empty = wait_for(painted, 30, "the first paint")
+        empty = regulator.wait_painted()
         self.legend = {name: empty.count_colour(colour) for name, colour in CURVE_COLOURS.items()}
         return regulator
 
     def started(self, lang=COMMA):
         return self.main_window(self.launch(lang))
-
-    def keep(self, image, name):
-        """Saves a picture next to the test's output for a person to look at."""
-        if ARTIFACTS:
-            os.makedirs(ARTIFACTS, exist_ok=True)
-            image.save(os.path.join(ARTIFACTS, f"{self.id().split('.')[-1]}-{name}.ppm"))
 
     def curve_growth(self, chart):
         """Pixels of each curve colour beyond those of the legend in the empty chart."""
@@ -176,6 +248,42 @@ class EndToEnd(unittest.TestCase):
         self.session.activate(report)
         self.session.key("Return")
         self.session.wait_no_window(REPORT_TITLE, timeout=20)
+
+    def startFirstRun(self, regulator):
+        """Presses the start button and waits until the run's regulator signal has risen."""
+        regulator.press_start()
+        regulator.wait_live(lambda picture: leaves_flat(chart_of(picture), BLUE),
+                            "the regulator signal rising in the first run")
+
+    def pressDuringTheRun(self, regulator, times=1):
+        """Presses the start button while the first run is going on, and checks it still is."""
+        for _ in range(times):
+            regulator.press_start()
+        # Blue leaves red at the right edge once the first run has drawn its last step.
+        self.assertFalse(signal_ends_apart(chart_of(regulator.shot(LIVE))),
+                         "the first run was over before the button was pressed again")
+
+    def waitNestedRun(self, regulator):
+        """Waits until a nested run has shown the first run's signal as the previous signal.
+
+        The first run's previous signal is flat at 0; a run nested in it shows the first run's
+        signal so far, which has risen. Fails as soon as the first run ends without one.
+        """
+        def nested_or_over(picture):
+            return leaves_flat(chart_of(picture), RED) or signal_ends_apart(chart_of(picture))
+
+        shown = regulator.wait_live(
+            nested_or_over, "a nested run showing the first run's signal as the previous one")
+        self.assertTrue(leaves_flat(chart_of(shown), RED),
+                        "the first run ended without a nested run: the previous signal is flat")
+
+    def closeDuringTheRun(self, regulator):
+        """Asks to close the window, sees the request arrive and the run still go on."""
+        self.session.close_window(regulator.window)
+        self.session.wm_round_trip(regulator.window)
+        # The program takes the request at its next pass of events, within a step.
+        regulator.wait_steps(STEPS_AFTER_CLOSE, "the run going on after the close request")
+        self.assertTrue(self.session.windows(MAIN_TITLE), "the window stays visible")
 
     # Start-up ------------------------------------------------------------------------------
 
@@ -211,7 +319,8 @@ class EndToEnd(unittest.TestCase):
         title = chart.count(lambda r, g, b: b > 150 and r < 100 and g < 100, (0, 0, 400, 40))
         self.assertGreater(title, 20, "the blue chart title at the top left")
         self.assertColours(chart, 4, "the legend")
-        legend_box = chart.count_colour((255, 255, 255), (0, CHART[3] // 2, CHART[2], CHART[3] // 2))
+        legend_box = chart.count_colour((255, 255, 255),
+                                        (0, CHART[3] // 2, CHART[2], CHART[3] // 2))
         self.assertGreater(legend_box, 500, "the white legend box in the lower half")
         self.assertLess(chart.count_colour(YELLOW), 200, "no curves before the first run")
 
@@ -222,7 +331,7 @@ class EndToEnd(unittest.TestCase):
         self.dismissReport(report)
         regulator = self.main_window(program)
         self.assertTrue(self.session.title(regulator.window).startswith(CAPTION))
-        description = wait_for(lambda: regulator.shot(RICH_EDIT), 5, "the description")
+        description = regulator.shot(RICH_EDIT)
         self.keep(description, "description")
         self.assertGreater(description.count(is_dark, (0, 0, 120, 25)), 10, "RichEdit1 shown")
         # Inside the box's sunken frame, whose dark edge runs along the top.
@@ -239,22 +348,19 @@ class EndToEnd(unittest.TestCase):
     def test_a_run_draws_four_curves_and_the_final_values(self):
         regulator = self.started()
         before = regulator.shot(LIVE)
-        displays_before = (regulator.shot(LABEL7).data, regulator.shot(LABEL9).data)
         after = regulator.run_once()
         self.keep(after, "after-run")
-        chart_before = before.crop(CHART[0] - LIVE[0], 0, CHART[2], CHART[3])
-        chart_after = after.crop(CHART[0] - LIVE[0], 0, CHART[2], CHART[3])
         for name, colour in CURVE_COLOURS.items():
-            grown = chart_after.count_colour(colour) - chart_before.count_colour(colour)
+            grown = chart_of(after).count_colour(colour) - chart_of(before).count_colour(colour)
             self.assertGreater(grown, 40, f"the {name} curve")
-        first = (regulator.shot(LABEL7).data, regulator.shot(LABEL9).data)
-        self.assertNotEqual(first, displays_before, "the displays left 0,0")
+        first = displays_of(after)
+        self.assertNotEqual(first, displays_of(before), "the displays left 0,0")
 
         # The second run starts from the first one's output and repeats it from step 4 on, so
         # it ends on the same values; its previous-signal curve is no longer flat.
-        second_picture = regulator.run_once()
-        self.assertEqual((regulator.shot(LABEL7).data, regulator.shot(LABEL9).data), first)
-        self.assertNotEqual(second_picture.data, after.data)
+        second = regulator.run_once()
+        self.assertEqual(displays_of(second), first)
+        self.assertNotEqual(chart_of(second).data, chart_of(after).data)
         self.assertTrue(regulator.program.running())
 
     def test_new_gains_change_the_curves_and_a_bad_field_is_reported(self):
@@ -295,47 +401,45 @@ class EndToEnd(unittest.TestCase):
 
     def test_alt_f4_closes_too(self):
         regulator = self.started()
-        # Openbox acts on its Alt+F4 binding only once its own focus has settled, which shows in
-        # no property; a press it ignored is repeated. That one request closes the window is
-        # proven by the close-button cases above.
         self.session.activate(regulator.window)
-        for _ in range(5):
-            self.session.key("alt+F4")
-            try:
-                regulator.program.wait_exit(2)
-                break
-            except TimeoutError_:
-                continue
+        # That one request closes the window is proven by the close-button cases.
+        self.session.press_until(("alt+F4",), lambda: not regulator.program.running(), 20,
+                                 "the program to exit")
         self.assertExitsCleanly(regulator.program, timeout=10)
 
     def test_closing_during_a_run_lets_it_finish(self):
         regulator = self.started()
-        before = regulator.shot(LIVE)
-        regulator.press_start()
-        regulator.wait_change(before)
-        self.session.close_window(regulator.window)
-        requested = regulator.shot(LIVE)
-        # The window stays and the curves keep growing after the close request.
-        regulator.wait_change(requested, timeout=10)
-        self.assertTrue(self.session.windows(MAIN_TITLE), "the window stays visible")
-        self.assertTrue(regulator.program.running())
+        self.startFirstRun(regulator)
+        self.closeDuringTheRun(regulator)
         self.assertExitsCleanly(regulator.program, timeout=RUN_TIMEOUT)
 
     def test_a_second_click_during_a_run_nests_a_run(self):
         regulator = self.started()
-        before = regulator.shot(LIVE)
-        regulator.press_start()
-        regulator.wait_change(before)
-        regulator.press_start()
-        after = regulator.wait_quiet()
+        self.startFirstRun(regulator)
+        # The nested run reads the fields anew: bound to 0, its signal stays 0 and ends where
+        # the previous signal of a first run ends, so only the interrupted run's own last step
+        # moves the signal's end off it.
+        regulator.set_field("Edit5", "0")
+        self.pressDuringTheRun(regulator)
+        self.waitNestedRun(regulator)
+        after = regulator.wait_live(lambda picture: signal_ends_apart(chart_of(picture)),
+                                    "the interrupted run's last step")
         self.keep(after, "nested")
-        grown = self.curve_growth(after.crop(CHART[0] - LIVE[0], 0, CHART[2], CHART[3]))
+        grown = self.curve_growth(chart_of(after))
         for name in ("blue", "green", "yellow"):
             self.assertGreater(grown[name], 40, f"the {name} curve")
         # Both runs are over and the program goes on normally.
         regulator.run_once()
         self.session.close_window(regulator.window)
         self.assertExitsCleanly(regulator.program, timeout=10)
+
+    def test_closing_during_nested_runs_lets_all_finish(self):
+        regulator = self.started()
+        self.startFirstRun(regulator)
+        self.pressDuringTheRun(regulator, times=3)
+        self.waitNestedRun(regulator)
+        self.closeDuringTheRun(regulator)
+        self.assertExitsCleanly(regulator.program, timeout=4 * RUN_TIMEOUT)
 
     # Abuse ---------------------------------------------------------------------------------
 
@@ -346,18 +450,21 @@ class EndToEnd(unittest.TestCase):
         report = self.assertReportShown()
         origin = self.session.client_origin(report)
         rect = (*origin, *self.session.client_size(report))
-        shots = [self.session.screenshot(rect)]
-        # Mapped is not yet painted: wait for two equal pictures with text in them.
-        wait_for(lambda: shots.append(self.session.screenshot(rect)) or (
-            shots[-1].data == shots[-2].data and shots[-1].count(is_dark) > 50), 20,
-            "the report to be painted")
+
+        def painted():
+            # Mapped is not yet painted: wait for the text.
+            picture = self.session.screenshot(rect)
+            return picture if picture.count(is_dark) > 50 else None
+
+        picture = wait_for(painted, 20, "the report to be painted")
         self.dismissReport(report)
-        return shots[-1]
+        # The message, without the OK button below it, whose look follows the focus.
+        return picture.crop(0, 0, picture.width, picture.height // 2)
 
     def test_field_texts_end_in_a_report_or_a_run(self):
         home = tempfile.mkdtemp(prefix="pid-e2e-home-")
         self.addCleanup(shutil.rmtree, home, True)
-        program = self.session.start([PROGRAM], cwd=home, LANG=COMMA, HOME=home)
+        program = self.session.start([self.program_path], cwd=home, LANG=COMMA, HOME=home)
         regulator = self.main_window(program)
         files_before = sorted(os.walk(home))
 
@@ -380,34 +487,3 @@ class EndToEnd(unittest.TestCase):
         self.session.close_window(regulator.window)
         self.assertExitsCleanly(program)
         self.assertEqual(sorted(os.walk(home)), files_before, "files written")
-
-    def test_closing_during_nested_runs_lets_all_finish(self):
-        regulator = self.started()
-        before = regulator.shot(LIVE)
-        regulator.press_start()
-        regulator.wait_change(before)
-        for _ in range(3):
-            regulator.press_start()
-        self.session.close_window(regulator.window)
-        self.assertTrue(regulator.program.running())
-        self.assertExitsCleanly(regulator.program, timeout=4 * RUN_TIMEOUT)
-
-
-def main():
-    global PROGRAM, ARTIFACTS
-    args = sys.argv[1:]
-    if "--program" in args:
-        at = args.index("--program")
-        PROGRAM = os.path.abspath(args[at + 1])
-        del args[at : at + 2]
-    if "--artifacts" in args:
-        at = args.index("--artifacts")
-        ARTIFACTS = args[at + 1]
-        del args[at : at + 2]
-    if not PROGRAM or not os.access(PROGRAM, os.X_OK):
-        sys.exit("usage: test_pid_regulator.py --program <pid-regulator> [--artifacts DIR]")
-    unittest.main(argv=[sys.argv[0], *args], verbosity=2)
-
-
-if __name__ == "__main__":
-    main()
