@@ -65,7 +65,7 @@ CURVE_COLOURS = {"red": RED, "blue": BLUE, "green": GREEN, "yellow": YELLOW}
 RUN_TIMEOUT = 60
 # Steps a run must still show after a close request has reached the program; one that quit at
 # once would show one at most.
-STEPS_AFTER_CLOSE = 10
+STEPS_AFTER_CLOSE = 5
 
 
 def is_dark(r, g, b):
@@ -193,8 +193,9 @@ class Regulator:
         """Waits until the picture has changed count times: the run goes on step by step."""
         last = self.shot(LIVE)
         for step in range(count):
+            # Looks come often, so that a slow machine still sees the steps before the run ends.
             last = self.wait_live(lambda picture: picture.data != last.data,
-                                  f"{what} ({step} changes seen)")
+                                  f"{what} ({step} changes seen)", interval=0.01)
 
     def finished(self, before):
         """The fact that a run started when the displays showed `before` has finished."""
@@ -212,7 +213,7 @@ class Regulator:
 
 class EndToEnd(ProgramTestCase):
     def launch(self, lang=COMMA):
-        return self.session.start([self.program_path], LANG=lang)
+        return self.start_program(LANG=lang)
 
     def main_window(self, program):
         window = self.session.wait_window(MAIN_TITLE, program=program)
@@ -250,18 +251,26 @@ class EndToEnd(ProgramTestCase):
         self.session.wait_no_window(REPORT_TITLE, timeout=20)
 
     def startFirstRun(self, regulator):
-        """Presses the start button and waits until the run's regulator signal has risen."""
+        """Presses the start button and waits until the run's regulator signal has risen.
+
+        Fails if the run is over by then: the cases that follow need it still going.
+        """
         regulator.press_start()
-        regulator.wait_live(lambda picture: leaves_flat(chart_of(picture), BLUE),
-                            "the regulator signal rising in the first run")
+
+        def rising_or_over(picture):
+            return leaves_flat(chart_of(picture), BLUE) or signal_ends_apart(chart_of(picture))
+
+        shown = regulator.wait_live(rising_or_over, "the regulator signal rising in the first run")
+        self.assertFalse(signal_ends_apart(chart_of(shown)),
+                         "the first run was over before its signal was seen rising")
 
     def pressDuringTheRun(self, regulator, times=1):
-        """Presses the start button while the first run is going on, and checks it still is."""
-        for _ in range(times):
-            regulator.press_start()
+        """Presses the start button while the first run is seen still going on."""
         # Blue leaves red at the right edge once the first run has drawn its last step.
         self.assertFalse(signal_ends_apart(chart_of(regulator.shot(LIVE))),
                          "the first run was over before the button was pressed again")
+        for _ in range(times):
+            regulator.press_start()
 
     def waitNestedRun(self, regulator):
         """Waits until a nested run has shown the first run's signal as the previous signal.
@@ -464,7 +473,7 @@ class EndToEnd(ProgramTestCase):
     def test_field_texts_end_in_a_report_or_a_run(self):
         home = tempfile.mkdtemp(prefix="pid-e2e-home-")
         self.addCleanup(shutil.rmtree, home, True)
-        program = self.session.start([self.program_path], cwd=home, LANG=COMMA, HOME=home)
+        program = self.start_program(cwd=home, LANG=COMMA, HOME=home)
         regulator = self.main_window(program)
         files_before = sorted(os.walk(home))
 

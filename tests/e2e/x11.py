@@ -15,7 +15,8 @@ Public interface (kept stable for every test_*.py of this folder):
   thread drains its output pipe all the time, so a chatty program never blocks).
 - Image: an RGB picture; save() writes PNG.
 - ProgramTestCase: a unittest case with a fresh Session per test, the program under test from the
-  PID_REGULATOR environment variable (skipped with a message when it is not set), keep() for
+  PID_REGULATOR environment variable (skipped with a message when it is not set) started by
+  start_program() at a lower priority, keep() for
   pictures, and a PNG of the whole screen in PID_E2E_ARTIFACTS (default: a folder in the system's
   temporary folder) whenever a test or subtest fails.
 """
@@ -289,9 +290,12 @@ class Session:
         env.update(extra)
         return env
 
-    def start(self, argv, cwd=None, **env):
+    def start(self, argv, cwd=None, nice=0, **env):
+        """Starts a program on this display; nice lowers its scheduling priority."""
         program = Program(self, argv, self.environment(**env), cwd)
         self.programs.append(program)
+        if nice:
+            os.setpriority(os.PRIO_PROCESS, program.process.pid, nice)
         return program
 
     def exited(self, program, what):
@@ -384,7 +388,8 @@ class Session:
             result = self.tool(["xprop", "-id", str(window), "-notype", "_NET_WM_STATE"],
                                check=False)
             if result.returncode != 0:
-                raise AssertionError(f"window {window} vanished during a window manager round trip")
+                raise AssertionError(f"window {window} left the screen (closed or hidden)"
+                                     " during a window manager round trip")
             return result.stdout
 
         before = state()
@@ -453,11 +458,11 @@ class Session:
         agree.
         """
         rect = rect if rect else (0, 0, self.width, self.height)
-        last = self.framebuffer.read(rect)
+        last = self.framebuffer.raw(rect)
         for _ in range(100):
-            current = self.framebuffer.read(rect)
-            if current.data == last.data:
-                return current
+            current = self.framebuffer.raw(rect)
+            if current == last:
+                return self.framebuffer.image(rect, current)
             last = current
         raise TimeoutError_(f"the screen kept changing while {rect} was read")
 
@@ -477,22 +482,27 @@ class Framebuffer:
         self.width, self.height = header[4], header[5]
         self.offset = header_size + ncolours * 12
 
-    def read(self, rect):
+    def raw(self, rect):
+        """The rectangle's pixels as stored: blue, green, red, unused."""
         x, y, w, h = rect
         x0, y0 = max(x, 0), max(y, 0)
         x1, y1 = min(x + w, self.width), min(y + h, self.height)
         if x0 != x or y0 != y or x1 != x + w or y1 != y + h:
             raise ValueError(f"rectangle {rect} leaves the screen")
+        starts = (self.offset + row * self.stride + x * 4 for row in range(y, y + h))
+        return b"".join(self.map[start : start + w * 4] for start in starts)
+
+    @staticmethod
+    def image(rect, raw):
+        w, h = rect[2], rect[3]
         rgb = bytearray(w * h * 3)
-        for row in range(h):
-            start = self.offset + (y + row) * self.stride + x * 4
-            pixels = self.map[start : start + w * 4]
-            line = row * w * 3
-            # Pixels are stored blue, green, red, unused.
-            rgb[line : line + w * 3 : 3] = pixels[2::4]
-            rgb[line + 1 : line + w * 3 : 3] = pixels[1::4]
-            rgb[line + 2 : line + w * 3 : 3] = pixels[0::4]
+        rgb[0::3] = raw[2::4]
+        rgb[1::3] = raw[1::4]
+        rgb[2::3] = raw[0::4]
         return Image(w, h, bytes(rgb))
+
+    def read(self, rect):
+        return self.image(rect, self.raw(rect))
 
     def close(self):
         self.map.close()
@@ -553,6 +563,15 @@ class ProgramTestCase(unittest.TestCase):
         self.session = Session()
         self.session.__enter__()
         self.addCleanup(self.session.close)
+
+    def start_program(self, cwd=None, **env):
+        """Starts the program under test on the session's display.
+
+        A run never sleeps (its wait spins until the tick count moves on), so on a loaded machine
+        the program would starve the X server and the test watching it; it runs at a lower
+        priority, which changes nothing it computes or shows.
+        """
+        return self.session.start([self.program_path], cwd=cwd, nice=10, **env)
 
     @staticmethod
     def artifacts():
