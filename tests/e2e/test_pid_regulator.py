@@ -141,25 +141,43 @@ class Regulator:
     def shot(self, rect):
         return self.session.screenshot(self.absolute(rect))
 
-    def click(self, rect):
+    def centre(self, rect):
         x, y, w, h = self.absolute(rect)
-        self.session.click(x + w // 2, y + h // 2)
+        return x + w // 2, y + h // 2
+
+    def click(self, rect):
+        self.session.click(*self.centre(rect))
         # A pointer over the button would change its look; keep it out of the pictures.
         self.session.move_mouse_away()
 
     def press_start(self):
         self.click(BUTTON)
 
-    def set_field(self, name, text):
-        """Replaces the field's text by typing, and checks what the field then holds."""
-        self.click(EDITS[name])
-        self.session.key("ctrl+a", "BackSpace")
+    def set_field(self, name, text, press_start=False):
+        """Replaces the field's text by typing, and checks what the field then holds.
+
+        With press_start the start button is pressed right after the typing, before the check.
+        """
+        field = map(str, self.centre(EDITS[name]))
+        button = map(str, self.centre(BUTTON))
+        away = (str(self.session.width - 1), str(self.session.height - 1))
+        self.session.xdotool("mousemove", "--sync", *field, "click", "1",
+                             "mousemove", "--sync", *away,
+                             "key", "--clearmodifiers", "ctrl+a", "BackSpace")
+        press = (("mousemove", "--sync", *button, "click", "1",
+                  "mousemove", "--sync", *away) if press_start else ())
         if text:
-            self.session.type_text(text)
-            held = self.session.selected_text("ctrl+a")
+            def select():
+                # Typing takes the rest of an xdotool command line: it comes last.
+                self.session.xdotool("type", "--clearmodifiers", "--delay", "10", "--", text)
+                self.session.xdotool("key", "--clearmodifiers", "ctrl+a", *press)
+
+            held = self.session.selected_text(select)
             if held != text:
                 raise AssertionError(f"{name} holds {held!r} instead of {text!r}")
             return
+        if press:
+            self.session.xdotool(*press)
         x, y, w, h = EDITS[name]
         inside = (x + 3, y + 3, w - 6, h - 6)
 
@@ -428,8 +446,7 @@ class EndToEnd(ProgramTestCase):
         # The nested run reads the fields anew: bound to 0, its signal stays 0 and ends where
         # the previous signal of a first run ends, so only the interrupted run's own last step
         # moves the signal's end off it.
-        regulator.set_field("Edit5", "0")
-        self.pressDuringTheRun(regulator)
+        regulator.set_field("Edit5", "0", press_start=True)
         self.waitNestedRun(regulator)
         after = regulator.wait_live(lambda picture: signal_ends_apart(chart_of(picture)),
                                     "the interrupted run's last step")

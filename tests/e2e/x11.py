@@ -9,8 +9,9 @@ Public interface (kept stable for every test_*.py of this folder):
 - wait_for(condition, timeout, what): polls until condition() returns a true value.
 - Session: Xvfb + openbox on a free display. start() a Program, windows()/wait_window(),
   close_window(), wm_round_trip() (openbox has handled every request sent before it), click(),
-  key(), press_until() (repeats a key until a condition holds), type_text(), selected_text()
-  (the text that keys select in the focused widget), screenshot() (never torn).
+  key(), press_until() (repeats a key until a condition holds), type_text(), xdotool() (a chain
+  of commands in one process), selected_text() (the text a call selects), screenshot() (never
+  torn).
 - Program: the process; output() returns what it has written so far, also while it runs (a
   thread drains its output pipe all the time, so a chatty program never blocks).
 - Image: an RGB picture; save() writes PNG.
@@ -429,11 +430,11 @@ class Session:
                            check=False)
         return result.stdout.decode(errors="replace") if result.returncode == 0 else None
 
-    def selected_text(self, *keys):
-        """Presses keys that select text (e.g. ctrl+a in a field) and returns the selected text.
+    def selected_text(self, select):
+        """Calls select(), which selects text (e.g. presses ctrl+a in a field); returns the text.
 
-        A placeholder owns the selection before the press, so a selection left from before is
-        never taken for the new one. Keys that select nothing time out.
+        A placeholder owns the selection before the call, so a selection left from before is
+        never taken for the new one. A select() that selects nothing times out.
         """
         placeholder = f"nothing selected yet {time.monotonic_ns()}"
         path = os.path.join(self.fbdir, "selection-placeholder")
@@ -441,10 +442,14 @@ class Session:
             f.write(placeholder)
         owner = self.start(["xclip", "-quiet", "-selection", "primary", "-i", path])
         wait_for(lambda: self.selection() == placeholder, 20, "the placeholder selection")
-        self.key(*keys)
+        select()
         # The placeholder's owner ends when the program takes the selection over.
-        wait_for(lambda: not owner.running(), 20, f"text selected by {'+'.join(keys)}")
+        wait_for(lambda: not owner.running(), 20, "text to be selected")
         return wait_for(lambda: self.selection(), 20, "the selected text")
+
+    def xdotool(self, *commands):
+        """Runs a chain of xdotool commands in one process, so they follow each other closely."""
+        self.tool(["xdotool", *commands])
 
     def type_text(self, text):
         self.tool(["xdotool", "type", "--clearmodifiers", "--delay", "10", "--", text])
