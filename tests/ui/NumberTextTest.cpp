@@ -7,15 +7,61 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
+
+// A table row's name made of its text: letters and digits as they are, signs, separators and
+// blanks as words, any other byte in hex; so test names stay plain ASCII and say which text failed.
+std::string TextName(std::string_view text) {
+    if (text.empty()) {
+        return "Empty";
+    }
+    std::string name;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case ',':
+            name += "Comma";
+            break;
+        case '.':
+            name += "Point";
+            break;
+        case '-':
+            name += "Minus";
+            break;
+        case '+':
+            name += "Plus";
+            break;
+        case ' ':
+            name += "Space";
+            break;
+        default:
+            if (std::isalnum(byte) != 0) {
+                name += c;
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "_x%02X_", byte);
+                name += hex;
+            }
+        }
+    }
+    return name;
+}
+
+std::string SeparatorName(char32_t separator) {
+    return separator < 0x80 ? TextName(std::string(1, static_cast<char>(separator)))
+                            : "U" + std::to_string(static_cast<std::uint32_t>(separator));
+}
 
 struct ParseCase {
     const char* Text;
@@ -76,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"--1", U',', false, kInvalid}, ParseCase{"1,,", U',', false, kInvalid},
         ParseCase{"1e2e3", U',', false, kInvalid}, ParseCase{"0x10", U',', false, kInvalid},
         ParseCase{"1 ,5", U',', false, kInvalid}, ParseCase{"<b>1</b>", U',', false, kInvalid},
-        ParseCase{"１", U',', false, kInvalid}, ParseCase{"2,5", U'·', false, kInvalid}));
+        ParseCase{"１", U',', false, kInvalid}, ParseCase{"2,5", U'·', false, kInvalid}),
+    [](const testing::TestParamInfo<ParseCase>& info) {
+        return TextName(info.param.Text) + "_Under" + SeparatorName(info.param.Separator);
+    });
 
 TEST(ParseNumber, LongTextsAreReadWhole) {
     EXPECT_EQ(ParseNumber(std::string(100000, '0') + "1", U','), 1);
@@ -136,7 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 0.15 is stored slightly below; 18 digits give 0.149999999999999994, cut to 15 and
         // rounded up from the 16th digit 9.
         FormatCase{0.15, "0,15"}, FormatCase{1.0000000000000005, "1"},
-        FormatCase{1.0000000000000007, "1"}, FormatCase{1.000000000000005, "1,00000000000001"}));
+        FormatCase{1.0000000000000007, "1"}, FormatCase{1.000000000000005, "1,00000000000001"}),
+    // Several values write the same text, so the row number keeps the names apart.
+    [](const testing::TestParamInfo<FormatCase>& info) {
+        return "Row" + std::to_string(info.index) + "_Writes" + TextName(info.param.Text);
+    });
 
 TEST(FormatNumber, WritesTheGivenSeparator) {
     EXPECT_EQ(FormatNumber(-2.5, U'.'), "-2.5");
