@@ -172,4 +172,30 @@ TEST(PidTrace, UsageErrorsExitWithTwo) {
     EXPECT_EQ(none.Out, std::vector<std::string>{kHeader});
 }
 
+TEST(PidTrace, HelpListsEveryOptionAndFieldWithItsDefaultOnStandardOutput) {
+    const Result r = RunTrace({"--runs", "3", "--help"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_TRUE(r.Err.empty());
+    ASSERT_FALSE(r.Out.empty());
+    EXPECT_EQ(r.Out[0].rfind("Usage: pid-trace", 0), 0u) << r.Out[0];
+    std::string help;
+    for (const std::string& line : r.Out) {
+        help += line + '\n';
+    }
+    for (const char* expected :
+         {"--runs N", "--separator C", "--help", "--version", "ErrorMax       \"1,2\"",
+          "ErrorMin       \"-1,2\"", "Kp             \"1\"", "Ki             \"0,3\"",
+          "Kd             \"0,1\"", "Setpoint       \"10\"", "OutputBound    \"10,0\"",
+          "InitialOutput  \"10,0\""}) {
+        EXPECT_NE(help.find(expected), std::string::npos) << expected;
+    }
+}
+
+TEST(PidTrace, VersionIsTheProjectVersion) {
+    const Result r = RunTrace({"--version"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_TRUE(r.Err.empty());
+    EXPECT_EQ(r.Out, std::vector<std::string>{"pid-trace " PID_VERSION});
+}
+
 } // namespace

@@ -21,13 +21,44 @@
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: pid-trace [--runs N] [--separator C] [NAME=TEXT ...]\n"
-    "  NAME: ErrorMax ErrorMin Kp Ki Kd Setpoint OutputBound InitialOutput\n"
-    "  --runs N       presses of the start button (default 1)\n"
-    "  --separator C  decimal separator, one character (default: the regional one)\n";
+constexpr std::string_view kSynopsis = "pid-trace [--runs N] [--separator C] [NAME=TEXT ...]\n"
+                                       "   or: pid-trace --help | --version\n";
 
 constexpr std::string_view kInitialOutputName = "InitialOutput";
+
+// The window's Edit5 starts with the same text as OutputBound's default.
+std::string_view InitialOutputDefault() {
+    for (const FieldText& f : kFieldTexts) {
+        if (f.Field == RegulatorField::OutputBound) {
+            return f.DefaultText;
+        }
+    }
+    return {};
+}
+
+// Every option and every field with the text it starts with; help2man makes the manual page of it.
+void PrintHelp(std::ostream& out) {
+    out << "Usage: " << kSynopsis
+        << "Performs regulator runs as the window would from start-up and prints every completed\n"
+           "step as tab-separated values on standard output. Errors go to standard error as the\n"
+           "window's error box would show them.\n"
+           "\n"
+           "Options:\n"
+           "  --runs N       presses of the start button (default 1)\n"
+           "  --separator C  decimal separator, one character (default: the regional one)\n"
+           "  --help         print this help and exit\n"
+           "  --version      print the version and exit\n"
+           "\n"
+           "Fields (NAME=TEXT; a field not given keeps the default text shown):\n";
+    for (const FieldText& f : kFieldTexts) {
+        out << "  " << f.Name << std::string(15 - f.Name.size(), ' ') << '"' << f.DefaultText
+            << "\"\n";
+    }
+    out << "  " << kInitialOutputName << "  \"" << InitialOutputDefault() << '"'
+        << "  (the process output before the first run)\n"
+           "\n"
+           "Exit status: 0 without errors, 1 when anything was reported, 2 for a usage error.\n";
+}
 
 std::string RoundTrip(double value) {
     char buffer[32];
@@ -67,7 +98,8 @@ private:
 };
 
 int UsageError(std::string_view problem) {
-    std::cerr << "pid-trace: " << problem << '\n' << kUsage;
+    std::cerr << "pid-trace: " << problem << '\n'
+              << "usage: " << kSynopsis << "Try 'pid-trace --help' for the options and fields.\n";
     return 2;
 }
 
@@ -85,11 +117,18 @@ int main(int argc, char** argv) {
     for (const FieldText& f : kFieldTexts) {
         fields[f.Field] = f.DefaultText;
     }
-    // The window's Edit5 starts with the same text as OutputBound's default.
-    std::string initialOutput = fields[RegulatorField::OutputBound];
+    std::string initialOutput(InitialOutputDefault());
 
     for (int a = 1; a < argc; ++a) {
         const std::string_view arg = argv[a];
+        if (arg == "--help") {
+            PrintHelp(std::cout);
+            return std::cout.flush() ? 0 : 1;
+        }
+        if (arg == "--version") {
+            std::cout << "pid-trace " PID_VERSION "\n";
+            return std::cout.flush() ? 0 : 1;
+        }
         if (arg == "--runs" || arg == "--separator") {
             if (a + 1 == argc) {
                 return UsageError(std::string(arg) + " needs a value");

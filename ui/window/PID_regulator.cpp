@@ -14,13 +14,10 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
+#include <QIcon>
 #include <QPushButton>
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
 
 TForm1* Form1 = nullptr;
@@ -60,23 +57,6 @@ void MakeDisplay(QLabel* label, const QColor& color) {
     label->setWordWrap(false);
 }
 
-QIcon WindowIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::white);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(0, 0, 31, 31);
-    QPainterPath curve;
-    curve.moveTo(2, 16);
-    for (int x = 3; x < 30; ++x) {
-        curve.lineTo(x, 16 - 11 * std::sin((x - 2) / 27.0 * 2 * M_PI));
-    }
-    painter.setPen(QPen(Qt::red, 2));
-    painter.drawPath(curve);
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 QString Description() {
@@ -95,7 +75,7 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("ПИД-регулятор для функции 10*sin((i-pid)/40). "
                                   "Программу написали разработчики проекта pid-regulator."));
-    setWindowIcon(WindowIcon());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/window-icon.svg")));
     QFont windowFont(QStringLiteral("MS Sans Serif"));
     windowFont.setPixelSize(11);
     setFont(windowFont);

@@ -1,0 +1,42 @@
+# SPDX-License-Identifier: MIT
+# The Debian package: `cpack -G DEB` in a build folder makes pid-regulator_<version>_<arch>.deb of
+# everything `cmake --install` lays out, under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "The pid-regulator developers")
+set(CPACK_PACKAGE_CONTACT "The pid-regulator developers <developers@pidregulator.example>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Library dependencies come from the binaries; the window also needs the fonts its layout is
+# mapped to and Qt's SVG icon engine, which no binary links directly.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, libqt6svg6")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "simulate a discrete PID regulator with a live transient chart")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[A small desktop program for learning how a discrete PID regulator shapes a
+transient. The regulator closes a loop around a built-in process,
+y = 10*sin((i - u)/40), for 100 steps, and the regulator signal, the error
+and the process output grow live on a chart. The window's texts are Russian.
+
+The package also holds pid-trace, which performs the same runs without a
+display and prints every step as tab-separated values.]=])
+
+# Debian wants a changelog in its own format beside the package's documentation.
+execute_process(COMMAND date --utc --rfc-email --date=${PID_RELEASE_DATE}
+  OUTPUT_VARIABLE PID_RELEASE_TIME OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in changelog @ONLY)
+add_custom_command(
+  OUTPUT changelog.gz
+  COMMAND gzip -9 --no-name --force --keep changelog
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
+  VERBATIM)
+add_custom_target(pid_debian_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+include(CPack)
