@@ -141,6 +141,20 @@ private slots:
         QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
     }
 
+    // The icon is the installed SVG, drawn by Qt's SVG icon engine: a framed white square with
+    // one period of the red regulator signal. A missing engine leaves it blank.
+    void icon() {
+        const QImage image = form_->windowIcon().pixmap(QSize(32, 32)).toImage();
+        QCOMPARE(image.size(), QSize(32, 32));
+        const auto isRed = [](QColor c) {
+            return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        };
+        QVERIFY(isRed(image.pixelColor(9, 5)));   // crest
+        QVERIFY(isRed(image.pixelColor(22, 26))); // trough
+        QCOMPARE(image.pixelColor(4, 24), QColor(Qt::white));
+        QVERIFY(image.pixelColor(0, 16).lightness() < 128); // frame
+    }
+
     // The chart's labels write decimals with the window's separator, whatever it is.
     void chartLabelsUseTheWindowsDecimalSeparator() {
         Application& application = Application::Instance();
