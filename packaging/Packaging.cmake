@@ -18,8 +18,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # mapped to and Qt's SVG icon engine, which no binary links directly.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, libqt6svg6")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "simulate a discrete PID regulator with a live transient chart")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[A small desktop program for learning how a discrete PID regulator shapes a
+# The synopsis is the project's DESCRIPTION; this is the long description under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
+A small desktop program for learning how a discrete PID regulator shapes a
 transient. The regulator closes a loop around a built-in process,
 y = 10*sin((i - u)/40), for 100 steps, and the regulator signal, the error
 and the process output grow live on a chart. The window's texts are Russian.
