@@ -13,8 +13,8 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QLabel>
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
