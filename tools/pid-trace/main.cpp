@@ -1,192 +1,293 @@
 // SPDX-License-Identifier: MIT
-// pid-trace: performs regulator runs as the window would from start-up and prints every
-// completed step as tab-separated values, for checking and exporting runs without a display.
+// pid-trace: performs regulator runs as the window would from start-up and prints them as
+// tab-separated values; sweeps grids of field texts, tunes gains and draws pictures.
 
-#include "simulation/Exceptions.h"
-#include "simulation/ExtendedFloat.h"
-#include "simulation/RegulatorRun.h"
-#include "ui/FieldTexts.h"
-#include "ui/NumberText.h"
-#include "ui/RegionalSeparator.h"
+#include "explore/OrderedSweep.h"
+#include "explore/PointSession.h"
+#include "explore/SweepGrid.h"
+#include "explore/Tuner.h"
+#include "tools/pid-trace/TraceOptions.h"
+#include "tools/pid-trace/TraceOutput.h"
 #include "ui/ReportText.h"
-#include "ui/Utf8.h"
 
-#include <charconv>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
-#include <map>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <utility>
+#include <limits>
+#include <unistd.h>
 
 namespace {
 
-constexpr std::string_view kSynopsis = "pid-trace [--runs N] [--separator C] [NAME=TEXT ...]\n"
-                                       "   or: pid-trace --help | --version\n";
+constexpr int kOut = 0;
+constexpr int kErr = 1;
 
-constexpr std::string_view kInitialOutputName = "InitialOutput";
+std::atomic<bool> interrupted = false;
 
-// The window's Edit5 starts with the same text as OutputBound's default.
-std::string_view InitialOutputDefault() {
-    for (const FieldText& f : kFieldTexts) {
-        if (f.Field == RegulatorField::OutputBound) {
-            return f.DefaultText;
-        }
-    }
-    return {};
+extern "C" void OnInterrupt(int) {
+    interrupted = true;
 }
 
-// Every option and every field with the text it starts with; help2man makes the manual page of it.
-void PrintHelp(std::ostream& out) {
-    out << "Usage: " << kSynopsis
-        << "Performs regulator runs as the window would from start-up and prints every completed\n"
-           "step as tab-separated values on standard output. Errors go to standard error as the\n"
-           "window's error box would show them.\n"
-           "\n"
-           "Options:\n"
-           "  --runs N       presses of the start button (default 1)\n"
-           "  --separator C  decimal separator, one character (default: the regional one)\n"
-           "  --help         print this help and exit\n"
-           "  --version      print the version and exit\n"
-           "\n"
-           "Fields (NAME=TEXT; a field not given keeps the default text shown):\n";
-    for (const FieldText& f : kFieldTexts) {
-        out << "  " << f.Name << std::string(15 - f.Name.size(), ' ') << '"' << f.DefaultText
-            << "\"\n";
-    }
-    out << "  " << kInitialOutputName << "  \"" << InitialOutputDefault() << '"'
-        << "  (the process output before the first run)\n"
-           "\n"
-           "Exit status: 0 without errors, 1 when anything was reported, 2 for a usage error.\n";
+void CatchInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
 }
 
-std::string RoundTrip(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-// The window as seen from a run: fields from the command line, displays and chart invisible.
-class TraceHost final : public RegulatorHost, public StepObserver {
+// Standard error as a person reads it: escaped on a terminal, byte-exact elsewhere, with the
+// progress line (terminals only) wiped before anything else is written.
+class ErrorStream {
 public:
-    TraceHost(std::map<RegulatorField, std::string> fields, char32_t separator)
-        : fields_(std::move(fields)), separator_(separator) {}
+    ErrorStream() : terminal_(isatty(STDERR_FILENO) == 1) {}
 
-    void SetRun(int run) { run_ = run; }
+    bool Terminal() const { return terminal_; }
 
-    long double ReadField(RegulatorField field) override {
-        return ParseNumber(fields_.at(field), separator_);
+    // Writes whole lines; each line's text may come from the user.
+    void Lines(std::string_view text) {
+        wipeProgress();
+        if (!terminal_) {
+            writer_.Write(text);
+            return;
+        }
+        std::string shown;
+        while (!text.empty()) {
+            const std::size_t end = text.find('\n');
+            shown += EscapeForTerminal(text.substr(0, end));
+            shown += '\n';
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        }
+        writer_.Write(shown);
     }
-    void ShowError(double) override {}
-    void ShowOutput(double) override {}
-    void ClearSeries(SeriesIndex) override {}
-    void ShowTrace(SeriesIndex, const TraceBuffer&) override {}
-    void Delay(int) override {}
 
-    void StepCompleted(const StepRecord& r) override {
-        std::cout << run_ << '\t' << r.Step << '\t' << RoundTrip(r.Error) << '\t'
-                  << RoundTrip(r.ErrorSum) << '\t' << RoundTrip(r.UnboundedOutput) << '\t'
-                  << RoundTrip(r.RegulatorOutput) << '\t' << RoundTrip(r.ProcessOutput) << '\t'
-                  << FormatNumber(r.Error, separator_) << '\t'
-                  << FormatNumber(r.ProcessOutput, separator_) << '\n';
+    void Progress(std::string_view line) {
+        writer_.Write("\r\x1b[K");
+        writer_.Write(line);
+        progressShown_ = true;
     }
 
 private:
-    std::map<RegulatorField, std::string> fields_;
-    char32_t separator_;
-    int run_ = 0;
+    void wipeProgress() {
+        if (progressShown_) {
+            writer_.Write("\r\x1b[K");
+            progressShown_ = false;
+        }
+    }
+
+    bool terminal_;
+    bool progressShown_ = false;
+    DescriptorWriter writer_{STDERR_FILENO};
 };
 
-int UsageError(std::string_view problem) {
-    std::cerr << "pid-trace: " << problem << '\n'
-              << "usage: " << kSynopsis << "Try 'pid-trace --help' for the options and fields.\n";
-    return 2;
+// Points done, total, rate and time left, at most a few times a second.
+class ProgressLine {
+public:
+    ProgressLine(ErrorStream& errors, std::uint64_t total) : errors_(errors), total_(total) {}
+
+    void Update(std::uint64_t done) {
+        const auto now = Clock::now();
+        if (now - shown_ < std::chrono::milliseconds(200) && done != total_) {
+            return;
+        }
+        shown_ = now;
+        const double seconds = std::chrono::duration<double>(now - start_).count();
+        const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
+        const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0.0;
+        errors_.Progress(std::to_string(done) + "/" + std::to_string(total_) + " points, " +
+                         std::to_string(std::llround(rate)) + " points/s, " +
+                         std::to_string(std::llround(left)) + " s left");
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    ErrorStream& errors_;
+    std::uint64_t total_;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point shown_{};
+};
+
+// Step lines of one run, collected for the run's output block.
+class StepLines final : public StepObserver {
+public:
+    StepLines(std::string& out, std::uint64_t run, char32_t separator)
+        : out_(out), run_(run), separator_(separator) {}
+    void StepCompleted(const StepRecord& record) override {
+        AppendStepLine(out_, run_, record, separator_);
+    }
+
+private:
+    std::string& out_;
+    std::uint64_t run_;
+    char32_t separator_;
+};
+
+// The swept texts of a point, each followed by a tab, as summary lines start.
+std::string SweptPrefix(const SweepGrid& grid, const InputTexts& texts) {
+    std::string prefix;
+    for (const SweepAxis& axis : grid.Axes()) {
+        prefix += texts[Slot(axis.Input)];
+        prefix += '\t';
+    }
+    return prefix;
 }
 
-void Report(const Exception& error, bool& reported) {
-    std::cerr << ReportText(error.Message()) << '\n';
-    reported = true;
+// Performs a point's runs and writes their lines; true when a run reported an error.
+bool WritePoint(const TraceOptions& options, const SweepGrid& grid, const InputTexts& texts,
+                PointOutput& out) {
+    const std::string prefix = SweptPrefix(grid, texts);
+    PointSession session(texts, options.Separator, options.SettleFraction);
+    bool reported = false;
+    if (session.StartupError()) {
+        out.Write(kErr, ReportText(*session.StartupError()) + '\n');
+        reported = true;
+    }
+    std::string lines;
+    for (std::uint64_t done = 0; done < options.Runs && !out.Stopping(); ++done) {
+        lines.clear();
+        const std::uint64_t run = done + 1;
+        StepLines steps(lines, run, options.Separator);
+        const RunReport report = session.Press(options.Summary ? nullptr : &steps);
+        if (options.Summary) {
+            AppendSummaryLine(lines, prefix, run, report);
+        }
+        out.Write(kOut, lines);
+        if (report.Error) {
+            out.Write(kErr, ReportText(*report.Error) + '\n');
+            reported = true;
+        }
+    }
+    return reported;
+}
+
+int WriteFailure(ErrorStream& errors, int error) {
+    errors.Lines(std::string("pid-trace: cannot write the output: ") + std::strerror(error) + '\n');
+    return 1;
+}
+
+int Sweep(const TraceOptions& options, ErrorStream& errors) {
+    const SweepGrid grid(options.Texts, options.Sweep, options.Separator);
+    const PointRange range = ShardRange(grid.PointCount(), options.ShardIndex, options.ShardCount);
+    DescriptorWriter out(STDOUT_FILENO);
+    if (options.ShardIndex == 1 &&
+        !out.Write(options.Summary ? SummaryHeader(grid.Axes()) : StepHeader())) {
+        return WriteFailure(errors, out.Error());
+    }
+
+    std::atomic<bool> reported = false;
+    ProgressLine progress(errors, range.End - range.Begin);
+    SweepCallbacks callbacks;
+    callbacks.Produce = [&](std::uint64_t point, PointOutput& pointOut) {
+        InputTexts texts;
+        grid.TextsAt(point, texts);
+        if (WritePoint(options, grid, texts, pointOut)) {
+            reported = true;
+        }
+    };
+    callbacks.Consume = [&](const OutputBlock& block) {
+        if (block.Stream == kErr) {
+            errors.Lines(block.Text);
+            return true;
+        }
+        return out.Write(block.Text);
+    };
+    if (errors.Terminal() && range.End - range.Begin > 1) {
+        callbacks.Progress = [&](std::uint64_t done) { progress.Update(done); };
+    }
+
+    const SweepEnd end =
+        RunOrderedSweep(range.Begin, range.End, options.Jobs, callbacks, interrupted);
+    errors.Lines("");
+    switch (end) {
+    case SweepEnd::SinkFailed:
+        return WriteFailure(errors, out.Error());
+    case SweepEnd::Interrupted:
+        errors.Lines("pid-trace: interrupted\n");
+        return 130;
+    case SweepEnd::Completed:
+        break;
+    }
+    return reported ? 1 : 0;
+}
+
+int TuneGains(const TraceOptions& options, ErrorStream& errors) {
+    const SweepGrid grid(options.Texts, options.Sweep, options.Separator);
+    const TuneSettings settings{*options.Tune, options.Seed,      options.Jobs,
+                                options.Runs,  options.Separator, options.SettleFraction};
+    const TuneResult tuned = Tune(grid, settings, interrupted);
+    if (tuned.Interrupted) {
+        errors.Lines("pid-trace: interrupted\n");
+        return 130;
+    }
+    errors.Lines("pid-trace: the search took " +
+                 std::to_string((tuned.GridPoints + tuned.SearchPoints) * options.Runs) +
+                 " runs (" + std::to_string(tuned.GridPoints) + " grid points, " +
+                 std::to_string(tuned.SearchPoints) + " points of the optimiser, " +
+                 std::to_string(options.Runs) + " per point)\n");
+
+    // The best point, printed as a sweep prints a point.
+    DescriptorWriter out(STDOUT_FILENO);
+    if (!out.Write(SummaryHeader(grid.Axes()))) {
+        return WriteFailure(errors, out.Error());
+    }
+    class Lines final : public PointOutput {
+    public:
+        Lines(DescriptorWriter& out, ErrorStream& errors) : out_(out), errors_(errors) {}
+        void Write(int stream, std::string_view text) override {
+            if (stream == kErr) {
+                errors_.Lines(text);
+            } else if (!out_.Write(text)) {
+                failed_ = true;
+            }
+        }
+        bool Stopping() const override { return failed_ || interrupted; }
+        bool Failed() const { return failed_; }
+
+    private:
+        DescriptorWriter& out_;
+        ErrorStream& errors_;
+        bool failed_ = false;
+    } lines(out, errors);
+    const bool reported = WritePoint(options, grid, tuned.Texts, lines);
+    if (lines.Failed()) {
+        return WriteFailure(errors, out.Error());
+    }
+    return reported ? 1 : 0;
+}
+
+// Output written to a closed standard output would land in whatever file is opened next.
+bool StandardStreamsOpen(ErrorStream& errors) {
+    if (fcntl(STDERR_FILENO, F_GETFD) == -1) {
+        open("/dev/null", O_WRONLY);
+    }
+    if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+        WriteFailure(errors, EBADF);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = 1;
-    std::optional<char32_t> separator;
-    std::map<RegulatorField, std::string> fields;
-    for (const FieldText& f : kFieldTexts) {
-        fields[f.Field] = f.DefaultText;
+    ErrorStream errors;
+    if (!StandardStreamsOpen(errors)) {
+        return 1;
     }
-    std::string initialOutput(InitialOutputDefault());
-
-    for (int a = 1; a < argc; ++a) {
-        const std::string_view arg = argv[a];
-        if (arg == "--help") {
-            PrintHelp(std::cout);
-            return std::cout.flush() ? 0 : 1;
+    const ParsedCommandLine command = ParseCommandLine(argc, argv);
+    if (!command.Options) {
+        if (!command.UsageProblem.empty()) {
+            errors.Lines("pid-trace: " + command.UsageProblem + '\n');
+            errors.Lines(ShortUsage());
+        } else if (!std::cout.flush()) {
+            return WriteFailure(errors, errno);
         }
-        if (arg == "--version") {
-            std::cout << "pid-trace " PID_VERSION "\n";
-            return std::cout.flush() ? 0 : 1;
-        }
-        if (arg == "--runs" || arg == "--separator") {
-            if (a + 1 == argc) {
-                return UsageError(std::string(arg) + " needs a value");
-            }
-            const std::string_view value = argv[++a];
-            if (arg == "--runs") {
-                const auto [end, ec] =
-                    std::from_chars(value.data(), value.data() + value.size(), runs);
-                if (ec != std::errc() || end != value.data() + value.size() || runs < 0) {
-                    return UsageError("--runs takes a count of 0 or more");
-                }
-            } else if (!(separator = DecodeSingleCharacter(value))) {
-                return UsageError("--separator takes exactly one character");
-            }
-            continue;
-        }
-        const std::size_t eq = arg.find('=');
-        const std::string_view name = arg.substr(0, eq);
-        if (eq == std::string_view::npos) {
-            return UsageError("unknown argument " + std::string(arg));
-        }
-        const std::string text(arg.substr(eq + 1));
-        if (name == kInitialOutputName) {
-            initialOutput = text;
-            continue;
-        }
-        bool known = false;
-        for (const FieldText& f : kFieldTexts) {
-            if (f.Name == name) {
-                fields[f.Field] = text;
-                known = true;
-            }
-        }
-        if (!known) {
-            return UsageError("unknown field " + std::string(name));
-        }
+        return command.ExitStatus;
     }
-
-    const char32_t decimalSeparator = separator.value_or(RegionalDecimalSeparator());
-    bool reported = false;
-    SimulationState state;
-    state.Reset();
-    try {
-        state.ProcessOutput = StoreDouble(ParseNumber(initialOutput, decimalSeparator));
-    } catch (const Exception& error) {
-        Report(error, reported);
-    }
-
-    TraceHost host(std::move(fields), decimalSeparator);
-    std::cout << "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\n";
-    for (int run = 1; run <= runs; ++run) {
-        host.SetRun(run);
-        try {
-            RunRegulator(state, host, &host);
-        } catch (const Exception& error) {
-            std::cout.flush();
-            Report(error, reported);
-        }
-    }
-    return reported ? 1 : 0;
+    CatchInterrupt();
+    const TraceOptions& options = *command.Options;
+    return options.Tune ? TuneGains(options, errors) : Sweep(options, errors);
 }

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "explore/PointSession.h"
+
+#include "simulation/Exceptions.h"
+#include "simulation/ExtendedFloat.h"
+#include "ui/NumberText.h"
+
+namespace {
+
+// The output display's text before the first run.
+constexpr const char* kDisplayStartText = "0,0";
+
+// Hands every completed step to the metrics and to the caller's observer.
+class BothObservers final : public StepObserver {
+public:
+    BothObservers(MetricsObserver& metrics, StepObserver* steps)
+        : metrics_(metrics), steps_(steps) {}
+    void StepCompleted(const StepRecord& record) override {
+        metrics_.StepCompleted(record);
+        if (steps_ != nullptr) {
+            steps_->StepCompleted(record);
+        }
+    }
+
+private:
+    MetricsObserver& metrics_;
+    StepObserver* steps_;
+};
+
+} // namespace
+
+PointSession::PointSession(const InputTexts& texts, char32_t separator, double settleFraction)
+    : texts_(texts), separator_(separator), settleFraction_(settleFraction),
+      outputText_(kDisplayStartText) {
+    state_.Reset();
+    try {
+        state_.ProcessOutput =
+            StoreDouble(ParseNumber(texts_[Slot(FieldInput::InitialOutput)], separator_));
+    } catch (const Exception& error) {
+        startupError_ = error.Message();
+    }
+}
+
+long double PointSession::ReadField(RegulatorField field) {
+    std::optional<long double>& value = parsed_[Slot(InputOf(field))];
+    if (!value) {
+        value = ParseNumber(texts_[Slot(InputOf(field))], separator_);
+    }
+    return *value;
+}
+
+void PointSession::ClearSeries(int series) {
+    if (chart_ != nullptr) {
+        chart_->ClearSeries(series);
+    }
+}
+
+void PointSession::ShowTrace(int series, const TraceBuffer& buffer) {
+    if (chart_ != nullptr) {
+        chart_->ShowTrace(series, buffer);
+    }
+}
+
+double PointSession::StoredOrZero(RegulatorField field) {
+    try {
+        return StoreDouble(ReadField(field));
+    } catch (const Exception&) {
+        return 0.0;
+    }
+}
+
+RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
+    const MetricsContext context{StoredOrZero(RegulatorField::Setpoint), state_.ProcessOutput,
+                                 StoredOrZero(RegulatorField::ErrorMin),
+                                 StoredOrZero(RegulatorField::ErrorMax), settleFraction_};
+    MetricsObserver metrics(context);
+    BothObservers observers(metrics, steps);
+    chart_ = chart;
+    RunReport report;
+    try {
+        RunRegulator(state_, *this, &observers);
+    } catch (const Exception& error) {
+        report.Error = error.Message();
+    }
+    chart_ = nullptr;
+    report.Metrics = metrics.Result(report.Error.has_value());
+    if (report.Metrics.Steps > 0) {
+        outputText_ = FormatNumber(state_.ProcessOutput, separator_);
+    }
+    report.OutputText = outputText_;
+    return report;
+}

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "explore/FieldInputs.h"
+#include "explore/RunMetrics.h"
+#include "simulation/RegulatorRun.h"
+#include "simulation/SimulationState.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+// One press of the start button, as a tool reports it.
+struct RunReport {
+    RunMetrics Metrics;
+    // The output display's text after the run, as the window would show it.
+    std::string OutputText;
+    // The error report's message when the run stopped on an error.
+    std::optional<std::string> Error;
+};
+
+// The chart as a run addresses it; the displays and the wait stay invisible to tools.
+class ChartFeed {
+public:
+    virtual ~ChartFeed() = default;
+    virtual void ClearSeries(int series) = 0;
+    virtual void ShowTrace(int series, const TraceBuffer& buffer) = 0;
+};
+
+// The window from a fresh start-up with the given texts in its fields, with no display and no
+// wait: each Press is one press of the start button. Each field text is parsed once.
+class PointSession final : private RegulatorHost {
+public:
+    PointSession(const InputTexts& texts, char32_t separator, double settleFraction);
+
+    // The error report of start-up, when the initial output's text was not a number.
+    const std::optional<std::string>& StartupError() const { return startupError_; }
+
+    // Runs once; `steps` sees every completed step, `chart` the run's chart operations.
+    RunReport Press(StepObserver* steps = nullptr, ChartFeed* chart = nullptr);
+
+    const SimulationState& State() const { return state_; }
+
+private:
+    long double ReadField(RegulatorField field) override;
+    void ShowError(double) override {}
+    void ShowOutput(double) override {}
+    void ClearSeries(int series) override;
+    void ShowTrace(int series, const TraceBuffer& buffer) override;
+    void Delay(int) override {}
+
+    // The stored value of a field for the metrics; 0 when it cannot be read, in which case the
+    // run stops before its first step anyway.
+    double StoredOrZero(RegulatorField field);
+
+    const InputTexts& texts_;
+    char32_t separator_;
+    double settleFraction_;
+    std::array<std::optional<long double>, kFieldInputCount> parsed_{};
+    SimulationState state_;
+    std::optional<std::string> startupError_;
+    std::string outputText_;
+    ChartFeed* chart_ = nullptr;
+};

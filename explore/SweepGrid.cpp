@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#include "explore/SweepGrid.h"
+
+#include "ui/NumberText.h"
+
+#include <utility>
+
+double SweepAxis::Value(std::uint64_t j) const {
+    if (Count == 1) {
+        return From;
+    }
+    using L = long double;
+    return static_cast<double>(L(From) + (L(To) - L(From)) * L(j) / L(Count - 1));
+}
+
+bool GridFits(const std::vector<SweepAxis>& axes) {
+    std::uint64_t points = 1;
+    for (const SweepAxis& axis : axes) {
+        if (axis.Count == 0 || axis.Count > SweepGrid::kMaxPoints / points) {
+            return false;
+        }
+        points *= axis.Count;
+    }
+    return true;
+}
+
+SweepGrid::SweepGrid(InputTexts base, std::vector<SweepAxis> axes, char32_t separator)
+    : base_(std::move(base)), axes_(std::move(axes)), separator_(separator) {
+    for (const SweepAxis& axis : axes_) {
+        pointCount_ *= axis.Count;
+    }
+}
+
+std::vector<std::uint64_t> SweepGrid::Coordinates(std::uint64_t point) const {
+    std::vector<std::uint64_t> coordinates(axes_.size());
+    for (std::size_t a = axes_.size(); a-- > 0;) {
+        coordinates[a] = point % axes_[a].Count;
+        point /= axes_[a].Count;
+    }
+    return coordinates;
+}
+
+void SweepGrid::TextsAt(std::uint64_t point, InputTexts& texts) const {
+    texts = base_;
+    const std::vector<std::uint64_t> coordinates = Coordinates(point);
+    for (std::size_t a = 0; a < axes_.size(); ++a) {
+        texts[Slot(axes_[a].Input)] = ValueText(axes_[a], coordinates[a]);
+    }
+}
+
+std::string SweepGrid::ValueText(const SweepAxis& axis, std::uint64_t j) const {
+    return FormatNumber(axis.Value(j), separator_);
+}
+
+PointRange ShardRange(std::uint64_t pointCount, std::uint64_t index, std::uint64_t count) {
+    // Both counts are at most 10^9, so the products stay far below 2^64.
+    const auto edge = [&](std::uint64_t k) { return pointCount * k / count; };
+    return {edge(index - 1), edge(index)};
+}

@@ -1,0 +1,383 @@
+// SPDX-License-Identifier: MIT
+#include "tools/pid-trace/TraceOptions.h"
+
+#include "simulation/Exceptions.h"
+#include "simulation/ExtendedFloat.h"
+#include "ui/NumberText.h"
+#include "ui/RegionalSeparator.h"
+#include "ui/Utf8.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <thread>
+
+#include <sched.h>
+
+namespace {
+
+constexpr std::string_view kVersion = "pid-trace 1.0.0";
+constexpr unsigned kMaxJobs = 1024;
+constexpr int kMaxPlotSide = 16384;
+
+// A problem with the command line; its message is printed after "pid-trace: ".
+struct UsageError {
+    std::string Message;
+};
+
+[[noreturn]] void Fail(std::string message) {
+    throw UsageError{std::move(message)};
+}
+
+unsigned AvailableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::optional<std::uint64_t> ReadCount(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A number the user types on the command line follows the same rules as a field text.
+std::optional<double> ReadNumber(const std::string& text, char32_t separator) {
+    try {
+        return StoreDouble(ParseNumber(text, separator));
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string FieldList() {
+    std::string names;
+    for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+        names += (slot == 0 ? "" : " ");
+        names += InputName(static_cast<FieldInput>(slot));
+    }
+    return names;
+}
+
+FieldInput ReadInputName(std::string_view name) {
+    const std::optional<FieldInput> input = FindInput(name);
+    if (!input) {
+        Fail("unknown field '" + std::string(name) + "' (fields: " + FieldList() + ")");
+    }
+    return *input;
+}
+
+char32_t ReadSeparator(const std::string& text, bool sweeping) {
+    const std::optional<char32_t> separator = DecodeSingleCharacter(text);
+    if (!separator) {
+        Fail("--separator takes exactly one character (a valid UTF-8 encoding of one Unicode "
+             "character)");
+    }
+    const char32_t c = *separator;
+    if ((c >= U'0' && c <= U'9') || c == U'+' || c == U'-' || c == U'e' || c == U'E') {
+        Fail("--separator cannot be a digit, a sign or the exponent letter: numbers would be "
+             "ambiguous");
+    }
+    if (c == U' ' || c == U'\t' || c == U'\n' || c == U'\r') {
+        Fail("--separator cannot be a space, a tab or a line break: the output would be "
+             "ambiguous");
+    }
+    if (sweeping && c == U':') {
+        Fail("--separator cannot be ':' with --sweep, which separates FROM:TO:COUNT with it");
+    }
+    return c;
+}
+
+SweepAxis ReadSweep(const std::string& text, char32_t separator) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos) {
+        Fail("--sweep takes NAME=FROM:TO:COUNT, not '" + text + "'");
+    }
+    const FieldInput input = ReadInputName(std::string_view(text).substr(0, eq));
+    const std::string range = text.substr(eq + 1);
+    const std::size_t first = range.find(':');
+    const std::size_t second = first == std::string::npos ? first : range.find(':', first + 1);
+    if (second == std::string::npos || range.find(':', second + 1) != std::string::npos) {
+        Fail("--sweep takes NAME=FROM:TO:COUNT, not '" + text + "'");
+    }
+    const std::string fromText = range.substr(0, first);
+    const std::string toText = range.substr(first + 1, second - first - 1);
+    const std::optional<double> from = ReadNumber(fromText, separator);
+    const std::optional<double> to = ReadNumber(toText, separator);
+    if (!from || !to) {
+        Fail("--sweep range '" + range +
+             "': FROM and TO must be numbers written with the "
+             "decimal separator '" +
+             EncodeUtf8(separator) + "'");
+    }
+    const std::optional<std::uint64_t> count = ReadCount(range.substr(second + 1));
+    if (!count || *count < 1 || *count > SweepGrid::kMaxPoints) {
+        Fail("--sweep range '" + range + "': COUNT must be a whole number from 1 to 1000000000");
+    }
+    return {input, *from, *to, *count};
+}
+
+std::pair<std::uint64_t, std::uint64_t> ReadShard(const std::string& text) {
+    const std::size_t slash = text.find('/');
+    const std::optional<std::uint64_t> index =
+        slash == std::string::npos ? std::nullopt : ReadCount(text.substr(0, slash));
+    const std::optional<std::uint64_t> count =
+        slash == std::string::npos ? std::nullopt : ReadCount(text.substr(slash + 1));
+    if (!index || !count || *index < 1 || *index > *count || *count > SweepGrid::kMaxPoints) {
+        Fail("--shard takes K/N with 1 <= K <= N <= 1000000000, not '" + text + "'");
+    }
+    return {*index, *count};
+}
+
+PictureSize ReadPlotSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    const std::optional<std::uint64_t> width =
+        x == std::string::npos ? std::nullopt : ReadCount(text.substr(0, x));
+    const std::optional<std::uint64_t> height =
+        x == std::string::npos ? std::nullopt : ReadCount(text.substr(x + 1));
+    if (!width || !height || *width < 1 || *height < 1 || *width > kMaxPlotSide ||
+        *height > kMaxPlotSide) {
+        Fail("--plot-size takes WxH, each from 1 to 16384 pixels, not '" + text + "'");
+    }
+    return {static_cast<int>(*width), static_cast<int>(*height)};
+}
+
+std::string HelpFooter() {
+    std::string footer = "Fields (NAME=TEXT; a field not given keeps the text the window starts "
+                         "with):\n";
+    const InputTexts defaults = DefaultInputTexts();
+    for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+        const std::string_view name = InputName(static_cast<FieldInput>(slot));
+        footer += "  " + std::string(name) + std::string(16 - name.size(), ' ') + '"' +
+                  defaults[slot] + '"' +
+                  (slot == Slot(FieldInput::InitialOutput)
+                       ? "  (the process output at start-up, before the first run)"
+                       : "") +
+                  "\n";
+    }
+    footer +=
+        "\n"
+        "Step lines: run step error error_sum u_unbounded u output error_text output_text\n"
+        "  (the stored doubles in shortest round-trip form, then the two display texts)\n"
+        "\n"
+        "Summary columns (--summary, --sweep, --tune), over the completed steps k of a run:\n"
+        "  run              the press of the start button, from 1\n"
+        "  steps            completed steps: 100, or fewer when the run stopped on an error\n"
+        "  stopped          1 when the run stopped on an error, else 0\n"
+        "  iae              sum of |e|\n"
+        "  ise              sum of e^2\n"
+        "  itae             sum of k*|e|\n"
+        "  overshoot        max(0, s*(y - Setpoint)), s = +1 if Setpoint >= the output the run\n"
+        "                   started from, else -1\n"
+        "  peak_step        first step reaching the overshoot, 0 without overshoot\n"
+        "  settling_step    first step from which |Setpoint - y| <= F*|Setpoint| to the end\n"
+        "                   (F from --settle), 0 when the run never settles\n"
+        "  saturated_steps  steps whose u was bounded (u != u_unbounded)\n"
+        "  band_steps       steps whose error lay strictly between ErrorMin and ErrorMax\n"
+        "  final_error      Setpoint - y after the last completed step (empty without one)\n"
+        "  output_text      the output display's text after the run\n"
+        "  Sums are taken in extended precision in step order and rounded once; numbers are\n"
+        "  printed in the shortest form that reads back to the same double. A sweep or a tune\n"
+        "  puts the swept field texts in front.\n"
+        "\n"
+        "Exit status: 0 without errors, 1 when a run reported an error or the output could not\n"
+        "be written, 2 for a usage error, 130 when interrupted.\n";
+    return footer;
+}
+
+// Help as help2man reads it: the usage line first, then the description.
+class UsageFirstFormatter final : public CLI::Formatter {
+public:
+    std::string make_description(const CLI::App*) const override { return {}; }
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        return CLI::Formatter::make_usage(app, std::move(name)) + "\n" +
+               CLI::Formatter::make_description(app);
+    }
+};
+
+struct RawOptions {
+    std::vector<std::string> Assignments;
+    std::string Runs = "1";
+    std::optional<std::string> Separator;
+    bool Summary = false;
+    std::optional<std::string> Settle;
+    std::vector<std::string> Sweeps;
+    std::optional<std::string> Jobs;
+    std::optional<std::string> Shard;
+    std::optional<std::string> Tune;
+    std::string Seed = "1";
+    std::optional<std::string> Plot;
+    std::optional<std::string> PlotSize;
+};
+
+void Configure(CLI::App& app, RawOptions& raw) {
+    app.description("Performs regulator runs as the window would from start-up and prints them as\n"
+                    "tab-separated values: every completed step, or one summary line per run;\n"
+                    "sweeps grids of field texts in parallel, tunes the gains, draws pictures.\n"
+                    "Errors go to standard error as the window's error report shows them.");
+    app.formatter(std::make_shared<UsageFirstFormatter>());
+    app.set_version_flag("--version", std::string(kVersion), "Print the version and exit");
+    app.add_option("NAME=TEXT", raw.Assignments, "Field texts, as typed into the window")
+        ->type_name("");
+    app.add_option("--runs", raw.Runs,
+                   "Presses of the start button (default 1, at most 18446744073709551615)")
+        ->type_name("N");
+    app.add_option("--separator", raw.Separator,
+                   "Decimal separator, one character (default: the regional one)")
+        ->type_name("C");
+    app.add_flag("--summary", raw.Summary, "One line of metrics per run instead of step lines");
+    app.add_option("--settle", raw.Settle,
+                   "Settling band as a fraction of |Setpoint| (default 0.02, written with the "
+                   "separator)")
+        ->type_name("F");
+    app.add_option("--sweep", raw.Sweeps,
+                   "Sweep a field over COUNT evenly spaced values from FROM to TO; repeatable, "
+                   "the first varies slowest; implies --summary")
+        ->type_name("NAME=FROM:TO:COUNT")
+        ->take_all();
+    app.add_option("--jobs", raw.Jobs,
+                   "Grid points computed in parallel (default: every core, at most 1024)")
+        ->type_name("N");
+    app.add_option("--shard", raw.Shard,
+                   "Only the K-th of N contiguous blocks of the grid; the shards' outputs "
+                   "concatenated in order are the whole sweep")
+        ->type_name("K/N");
+    app.add_option("--tune", raw.Tune,
+                   "Find the field texts within the --sweep ranges that minimise METRIC of the "
+                   "last run: iae (default), ise, itae, overshoot or settling_step")
+        ->type_name("[METRIC]")
+        ->expected(0, 1);
+    app.add_option("--seed", raw.Seed, "Seed of the tuning's global search (default 1)")
+        ->type_name("N");
+    app.add_option("--plot", raw.Plot,
+                   "Draw the chart after the runs, or with two swept fields a heat map of the "
+                   "metric, into FILE.png or FILE.svg")
+        ->type_name("FILE");
+    app.add_option("--plot-size", raw.PlotSize, "Picture size (default 769x465, at most 16384)")
+        ->type_name("WxH");
+    app.footer(HelpFooter());
+}
+
+TraceOptions Check(const RawOptions& raw) {
+    TraceOptions options;
+    options.Separator = raw.Separator ? ReadSeparator(*raw.Separator, !raw.Sweeps.empty())
+                                      : RegionalDecimalSeparator();
+    for (const std::string& assignment : raw.Assignments) {
+        const std::size_t eq = assignment.find('=');
+        if (eq == std::string::npos) {
+            Fail("unknown argument '" + assignment + "' (fields are set as NAME=TEXT)");
+        }
+        options.Texts[Slot(ReadInputName(std::string_view(assignment).substr(0, eq)))] =
+            assignment.substr(eq + 1);
+    }
+    const std::optional<std::uint64_t> runs = ReadCount(raw.Runs);
+    if (!runs) {
+        Fail("--runs takes a count from 0 to 18446744073709551615, not '" + raw.Runs + "'");
+    }
+    options.Runs = *runs;
+    if (raw.Settle) {
+        const std::optional<double> settle = ReadNumber(*raw.Settle, options.Separator);
+        if (!settle || !(*settle >= 0.0) || std::isinf(*settle)) {
+            Fail("--settle takes a fraction of 0 or more written with the decimal separator '" +
+                 EncodeUtf8(options.Separator) + "', not '" + *raw.Settle + "'");
+        }
+        options.SettleFraction = *settle;
+    }
+    for (const std::string& sweep : raw.Sweeps) {
+        const SweepAxis axis = ReadSweep(sweep, options.Separator);
+        for (const SweepAxis& earlier : options.Sweep) {
+            if (earlier.Input == axis.Input) {
+                Fail(std::string(InputName(axis.Input)) + " is swept twice");
+            }
+        }
+        options.Sweep.push_back(axis);
+    }
+    if (!GridFits(options.Sweep)) {
+        Fail("the sweep's grid has more than 1000000000 points");
+    }
+    options.Summary = raw.Summary || !options.Sweep.empty();
+    options.Jobs = AvailableCores();
+    if (raw.Jobs) {
+        const std::optional<std::uint64_t> jobs = ReadCount(*raw.Jobs);
+        if (!jobs || *jobs < 1 || *jobs > kMaxJobs) {
+            Fail("--jobs takes a count from 1 to 1024, not '" + *raw.Jobs + "'");
+        }
+        options.Jobs = static_cast<unsigned>(*jobs);
+    }
+    if (raw.Shard) {
+        std::tie(options.ShardIndex, options.ShardCount) = ReadShard(*raw.Shard);
+    }
+    if (raw.Tune) {
+        options.Tune = raw.Tune->empty() ? TuneMetric::Iae : FindMetric(*raw.Tune);
+        if (!options.Tune) {
+            Fail("unknown metric '" + *raw.Tune +
+                 "' (metrics: iae ise itae overshoot settling_step)");
+        }
+        if (options.Sweep.empty()) {
+            Fail("--tune needs the search box as one --sweep or more");
+        }
+        if (raw.Shard) {
+            Fail("--tune cannot be sharded");
+        }
+        if (*runs == 0) {
+            Fail("--tune judges the last run and needs --runs 1 or more");
+        }
+    }
+    const std::optional<std::uint64_t> seed = ReadCount(raw.Seed);
+    if (!seed) {
+        Fail("--seed takes a whole number from 0 to 18446744073709551615, not '" + raw.Seed + "'");
+    }
+    options.Seed = *seed;
+    if (raw.PlotSize) {
+        options.PlotSize = ReadPlotSize(*raw.PlotSize);
+    }
+    if (raw.Plot) {
+        const std::string& path = *raw.Plot;
+        const bool png = path.ends_with(".png"), svg = path.ends_with(".svg");
+        if (!png && !svg) {
+            Fail("--plot takes a file name ending in .png or .svg, not '" + path + "'");
+        }
+        if (!options.Sweep.empty() && options.Sweep.size() != 2) {
+            Fail("--plot draws a sweep as a heat map, which needs exactly two swept fields");
+        }
+        if (raw.Shard) {
+            Fail("--plot cannot draw a shard of a sweep");
+        }
+        options.PlotPath = path;
+    }
+    return options;
+}
+
+} // namespace
+
+std::string_view ShortUsage() {
+    return "Usage: pid-trace [OPTIONS] [NAME=TEXT...]\n"
+           "Try 'pid-trace --help' for more information.\n";
+}
+
+ParsedCommandLine ParseCommandLine(int argc, char** argv) {
+    CLI::App app("", "pid-trace");
+    RawOptions raw;
+    Configure(app, raw);
+    try {
+        app.parse(argc, argv);
+        return {Check(raw), 0, {}};
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return {std::nullopt, 0, {}};
+    } catch (const CLI::CallForVersion&) {
+        std::cout << kVersion << '\n';
+        return {std::nullopt, 0, {}};
+    } catch (const CLI::ParseError& error) {
+        return {std::nullopt, 2, error.what()};
+    } catch (const UsageError& error) {
+        return {std::nullopt, 2, error.Message};
+    }
+}

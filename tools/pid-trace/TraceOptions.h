@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "explore/FieldInputs.h"
+#include "explore/SweepGrid.h"
+#include "explore/Tuner.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PictureSize {
+    int Width = 769;
+    int Height = 465;
+};
+
+// Everything pid-trace was asked to do, checked.
+struct TraceOptions {
+    InputTexts Texts = DefaultInputTexts();
+    char32_t Separator = U'.';
+    std::uint64_t Runs = 1;
+    bool Summary = false;
+    double SettleFraction = 0.02;
+    std::vector<SweepAxis> Sweep;
+    unsigned Jobs = 1;
+    std::uint64_t ShardIndex = 1;
+    std::uint64_t ShardCount = 1;
+    std::optional<TuneMetric> Tune;
+    std::uint64_t Seed = 1;
+    std::optional<std::string> PlotPath;
+    PictureSize PlotSize;
+};
+
+// The outcome of reading the command line: options to act on, or an exit status after the help
+// or the version was printed, or after a usage error, whose problem is to go to standard error
+// followed by the short usage.
+struct ParsedCommandLine {
+    std::optional<TraceOptions> Options;
+    int ExitStatus = 0;
+    std::string UsageProblem;
+};
+
+std::string_view ShortUsage();
+
+ParsedCommandLine ParseCommandLine(int argc, char** argv);

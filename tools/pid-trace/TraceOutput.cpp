@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include "tools/pid-trace/TraceOutput.h"
+
+#include "explore/FieldInputs.h"
+#include "ui/NumberText.h"
+#include "ui/Utf8.h"
+
+#include <cerrno>
+#include <charconv>
+#include <unistd.h>
+
+namespace {
+
+// The shortest text that reads back to the same double.
+void AppendRoundTrip(std::string& out, double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void AppendCount(std::string& out, std::uint64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void AppendHex(std::string& out, unsigned byte) {
+    constexpr const char* kDigits = "0123456789abcdef";
+    out += "\\x";
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 15];
+}
+
+} // namespace
+
+std::string StepHeader() {
+    return "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\n";
+}
+
+void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& r, char32_t separator) {
+    AppendCount(out, run);
+    out += '\t';
+    AppendCount(out, static_cast<std::uint64_t>(r.Step));
+    for (const double value :
+         {r.Error, r.ErrorSum, r.UnboundedOutput, r.RegulatorOutput, r.ProcessOutput}) {
+        out += '\t';
+        AppendRoundTrip(out, value);
+    }
+    out += '\t';
+    out += FormatNumber(r.Error, separator);
+    out += '\t';
+    out += FormatNumber(r.ProcessOutput, separator);
+    out += '\n';
+}
+
+std::string SummaryHeader(const std::vector<SweepAxis>& axes) {
+    std::string header;
+    for (const SweepAxis& axis : axes) {
+        header += InputName(axis.Input);
+        header += '\t';
+    }
+    header += "run\tsteps\tstopped\tiae\tise\titae\tovershoot\tpeak_step\tsettling_step\t"
+              "saturated_steps\tband_steps\tfinal_error\toutput_text\n";
+    return header;
+}
+
+void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t run,
+                       const RunReport& report) {
+    const RunMetrics& m = report.Metrics;
+    out += swept;
+    AppendCount(out, run);
+    for (const int count : {m.Steps, m.Stopped ? 1 : 0}) {
+        out += '\t';
+        AppendCount(out, static_cast<std::uint64_t>(count));
+    }
+    for (const double value : {m.Iae, m.Ise, m.Itae, m.Overshoot}) {
+        out += '\t';
+        AppendRoundTrip(out, value);
+    }
+    for (const int count : {m.PeakStep, m.SettlingStep, m.SaturatedSteps, m.BandSteps}) {
+        out += '\t';
+        AppendCount(out, static_cast<std::uint64_t>(count));
+    }
+    out += '\t';
+    if (m.Steps > 0) {
+        AppendRoundTrip(out, m.FinalError);
+    }
+    out += '\t';
+    out += report.OutputText;
+    out += '\n';
+}
+
+bool DescriptorWriter::Write(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(descriptor_, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error_ = errno;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string EscapeForTerminal(std::string_view text) {
+    std::string shown;
+    while (!text.empty()) {
+        const std::optional<DecodedCharacter> decoded = DecodeFirstCharacter(text);
+        if (!decoded) {
+            AppendHex(shown, static_cast<unsigned char>(text.front()));
+            text.remove_prefix(1);
+            continue;
+        }
+        const char32_t c = decoded->Character;
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        if (control && c != U'\n') {
+            AppendHex(shown, static_cast<unsigned>(c));
+        } else {
+            shown.append(text.substr(0, decoded->Length));
+        }
+        text.remove_prefix(decoded->Length);
+    }
+    return shown;
+}

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "explore/PointSession.h"
+#include "explore/SweepGrid.h"
+#include "simulation/RegulatorRun.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The lines pid-trace prints, tab-separated.
+
+std::string StepHeader();
+void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& step,
+                    char32_t separator);
+
+// The swept inputs' names, then the summary columns.
+std::string SummaryHeader(const std::vector<SweepAxis>& axes);
+// `swept` holds the swept texts of the point, each followed by a tab.
+void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t run,
+                       const RunReport& report);
+
+// Writes straight to a file descriptor, so a failed write is noticed at once.
+class DescriptorWriter {
+public:
+    explicit DescriptorWriter(int descriptor) : descriptor_(descriptor) {}
+    // False when the text could not be written whole; Error() then tells why.
+    bool Write(std::string_view text);
+    int Error() const { return error_; }
+
+private:
+    int descriptor_;
+    int error_ = 0;
+};
+
+// The text as a terminal should show it: control characters and bytes that are no UTF-8 as
+// escapes such as \x1b, so a field text cannot send commands to the terminal. Printable
+// characters, UTF-8 included, stay as they are.
+std::string EscapeForTerminal(std::string_view text);
