@@ -91,18 +91,33 @@ void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t r
 }
 
 bool DescriptorWriter::Write(std::string_view text) {
-    while (!text.empty()) {
+    if (error_ != 0) {
+        return false;
+    }
+    pending_.append(text);
+    const auto now = std::chrono::steady_clock::now();
+    if (pending_.size() >= 64 * 1024 || now - flushed_ >= std::chrono::milliseconds(100)) {
+        flushed_ = now;
+        return Flush();
+    }
+    return true;
+}
+
+bool DescriptorWriter::Flush() {
+    std::string_view text = pending_;
+    while (!text.empty() && error_ == 0) {
         const ssize_t written = ::write(descriptor_, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
             error_ = errno;
-            return false;
+            break;
         }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    pending_.clear();
+    return error_ == 0;
 }
 
 std::string EscapeForTerminal(std::string_view text) {

@@ -5,6 +5,7 @@
 #include "explore/SweepGrid.h"
 #include "simulation/RegulatorRun.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,17 +23,25 @@ std::string SummaryHeader(const std::vector<SweepAxis>& axes);
 void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t run,
                        const RunReport& report);
 
-// Writes straight to a file descriptor, so a failed write is noticed at once.
+// Writes to a file descriptor in blocks: what is written goes out within 64 KiB or a tenth of a
+// second, so a reader sees a slow sweep grow and a failed write is noticed promptly.
 class DescriptorWriter {
 public:
     explicit DescriptorWriter(int descriptor) : descriptor_(descriptor) {}
-    // False when the text could not be written whole; Error() then tells why.
+    ~DescriptorWriter() { Flush(); }
+    DescriptorWriter(const DescriptorWriter&) = delete;
+    DescriptorWriter& operator=(const DescriptorWriter&) = delete;
+
+    // False once a write has failed; Error() then tells why.
     bool Write(std::string_view text);
+    bool Flush();
     int Error() const { return error_; }
 
 private:
     int descriptor_;
     int error_ = 0;
+    std::string pending_;
+    std::chrono::steady_clock::time_point flushed_ = std::chrono::steady_clock::now();
 };
 
 // The text as a terminal should show it: control characters and bytes that are no UTF-8 as

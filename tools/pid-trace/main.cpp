@@ -52,6 +52,7 @@ public:
         wipeProgress();
         if (!terminal_) {
             writer_.Write(text);
+            writer_.Flush();
             return;
         }
         std::string shown;
@@ -62,11 +63,13 @@ public:
             text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         }
         writer_.Write(shown);
+        writer_.Flush();
     }
 
     void Progress(std::string_view line) {
         writer_.Write("\r\x1b[K");
         writer_.Write(line);
+        writer_.Flush();
         progressShown_ = true;
     }
 
@@ -189,8 +192,10 @@ int Sweep(const TraceOptions& options, ErrorStream& errors) {
     };
     callbacks.Consume = [&](const OutputBlock& block) {
         if (block.Stream == kErr) {
+            // A report follows the lines of the run it stopped, as in a terminal.
+            const bool written = out.Flush();
             errors.Lines(block.Text);
-            return true;
+            return written;
         }
         return out.Write(block.Text);
     };
@@ -198,8 +203,10 @@ int Sweep(const TraceOptions& options, ErrorStream& errors) {
         callbacks.Progress = [&](std::uint64_t done) { progress.Update(done); };
     }
 
-    const SweepEnd end =
-        RunOrderedSweep(range.Begin, range.End, options.Jobs, callbacks, interrupted);
+    SweepEnd end = RunOrderedSweep(range.Begin, range.End, options.Jobs, callbacks, interrupted);
+    if (!out.Flush()) {
+        end = SweepEnd::SinkFailed;
+    }
     errors.Lines("");
     switch (end) {
     case SweepEnd::SinkFailed:
@@ -238,6 +245,7 @@ int TuneGains(const TraceOptions& options, ErrorStream& errors) {
         Lines(DescriptorWriter& out, ErrorStream& errors) : out_(out), errors_(errors) {}
         void Write(int stream, std::string_view text) override {
             if (stream == kErr) {
+                failed_ = !out_.Flush();
                 errors_.Lines(text);
             } else if (!out_.Write(text)) {
                 failed_ = true;
@@ -252,7 +260,7 @@ int TuneGains(const TraceOptions& options, ErrorStream& errors) {
         bool failed_ = false;
     } lines(out, errors);
     const bool reported = WritePoint(options, grid, tuned.Texts, lines);
-    if (lines.Failed()) {
+    if (lines.Failed() || !out.Flush()) {
         return WriteFailure(errors, out.Error());
     }
     return reported ? 1 : 0;

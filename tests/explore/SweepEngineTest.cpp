@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: MIT
+#include "explore/OrderedSweep.h"
+#include "explore/SweepGrid.h"
+#include "explore/Tuner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Points that take uneven time, so that parallel workers finish out of order.
+void UnevenPoint(std::uint64_t point, PointOutput& out) {
+    std::this_thread::sleep_for(std::chrono::microseconds((point * 7919) % 300));
+    out.Write(0, std::to_string(point) + " a\n");
+    out.Write(1, std::to_string(point) + " report\n");
+    out.Write(0, std::to_string(point) + " b\n");
+}
+
+std::string Sweep(unsigned jobs, std::uint64_t begin, std::uint64_t end) {
+    std::string seen;
+    SweepCallbacks callbacks;
+    callbacks.Produce = UnevenPoint;
+    callbacks.Consume = [&](const OutputBlock& block) {
+        seen += std::to_string(block.Stream) + ":" + block.Text;
+        return true;
+    };
+    const std::atomic<bool> interrupt = false;
+    EXPECT_EQ(RunOrderedSweep(begin, end, jobs, callbacks, interrupt), SweepEnd::Completed);
+    return seen;
+}
+
+TEST(OrderedSweep, OutputIsInPointOrderForEveryNumberOfJobs) {
+    const std::string one = Sweep(1, 0, 300);
+    EXPECT_EQ(one.substr(0, 26), "0:0 a\n1:0 report\n0:0 b\n0:1");
+    EXPECT_EQ(Sweep(8, 0, 300), one);
+    EXPECT_EQ(Sweep(3, 0, 100) + Sweep(5, 100, 300), one) << "blocks of the range concatenate";
+}
+
+TEST(OrderedSweep, PointsBehindTheNextOneWaitInsteadOfPilingUp) {
+    // Each point writes 8 MiB; with eight workers an unbounded sweep would hold 64 MiB.
+    std::atomic<std::size_t> held = 0, mostHeld = 0;
+    SweepCallbacks callbacks;
+    callbacks.Produce = [&](std::uint64_t, PointOutput& out) {
+        const std::string chunk(64 * 1024, 'x');
+        for (int k = 0; k < 128; ++k) {
+            out.Write(0, chunk);
+            const std::size_t now = held += chunk.size();
+            for (std::size_t most = mostHeld;
+                 now > most && !mostHeld.compare_exchange_weak(most, now);) {
+            }
+        }
+    };
+    std::uint64_t bytes = 0;
+    callbacks.Consume = [&](const OutputBlock& block) {
+        held -= block.Text.size();
+        bytes += block.Text.size();
+        return true;
+    };
+    const std::atomic<bool> interrupt = false;
+    EXPECT_EQ(RunOrderedSweep(0, 16, 8, callbacks, interrupt), SweepEnd::Completed);
+    EXPECT_EQ(bytes, 16u * 128 * 64 * 1024);
+    EXPECT_LT(mostHeld.load(), 8u * 2 * 1024 * 1024);
+}
+
+TEST(OrderedSweep, StopsOnAFailedSinkAnInterruptOrAFailedPoint) {
+    const std::atomic<bool> calm = false;
+    SweepCallbacks failing;
+    failing.Produce = UnevenPoint;
+    int consumed = 0;
+    failing.Consume = [&](const OutputBlock&) { return ++consumed < 5; };
+    EXPECT_EQ(RunOrderedSweep(0, 1'000'000, 4, failing, calm), SweepEnd::SinkFailed);
+    EXPECT_EQ(consumed, 5);
+
+    std::atomic<bool> interrupt = false;
+    SweepCallbacks interrupted;
+    interrupted.Produce = [&](std::uint64_t point, PointOutput& out) {
+        if (point == 50) {
+            interrupt = true;
+        }
+        UnevenPoint(point, out);
+    };
+    interrupted.Consume = [](const OutputBlock&) { return true; };
+    EXPECT_EQ(RunOrderedSweep(0, 1'000'000, 4, interrupted, interrupt), SweepEnd::Interrupted);
+
+    SweepCallbacks throwing;
+    throwing.Produce = [](std::uint64_t point, PointOutput&) {
+        if (point == 7) {
+            throw std::runtime_error("point 7");
+        }
+    };
+    throwing.Consume = [](const OutputBlock&) { return true; };
+    EXPECT_THROW(RunOrderedSweep(0, 1'000'000, 4, throwing, calm), std::runtime_error);
+}
+
+TEST(SweepGrid, ValuesTextsAndRowMajorOrder) {
+    const SweepGrid grid(DefaultInputTexts(),
+                         {{FieldInput::Kp, 0.0, 2.0, 3}, {FieldInput::Ki, 1.0, 0.1, 4}}, U',');
+    EXPECT_EQ(grid.PointCount(), 12u);
+    InputTexts texts;
+    grid.TextsAt(0, texts);
+    EXPECT_EQ(texts[Slot(FieldInput::Kp)], "0");
+    EXPECT_EQ(texts[Slot(FieldInput::Ki)], "1");
+    grid.TextsAt(7, texts); // Kp index 1, Ki index 3
+    EXPECT_EQ(texts[Slot(FieldInput::Kp)], "1");
+    EXPECT_EQ(texts[Slot(FieldInput::Ki)], "0,1") << "the last value is TO";
+    EXPECT_EQ(texts[Slot(FieldInput::Kd)], "0,1") << "unswept fields keep their texts";
+    grid.TextsAt(5, texts);
+    EXPECT_EQ(texts[Slot(FieldInput::Ki)], "0,7");
+    EXPECT_EQ(SweepAxis({FieldInput::Kp, 0.0, 1.0, 3}).Value(1), 0.5);
+    EXPECT_EQ(SweepAxis({FieldInput::Kp, 0.1, 0.2, 1}).Value(0), 0.1);
+}
+
+TEST(SweepGrid, ShardsCoverTheGridInContiguousBlocks) {
+    for (const std::uint64_t points : {1u, 7u, 100u}) {
+        for (const std::uint64_t shards : {1u, 3u, 8u, 150u}) {
+            std::uint64_t next = 0;
+            for (std::uint64_t k = 1; k <= shards; ++k) {
+                const PointRange range = ShardRange(points, k, shards);
+                EXPECT_EQ(range.Begin, next);
+                EXPECT_LE(range.End - range.Begin, points / shards + 1);
+                next = range.End;
+            }
+            EXPECT_EQ(next, points) << points << " points in " << shards << " shards";
+        }
+    }
+    EXPECT_TRUE(GridFits({{FieldInput::Kp, 0, 1, 1000}, {FieldInput::Ki, 0, 1, 1000000}}));
+    EXPECT_FALSE(GridFits({{FieldInput::Kp, 0, 1, 1001}, {FieldInput::Ki, 0, 1, 1000000}}));
+    EXPECT_FALSE(GridFits({{FieldInput::Kp, 0, 1, 1ull << 33}, {FieldInput::Ki, 0, 1, 1ull << 33}}))
+        << "a product beyond 2^64 must not wrap around";
+}
+
+class Tuning : public testing::TestWithParam<TuneMetric> {};
+
+TEST_P(Tuning, NeverWorseThanTheGridAndReproducible) {
+    const SweepGrid grid(DefaultInputTexts(),
+                         {{FieldInput::Kp, 0.0, 3.0, 4}, {FieldInput::Ki, 0.0, 2.0, 3}}, U',');
+    const std::atomic<bool> interrupt = false;
+    TuneSettings settings;
+    settings.Metric = GetParam();
+    settings.Separator = U',';
+    settings.Jobs = 4;
+    double gridBest = 1e308;
+    for (std::uint64_t point = 0; point < grid.PointCount(); ++point) {
+        InputTexts texts;
+        grid.TextsAt(point, texts);
+        gridBest = std::min(gridBest, PointCost(texts, settings));
+    }
+    const TuneResult tuned = Tune(grid, settings, interrupt);
+    EXPECT_LE(tuned.Cost, gridBest);
+    EXPECT_EQ(PointCost(tuned.Texts, settings), tuned.Cost) << "the texts give the cost";
+    EXPECT_GT(tuned.SearchPoints, 0u);
+
+    settings.Jobs = 1;
+    const TuneResult again = Tune(grid, settings, interrupt);
+    EXPECT_EQ(again.Texts, tuned.Texts);
+    EXPECT_EQ(again.SearchPoints, tuned.SearchPoints);
+}
+
+INSTANTIATE_TEST_SUITE_P(Metrics, Tuning,
+                         testing::Values(TuneMetric::Iae, TuneMetric::Overshoot,
+                                         TuneMetric::SettlingStep),
+                         [](const testing::TestParamInfo<TuneMetric>& info) {
+                             return std::string(MetricName(info.param));
+                         });
+
+} // namespace
