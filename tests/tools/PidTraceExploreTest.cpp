@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: MIT
+#include "tests/tools/PidTraceProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Output = TraceProcess::Output;
+
+const char* const kSummaryColumns =
+    "run\tsteps\tstopped\tiae\tise\titae\tovershoot\tpeak_step\tsettling_step\tsaturated_steps\t"
+    "band_steps\tfinal_error\toutput_text";
+
+TraceOutcome Trace(std::vector<std::string> args) {
+    return RunPidTrace({std::move(args)});
+}
+
+std::vector<std::string> Columns(const std::string& line) {
+    std::vector<std::string> columns;
+    std::stringstream in(line);
+    for (std::string column; std::getline(in, column, '\t');) {
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+TEST(PidTraceSummary, DefaultRunsGiveTheirKnownFigures) {
+    const TraceOutcome r = Trace({"--separator", ",", "--summary", "--runs", "2"});
+    EXPECT_EQ(r.Status, 0);
+    const std::vector<std::string> lines = SplitLines(r.Out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], kSummaryColumns);
+    const std::vector<std::string> first = Columns(lines[1]);
+    ASSERT_EQ(first.size(), 13u);
+    // 100 steps, not stopped; bounded in steps 2 to 10, accumulating in 1 and 46 to 85.
+    EXPECT_EQ(first[0] + first[1] + first[2], "11000");
+    EXPECT_EQ(first[9], "9");
+    EXPECT_EQ(first[10], "41");
+    EXPECT_EQ(first[11], "3.3639610168391476");
+    EXPECT_EQ(first[12], "6,63603898316085");
+    EXPECT_EQ(Columns(lines[2])[0], "2");
+}
+
+TEST(PidTraceSummary, StoppedRunsReportAndCountTheirSteps) {
+    const TraceOutcome r =
+        Trace({"--separator", ",", "--summary", "--runs", "2", "Setpoint=1E308", "ErrorMax=1,7E308",
+               "ErrorMin=-1", "Ki=0", "Kd=0", "InitialOutput=0"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "Floating point overflow.\nFloating point overflow.\n");
+    const std::vector<std::string> lines = SplitLines(r.Out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(Columns(lines[1])[1] + Columns(lines[1])[2], "11");
+    const TraceOutcome none = Trace({"--separator", ",", "--summary", "Kp=x"});
+    const std::vector<std::string> noSteps = Columns(SplitLines(none.Out).at(1));
+    EXPECT_EQ(noSteps[1], "0");
+    ASSERT_EQ(noSteps.size(), 13u);
+    EXPECT_EQ(noSteps[11], "") << "no final error without a step";
+    EXPECT_EQ(noSteps[12], "0,0") << "the display's text at start-up";
+}
+
+// Setpoint varies slowest, Kp fastest; the points with Setpoint 1E308 overflow at step 1.
+const std::vector<std::string> kSweep = {"--separator", ",",       "--runs",  "2",
+                                         "Ki=0",        "Kd=0",    "--sweep", "Setpoint=0:1E308:9",
+                                         "--sweep",     "Kp=1:2:3"};
+
+TEST(PidTraceSweep, EachLineIsTheSingleRunOfItsTexts) {
+    std::vector<std::string> args = kSweep;
+    args.insert(args.end(), {"--jobs", "3"});
+    const TraceOutcome sweep = Trace(args);
+    EXPECT_EQ(sweep.Status, 1) << "points with Setpoint 1E308 overflow";
+    const std::vector<std::string> lines = SplitLines(sweep.Out);
+    ASSERT_EQ(lines.size(), 1u + 9 * 3 * 2);
+    EXPECT_EQ(lines[0], std::string("Setpoint\tKp\t") + kSummaryColumns);
+    EXPECT_EQ(lines[1].substr(0, 4), "0\t1\t");
+    EXPECT_EQ(lines[3].substr(0, 6), "0\t1,5\t");
+    EXPECT_EQ(lines[7].substr(0, 11), "1,25E307\t1\t");
+    for (std::size_t line = 1; line < lines.size(); line += 2) {
+        const std::vector<std::string> c = Columns(lines[line]);
+        const TraceOutcome single = Trace({"--separator", ",", "--runs", "2", "--summary", "Ki=0",
+                                           "Kd=0", "Setpoint=" + c[0], "Kp=" + c[1]});
+        const std::vector<std::string> runs = SplitLines(single.Out);
+        ASSERT_EQ(runs.size(), 3u);
+        EXPECT_EQ(c[0] + '\t' + c[1] + '\t' + runs[1], lines[line]);
+        EXPECT_EQ(c[0] + '\t' + c[1] + '\t' + runs[2], lines[line + 1]);
+    }
+}
+
+TEST(PidTraceSweep, OutputIsTheSameForEveryNumberOfJobs) {
+    std::vector<std::string> one = kSweep, eight = kSweep;
+    one.insert(one.end(), {"--jobs", "1"});
+    eight.insert(eight.end(), {"--jobs", "8"});
+    const TraceOutcome a = Trace(one), b = Trace(eight);
+    EXPECT_EQ(a.Out, b.Out);
+    EXPECT_EQ(a.Err, b.Err);
+    EXPECT_EQ(a.Err.substr(0, 25), "Floating point overflow.\n");
+}
+
+TEST(PidTraceSweep, ShardsConcatenateToTheWholeSweep) {
+    const std::string whole = Trace(kSweep).Out;
+    for (const int shards : {2, 5, 40}) {
+        std::string joined;
+        for (int k = 1; k <= shards; ++k) {
+            std::vector<std::string> args = kSweep;
+            args.insert(args.end(), {"--shard", std::to_string(k) + "/" + std::to_string(shards)});
+            joined += Trace(args).Out;
+        }
+        EXPECT_EQ(joined, whole) << shards << " shards";
+    }
+}
+
+TEST(PidTraceTune, NoWorseThanTheGridReproducibleAndReadyToType) {
+    const std::vector<std::string> box = {"--separator", ",",        "--sweep", "Kp=0:3:4",
+                                          "--sweep",     "Ki=0:2:3", "--sweep", "Kd=0:0,5:3"};
+    std::vector<std::string> tune = box;
+    tune.insert(tune.end(), {"--tune", "itae", "--seed", "7"});
+    const TraceOutcome tuned = Trace(tune);
+    EXPECT_EQ(tuned.Status, 0);
+    EXPECT_EQ(tuned.Err.rfind("pid-trace: the search took ", 0), 0u) << tuned.Err;
+    const std::vector<std::string> lines = SplitLines(tuned.Out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], std::string("Kp\tKi\tKd\t") + kSummaryColumns);
+    const std::vector<std::string> best = Columns(lines[1]);
+    EXPECT_EQ(Trace(tune).Out, tuned.Out) << "the same seed gives the same point";
+
+    double gridBest = 1e308;
+    for (const std::string& line : SplitLines(Trace(box).Out)) {
+        if (line[0] != 'K') {
+            gridBest = std::min(gridBest, std::strtod(Columns(line)[8].c_str(), nullptr));
+        }
+    }
+    EXPECT_LE(std::strtod(best[8].c_str(), nullptr), gridBest);
+
+    // Typed into the fields, the printed texts give the printed figures.
+    const TraceOutcome typed =
+        Trace({"--separator", ",", "--summary", "Kp=" + best[0], "Ki=" + best[1], "Kd=" + best[2]});
+    EXPECT_EQ(best[0] + '\t' + best[1] + '\t' + best[2] + '\t' + SplitLines(typed.Out).at(1),
+              lines[1]);
+}
+
+struct BadInput {
+    std::string Name;
+    std::vector<std::string> Args;
+    std::string Message;
+};
+
+class PidTraceBadInput : public testing::TestWithParam<BadInput> {};
+
+TEST_P(PidTraceBadInput, ExitsWithTwoAndSaysWhy) {
+    const BadInput& c = GetParam();
+    const TraceOutcome r = Trace(c.Args);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, "");
+    const std::vector<std::string> err = SplitLines(r.Err);
+    ASSERT_EQ(err.size(), 3u) << r.Err;
+    EXPECT_EQ(err[0], "pid-trace: " + c.Message);
+    EXPECT_EQ(err[1], "Usage: pid-trace [OPTIONS] [NAME=TEXT...]");
+}
+
+const std::string kFields = "ErrorMax ErrorMin Kp Ki Kd Setpoint OutputBound InitialOutput";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PidTraceBadInput,
+    testing::Values(
+        BadInput{"UnknownField", {"Gain=1"}, "unknown field 'Gain' (fields: " + kFields + ")"},
+        BadInput{"UnknownSweptField",
+                 {"--sweep", "Gain=0:1:2"},
+                 "unknown field 'Gain' (fields: " + kFields + ")"},
+        BadInput{"BareWord", {"Kp"}, "unknown argument 'Kp' (fields are set as NAME=TEXT)"},
+        BadInput{
+            "UnknownOption", {"--verbose"}, "The following argument was not expected: --verbose"},
+        BadInput{"MissingValue", {"--runs"}, "--runs: 1 required N missing"},
+        BadInput{"RangeWithoutCount",
+                 {"--sweep", "Kp=0:1"},
+                 "--sweep takes NAME=FROM:TO:COUNT, not 'Kp=0:1'"},
+        BadInput{"RangeWithoutName",
+                 {"--sweep", "0:1:2"},
+                 "--sweep takes NAME=FROM:TO:COUNT, not '0:1:2'"},
+        BadInput{"NonNumericFrom",
+                 {"--separator", ",", "--sweep", "Kp=a:1:2"},
+                 "--sweep range 'a:1:2': FROM and TO must be numbers written with the decimal "
+                 "separator ','"},
+        BadInput{"PointUnderComma",
+                 {"--separator", ",", "--sweep", "Kp=0.5:1:2"},
+                 "--sweep range '0.5:1:2': FROM and TO must be numbers written with the decimal "
+                 "separator ','"},
+        BadInput{"ToBeyondDoubles",
+                 {"--sweep", "Kp=0:1E309:2"},
+                 "--sweep range '0:1E309:2': FROM and TO must be numbers written with the decimal "
+                 "separator '.'"},
+        BadInput{"CountZero",
+                 {"--sweep", "Kp=0:1:0"},
+                 "--sweep range '0:1:0': COUNT must be a whole number from 1 to 1000000000"},
+        BadInput{"CountNegative",
+                 {"--sweep", "Kp=0:1:-3"},
+                 "--sweep range '0:1:-3': COUNT must be a whole number from 1 to 1000000000"},
+        BadInput{"GridTooLarge",
+                 {"--sweep", "Kp=0:1:100000", "--sweep", "Ki=0:1:100000"},
+                 "the sweep's grid has more than 1000000000 points"},
+        BadInput{"SweptTwice", {"--sweep", "Kp=0:1:2", "--sweep", "Kp=1:2:2"}, "Kp is swept twice"},
+        BadInput{"JobsZero", {"--jobs", "0"}, "--jobs takes a count from 1 to 1024, not '0'"},
+        BadInput{
+            "JobsTooMany", {"--jobs", "5000"}, "--jobs takes a count from 1 to 1024, not '5000'"},
+        BadInput{"RunsNegative",
+                 {"--runs", "-1"},
+                 "--runs takes a count from 0 to 18446744073709551615, not '-1'"},
+        BadInput{"RunsBeyond64Bits",
+                 {"--runs", "18446744073709551616"},
+                 "--runs takes a count from 0 to 18446744073709551615, not "
+                 "'18446744073709551616'"},
+        BadInput{"ShardOutOfRange",
+                 {"--shard", "4/3"},
+                 "--shard takes K/N with 1 <= K <= N <= 1000000000, not '4/3'"},
+        BadInput{"UnknownMetric",
+                 {"--tune", "speed", "--sweep", "Kp=0:1:2"},
+                 "unknown metric 'speed' (metrics: iae ise itae overshoot settling_step)"},
+        BadInput{"TuneWithoutBox",
+                 {"--tune", "iae"},
+                 "--tune needs the search box as one --sweep or more"},
+        BadInput{"TuneWithoutRuns",
+                 {"--tune", "iae", "--runs", "0", "--sweep", "Kp=0:1:2"},
+                 "--tune judges the last run and needs --runs 1 or more"},
+        BadInput{"SettleNegative",
+                 {"--settle", "-0.1"},
+                 "--settle takes a fraction of 0 or more written with the decimal separator '.', "
+                 "not '-0.1'"},
+        BadInput{"PlotWrongKind",
+                 {"--plot", "/tmp/chart.jpg"},
+                 "--plot takes a file name ending in .png or .svg, not '/tmp/chart.jpg'"},
+        BadInput{"PlotOneSweptField",
+                 {"--plot", "/tmp/map.png", "--sweep", "Kp=0:1:2"},
+                 "--plot draws a sweep as a heat map, which needs exactly two swept fields"},
+        BadInput{"PlotUnwritable",
+                 {"--plot", "/nonexistent-folder/chart.png"},
+                 "cannot write the picture '/nonexistent-folder/chart.png': No such file or "
+                 "directory"},
+        BadInput{"PlotTooWide",
+                 {"--plot-size", "16385x100"},
+                 "--plot-size takes WxH, each from 1 to 16384 pixels, not '16385x100'"},
+        BadInput{"PlotSizeMalformed",
+                 {"--plot-size", "800"},
+                 "--plot-size takes WxH, each from 1 to 16384 pixels, not '800'"},
+        BadInput{"SeparatorTwoCharacters",
+                 {"--separator", ",,"},
+                 "--separator takes exactly one character (a valid UTF-8 encoding of one Unicode "
+                 "character)"},
+        BadInput{"SeparatorEmpty",
+                 {"--separator", ""},
+                 "--separator takes exactly one character (a valid UTF-8 encoding of one Unicode "
+                 "character)"},
+        BadInput{"SeparatorSurrogate",
+                 {"--separator", "\xED\xA0\x80"},
+                 "--separator takes exactly one character (a valid UTF-8 encoding of one Unicode "
+                 "character)"},
+        BadInput{"SeparatorAboveUnicode",
+                 {"--separator", "\xF4\x90\x80\x80"},
+                 "--separator takes exactly one character (a valid UTF-8 encoding of one Unicode "
+                 "character)"},
+        BadInput{"SeparatorOverlongComma",
+                 {"--separator", "\xC0\xAC"},
+                 "--separator takes exactly one character (a valid UTF-8 encoding of one Unicode "
+                 "character)"},
+        BadInput{"SeparatorDigit",
+                 {"--separator", "5"},
+                 "--separator cannot be a digit, a sign or the exponent letter: numbers would be "
+                 "ambiguous"},
+        BadInput{"SeparatorMinus",
+                 {"--separator", "-"},
+                 "--separator cannot be a digit, a sign or the exponent letter: numbers would be "
+                 "ambiguous"},
+        BadInput{"SeparatorPlus",
+                 {"--separator", "+"},
+                 "--separator cannot be a digit, a sign or the exponent letter: numbers would be "
+                 "ambiguous"},
+        BadInput{"SeparatorExponent",
+                 {"--separator", "E"},
+                 "--separator cannot be a digit, a sign or the exponent letter: numbers would be "
+                 "ambiguous"},
+        BadInput{"SeparatorSmallExponent",
+                 {"--separator", "e"},
+                 "--separator cannot be a digit, a sign or the exponent letter: numbers would be "
+                 "ambiguous"},
+        BadInput{"SeparatorSpace",
+                 {"--separator", " "},
+                 "--separator cannot be a space, a tab or a line break: the output would be "
+                 "ambiguous"},
+        BadInput{"SeparatorTab",
+                 {"--separator", "\t"},
+                 "--separator cannot be a space, a tab or a line break: the output would be "
+                 "ambiguous"},
+        BadInput{"SeparatorNewline",
+                 {"--separator", "\n"},
+                 "--separator cannot be a space, a tab or a line break: the output would be "
+                 "ambiguous"},
+        BadInput{"SeparatorColonInASweep",
+                 {"--separator", ":", "--sweep", "Kp=0:1:2"},
+                 "--separator cannot be ':' with --sweep, which separates FROM:TO:COUNT with it"}),
+    [](const testing::TestParamInfo<BadInput>& info) { return info.param.Name; });
+
+struct WriteFailure {
+    std::string Name;
+    Output Stdout;
+    bool IgnoreSigpipe;
+    std::vector<std::string> Args;
+    std::string Message;
+};
+
+class PidTraceWriteFailure : public testing::TestWithParam<WriteFailure> {};
+
+// Endless work: a program that computed everything before writing would never end.
+const std::vector<std::string> kEndlessRuns = {"--separator", ",", "--runs",
+                                               "18446744073709551615"};
+const std::vector<std::string> kHugeSweep = {"--separator",  ",",       "--sweep",
+                                             "Kp=0:1:31622", "--sweep", "Ki=0:1:31622"};
+
+TEST_P(PidTraceWriteFailure, EndsPromptlyWithAMessageAndOne) {
+    const WriteFailure& c = GetParam();
+    const TraceOutcome r = RunPidTrace({c.Args, "C.UTF-8", c.Stdout, c.IgnoreSigpipe, false});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "pid-trace: cannot write the output: " + c.Message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PidTraceWriteFailure,
+    testing::Values(
+        WriteFailure{"FullDevice", Output::DevFull, false, kEndlessRuns, "No space left on device"},
+        WriteFailure{"FullDeviceInASweep", Output::DevFull, false, kHugeSweep,
+                     "No space left on device"},
+        WriteFailure{"ClosedOutput", Output::Closed, false, kEndlessRuns, "Bad file descriptor"},
+        WriteFailure{"PipeClosedEarly", Output::PipeReadOnce, true, kEndlessRuns, "Broken pipe"},
+        WriteFailure{"PipeClosedEarlyInASweep", Output::PipeReadOnce, true, kHugeSweep,
+                     "Broken pipe"}),
+    [](const testing::TestParamInfo<WriteFailure>& info) { return info.param.Name; });
+
+TEST(PidTraceInterrupt, StopsASweepWithWholeLines) {
+    const TraceOutcome r = RunAndInterrupt(kHugeSweep, 2000);
+    EXPECT_EQ(r.Status, 130);
+    EXPECT_EQ(r.Err, "pid-trace: interrupted\n");
+    ASSERT_FALSE(r.Out.empty());
+    EXPECT_EQ(r.Out.back(), '\n');
+    EXPECT_GE(SplitLines(r.Out).size(), 2000u);
+}
+
+TEST(PidTraceTerminal, ControlCharactersOfAFieldTextAreEscapedOnlyOnATerminal) {
+    const std::vector<std::string> args = {"--separator", ",", "Kp=\x1b[2J\xd0\xa4\x07"};
+    const TraceOutcome terminal = RunPidTrace({args, "C.UTF-8", Output::File, false, true});
+    EXPECT_EQ(terminal.Status, 1);
+    EXPECT_EQ(terminal.Err, "'\\x1b[2J\xd0\xa4\\x07' is not a valid floating point value.\n");
+    const TraceOutcome file = RunPidTrace({args, "C.UTF-8", Output::File, false, false});
+    EXPECT_EQ(file.Err, "'\x1b[2J\xd0\xa4\x07' is not a valid floating point value.\n");
+}
+
+TEST(PidTraceHelp, ListsEveryOptionAndFieldOnStandardOutput) {
+    const TraceOutcome help = Trace({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Err, "");
+    EXPECT_EQ(help.Out.rfind("Usage: pid-trace [OPTIONS] [NAME=TEXT...]\n", 0), 0u);
+    for (const char* expected : {"--runs N",
+                                 "--separator C",
+                                 "--summary",
+                                 "--settle F",
+                                 "--sweep NAME=FROM:TO:COUNT",
+                                 "--jobs N",
+                                 "--shard K/N",
+                                 "--tune [METRIC]",
+                                 "--seed N",
+                                 "--plot FILE",
+                                 "--plot-size WxH",
+                                 "--version",
+                                 "ErrorMax        \"1,2\"",
+                                 "ErrorMin        \"-1,2\"",
+                                 "Kp              \"1\"",
+                                 "Ki              \"0,3\"",
+                                 "Kd              \"0,1\"",
+                                 "Setpoint        \"10\"",
+                                 "OutputBound     \"10,0\"",
+                                 "InitialOutput   \"10,0\"",
+                                 "  settling_step ",
+                                 "  output_text "}) {
+        EXPECT_NE(help.Out.find(expected), std::string::npos) << expected;
+    }
+    const TraceOutcome version = Trace({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "pid-trace 1.0.0\n");
+}
+
+} // namespace

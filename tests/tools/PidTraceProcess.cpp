@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+#include "tests/tools/PidTraceProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct TempDir {
+    TempDir() { EXPECT_NE(mkdtemp(path), nullptr); }
+    ~TempDir() {
+        std::remove(File("out").c_str());
+        std::remove(File("err").c_str());
+        rmdir(path);
+    }
+    std::string File(const char* name) const { return std::string(path) + "/" + name; }
+    char path[32] = "/tmp/pid-trace-test-XXXXXX";
+};
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& locale,
+            posix_spawn_file_actions_t& actions) {
+    std::vector<std::string> argStrings = {PID_TRACE_PATH};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::string lcAll = "LC_ALL=" + locale;
+    std::vector<char*> envp = {lcAll.data(), nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, PID_TRACE_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TraceOutcome RunPidTrace(const TraceProcess& process) {
+    TempDir dir;
+    const std::string outPath = dir.File("out"), errPath = dir.File("err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int pipeEnds[2] = {-1, -1};
+    switch (process.Stdout) {
+    case TraceProcess::Output::File:
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+        break;
+    case TraceProcess::Output::DevFull:
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+        break;
+    case TraceProcess::Output::Closed:
+        posix_spawn_file_actions_addclose(&actions, 1);
+        break;
+    case TraceProcess::Output::PipeReadOnce:
+        EXPECT_EQ(pipe(pipeEnds), 0);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        break;
+    }
+    int terminal = -1;
+    if (process.StderrIsTerminal) {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(terminal, 0);
+        grantpt(terminal);
+        unlockpt(terminal);
+        const std::string follower = ptsname(terminal);
+        const int side = open(follower.c_str(), O_RDWR | O_NOCTTY);
+        termios raw{};
+        tcgetattr(side, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(side, TCSANOW, &raw);
+        close(side);
+        posix_spawn_file_actions_addopen(&actions, 2, follower.c_str(), O_RDWR | O_NOCTTY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    }
+
+    // An ignored signal stays ignored in the new process.
+    struct sigaction previous {};
+    if (process.IgnoreSigpipe) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &previous);
+    }
+    const pid_t pid = Spawn(process.Args, process.Locale, actions);
+    if (process.IgnoreSigpipe) {
+        sigaction(SIGPIPE, &previous, nullptr);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+
+    TraceOutcome outcome;
+    if (process.Stdout == TraceProcess::Output::PipeReadOnce) {
+        close(pipeEnds[1]);
+        char buffer[4096];
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        outcome.Out.assign(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+        close(pipeEnds[0]);
+    }
+    outcome.Status = Wait(pid);
+    if (process.Stdout == TraceProcess::Output::File) {
+        outcome.Out = ReadFile(outPath);
+    }
+    if (terminal >= 0) {
+        fcntl(terminal, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+            outcome.Err.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(terminal);
+    } else {
+        outcome.Err = ReadFile(errPath);
+    }
+    return outcome;
+}
+
+TraceOutcome RunAndInterrupt(const std::vector<std::string>& args, int lines) {
+    TempDir dir;
+    const std::string outPath = dir.File("out"), errPath = dir.File("err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    const pid_t pid = Spawn(args, "C.UTF-8", actions);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (SplitLines(ReadFile(outPath)).size() < static_cast<std::size_t>(lines) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGINT);
+    TraceOutcome outcome;
+    outcome.Status = Wait(pid);
+    outcome.Out = ReadFile(outPath);
+    outcome.Err = ReadFile(errPath);
+    return outcome;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
