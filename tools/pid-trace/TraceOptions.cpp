@@ -21,6 +21,8 @@ namespace {
 constexpr std::string_view kVersion = "pid-trace 1.0.0";
 constexpr unsigned kMaxJobs = 1024;
 constexpr int kMaxPlotSide = 16384;
+// A heat map holds one value per grid point until it is drawn.
+constexpr std::uint64_t kMaxMapPoints = 10'000'000;
 
 // A problem with the command line; its message is printed after "pid-trace: ".
 struct UsageError {
@@ -241,7 +243,7 @@ void Configure(CLI::App& app, RawOptions& raw) {
                    "Sweep a field over COUNT evenly spaced values from FROM to TO; repeatable, "
                    "the first varies slowest; implies --summary")
         ->type_name("NAME=FROM:TO:COUNT")
-        ->take_all();
+        ->allow_extra_args(false);
     app.add_option("--jobs", raw.Jobs,
                    "Grid points computed in parallel (default: every core, at most 1024)")
         ->type_name("N");
@@ -346,6 +348,10 @@ TraceOptions Check(const RawOptions& raw) {
         }
         if (!options.Sweep.empty() && options.Sweep.size() != 2) {
             Fail("--plot draws a sweep as a heat map, which needs exactly two swept fields");
+        }
+        if (options.Sweep.size() == 2 &&
+            options.Sweep[0].Count * options.Sweep[1].Count > kMaxMapPoints) {
+            Fail("--plot draws a heat map of at most 10000000 grid points");
         }
         if (raw.Shard) {
             Fail("--plot cannot draw a shard of a sweep");

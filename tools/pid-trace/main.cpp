@@ -6,9 +6,13 @@
 #include "explore/PointSession.h"
 #include "explore/SweepGrid.h"
 #include "explore/Tuner.h"
+#include "tools/pid-trace/PictureOutput.h"
 #include "tools/pid-trace/TraceOptions.h"
 #include "tools/pid-trace/TraceOutput.h"
+#include "ui/NumberText.h"
 #include "ui/ReportText.h"
+#include "ui/plot/HeatMap.h"
+#include "ui/plot/TransientPicture.h"
 
 #include <atomic>
 #include <cerrno>
@@ -19,7 +23,10 @@
 #include <fcntl.h>
 #include <iostream>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -138,32 +145,39 @@ std::string SweptPrefix(const SweepGrid& grid, const InputTexts& texts) {
     return prefix;
 }
 
-// Performs a point's runs and writes their lines; true when a run reported an error.
-bool WritePoint(const TraceOptions& options, const SweepGrid& grid, const InputTexts& texts,
-                PointOutput& out) {
+struct PointOutcome {
+    bool Reported = false; // a run or the start-up reported an error
+    RunMetrics Last;       // the last run's metrics
+};
+
+// Performs a point's runs and writes their lines; `chart` sees the last run's chart operations.
+PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, const InputTexts& texts,
+                        PointOutput& out, ChartFeed* chart = nullptr) {
     const std::string prefix = SweptPrefix(grid, texts);
     PointSession session(texts, options.Separator, options.SettleFraction);
-    bool reported = false;
+    PointOutcome outcome;
     if (session.StartupError()) {
         out.Write(kErr, ReportText(*session.StartupError()) + '\n');
-        reported = true;
+        outcome.Reported = true;
     }
     std::string lines;
     for (std::uint64_t done = 0; done < options.Runs && !out.Stopping(); ++done) {
         lines.clear();
         const std::uint64_t run = done + 1;
         StepLines steps(lines, run, options.Separator);
-        const RunReport report = session.Press(options.Summary ? nullptr : &steps);
+        const RunReport report = session.Press(options.Summary ? nullptr : &steps,
+                                               run == options.Runs ? chart : nullptr);
+        outcome.Last = report.Metrics;
         if (options.Summary) {
             AppendSummaryLine(lines, prefix, run, report);
         }
         out.Write(kOut, lines);
         if (report.Error) {
             out.Write(kErr, ReportText(*report.Error) + '\n');
-            reported = true;
+            outcome.Reported = true;
         }
     }
-    return reported;
+    return outcome;
 }
 
 int WriteFailure(ErrorStream& errors, int error) {
@@ -171,7 +185,50 @@ int WriteFailure(ErrorStream& errors, int error) {
     return 1;
 }
 
-int Sweep(const TraceOptions& options, ErrorStream& errors) {
+// The metric a heat map shows for a point; not a number where the run stopped.
+double MapValue(const RunMetrics& last, TuneMetric metric) {
+    const double cost = MetricCost(last, metric);
+    return cost == std::numeric_limits<double>::max() ? std::nan("") : cost;
+}
+
+HeatMap MapOf(const TraceOptions& options, const SweepGrid& grid, std::vector<double> values) {
+    HeatMap map;
+    map.Metric = QString::fromUtf8(MetricName(options.Tune.value_or(TuneMetric::Iae)));
+    HeatMapAxis* axes[2] = {&map.Across, &map.Up};
+    for (std::size_t a = 0; a < 2; ++a) {
+        const SweepAxis& axis = grid.Axes()[a];
+        axes[a]->Name = QString::fromUtf8(InputName(axis.Input));
+        for (std::uint64_t j = 0; j < axis.Count; ++j) {
+            axes[a]->Values.push_back(axis.Value(j));
+        }
+    }
+    map.Values = std::move(values);
+    map.Separator = options.Separator;
+    std::size_t best = 0;
+    for (std::size_t point = 0; point < map.Values.size(); ++point) {
+        if (std::isfinite(map.Values[point]) &&
+            !(map.Values[point] >= map.Values[best] && std::isfinite(map.Values[best]))) {
+            best = point;
+        }
+    }
+    const std::size_t up = map.Up.Values.size();
+    map.BestAcross = map.Across.Values[best / up];
+    map.BestUp = map.Up.Values[best % up];
+    map.Best = map.Values[best];
+    return map;
+}
+
+int WritePicture(PictureFile& file, const QByteArray& bytes, ErrorStream& errors,
+                 const std::string& path) {
+    if (!file.Write(bytes)) {
+        errors.Lines("pid-trace: cannot write the picture '" + path + "': " + std::strerror(errno) +
+                     '\n');
+        return 1;
+    }
+    return 0;
+}
+
+int Sweep(const TraceOptions& options, ErrorStream& errors, PictureFile* picture) {
     const SweepGrid grid(options.Texts, options.Sweep, options.Separator);
     const PointRange range = ShardRange(grid.PointCount(), options.ShardIndex, options.ShardCount);
     DescriptorWriter out(STDOUT_FILENO);
@@ -180,14 +237,33 @@ int Sweep(const TraceOptions& options, ErrorStream& errors) {
         return WriteFailure(errors, out.Error());
     }
 
+    // A picture of one point is its chart; of a grid, a heat map of the points' last runs.
+    std::optional<PictureApplication> pictures;
+    std::optional<TransientPicture> chart;
+    std::vector<double> mapValues;
+    if (picture != nullptr) {
+        pictures.emplace();
+        if (grid.Axes().empty()) {
+            chart.emplace();
+        } else {
+            mapValues.resize(grid.PointCount());
+        }
+    }
+    const TuneMetric mapMetric = options.Tune.value_or(TuneMetric::Iae);
+
     std::atomic<bool> reported = false;
     ProgressLine progress(errors, range.End - range.Begin);
     SweepCallbacks callbacks;
     callbacks.Produce = [&](std::uint64_t point, PointOutput& pointOut) {
         InputTexts texts;
         grid.TextsAt(point, texts);
-        if (WritePoint(options, grid, texts, pointOut)) {
+        const PointOutcome outcome =
+            WritePoint(options, grid, texts, pointOut, chart ? &*chart : nullptr);
+        if (outcome.Reported) {
             reported = true;
+        }
+        if (!mapValues.empty()) {
+            mapValues[point] = MapValue(outcome.Last, mapMetric);
         }
     };
     callbacks.Consume = [&](const OutputBlock& block) {
@@ -217,14 +293,31 @@ int Sweep(const TraceOptions& options, ErrorStream& errors) {
     case SweepEnd::Completed:
         break;
     }
+    const QSize size(options.PlotSize.Width, options.PlotSize.Height);
+    if (chart && WritePicture(*picture, chart->Draw(size, picture->Format()), errors,
+                              *options.PlotPath) != 0) {
+        return 1;
+    }
+    if (!mapValues.empty() && WritePicture(*picture,
+                                           DrawHeatMap(MapOf(options, grid, std::move(mapValues)),
+                                                       size, picture->Format()),
+                                           errors, *options.PlotPath) != 0) {
+        return 1;
+    }
     return reported ? 1 : 0;
 }
 
-int TuneGains(const TraceOptions& options, ErrorStream& errors) {
+int TuneGains(const TraceOptions& options, ErrorStream& errors, PictureFile* picture) {
     const SweepGrid grid(options.Texts, options.Sweep, options.Separator);
     const TuneSettings settings{*options.Tune, options.Seed,      options.Jobs,
                                 options.Runs,  options.Separator, options.SettleFraction};
-    const TuneResult tuned = Tune(grid, settings, interrupted);
+    std::vector<double> mapValues(picture != nullptr ? grid.PointCount() : 0);
+    const TuneResult tuned =
+        Tune(grid, settings, interrupted, [&](std::uint64_t point, const RunMetrics& last) {
+            if (!mapValues.empty()) {
+                mapValues[point] = MapValue(last, settings.Metric);
+            }
+        });
     if (tuned.Interrupted) {
         errors.Lines("pid-trace: interrupted\n");
         return 130;
@@ -259,11 +352,28 @@ int TuneGains(const TraceOptions& options, ErrorStream& errors) {
         ErrorStream& errors_;
         bool failed_ = false;
     } lines(out, errors);
-    const bool reported = WritePoint(options, grid, tuned.Texts, lines);
+    const PointOutcome outcome = WritePoint(options, grid, tuned.Texts, lines);
     if (lines.Failed() || !out.Flush()) {
         return WriteFailure(errors, out.Error());
     }
-    return reported ? 1 : 0;
+    if (picture != nullptr) {
+        // The map marks the tuned point, which may lie between the grid's points.
+        const PictureApplication pictures;
+        HeatMap map = MapOf(options, grid, std::move(mapValues));
+        const auto valueOf = [&](const SweepAxis& axis) {
+            return static_cast<double>(
+                ParseNumber(tuned.Texts[Slot(axis.Input)], options.Separator));
+        };
+        map.BestAcross = valueOf(grid.Axes()[0]);
+        map.BestUp = valueOf(grid.Axes()[1]);
+        map.Best = MapValue(outcome.Last, settings.Metric);
+        const QSize size(options.PlotSize.Width, options.PlotSize.Height);
+        if (WritePicture(*picture, DrawHeatMap(map, size, picture->Format()), errors,
+                         *options.PlotPath) != 0) {
+            return 1;
+        }
+    }
+    return outcome.Reported ? 1 : 0;
 }
 
 // Output written to a closed standard output would land in whatever file is opened next.
@@ -295,7 +405,18 @@ int main(int argc, char** argv) {
         }
         return command.ExitStatus;
     }
-    CatchInterrupt();
     const TraceOptions& options = *command.Options;
-    return options.Tune ? TuneGains(options, errors) : Sweep(options, errors);
+    std::unique_ptr<PictureFile> picture;
+    if (options.PlotPath) {
+        std::string problem;
+        picture = PictureFile::Open(*options.PlotPath, problem);
+        if (!picture) {
+            errors.Lines("pid-trace: " + problem + '\n');
+            errors.Lines(ShortUsage());
+            return 2;
+        }
+    }
+    CatchInterrupt();
+    return options.Tune ? TuneGains(options, errors, picture.get())
+                        : Sweep(options, errors, picture.get());
 }

@@ -3,13 +3,13 @@
 
 #include "ui/RegionalSeparator.h"
 #include "ui/ReportText.h"
+#include "ui/chart/ClassicLook.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
-#include <QPalette>
 #include <QStyleFactory>
 
 namespace {
@@ -19,22 +19,6 @@ void ShowErrorBox(const QString& caption, const QString& text) {
     // The message may quote a field text; markup typed by the user must show as typed.
     box.setTextFormat(Qt::PlainText);
     box.exec();
-}
-
-// The window's colours: grey button faces (clBtnFace) with white and dark grey bevel edges, white
-// fields, a navy selection.
-QPalette WindowPalette() {
-    const QColor buttonFace(212, 208, 200);
-    QPalette palette(buttonFace, buttonFace);
-    palette.setColor(QPalette::Light, Qt::white);
-    palette.setColor(QPalette::Midlight, buttonFace);
-    palette.setColor(QPalette::Mid, QColor(128, 128, 128));
-    palette.setColor(QPalette::Dark, QColor(128, 128, 128));
-    palette.setColor(QPalette::Shadow, QColor(64, 64, 64));
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Highlight, QColor(10, 36, 106));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    return palette;
 }
 
 } // namespace
@@ -51,13 +35,9 @@ QString ApplicationTitle(const QString& executablePath) {
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv), title_(ApplicationTitle(applicationFilePath())),
       decimalSeparator_(RegionalDecimalSeparator()), reporter_(ShowErrorBox) {
-    // Metric stand-ins for the fonts the window and the chart are laid out with.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Arial"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    InstallClassicFontSubstitutions();
     setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    setPalette(WindowPalette());
+    setPalette(ClassicPalette());
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);

@@ -4,6 +4,7 @@
 #include "tests/support/ChartHost.h"
 #include "ui/NumberText.h"
 #include "ui/chart/ChartScale.h"
+#include "ui/chart/ClassicLook.h"
 #include "ui/chart/TFastLineSeries.h"
 #include "ui/chart/TLineSeries.h"
 #include "ui/chart/TransientChart.h"
@@ -150,8 +151,7 @@ private slots:
 };
 
 void TChartTest::initTestCase() {
-    QFont::insertSubstitution("Arial", "Liberation Sans");
-    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+    InstallClassicFontSubstitutions();
 }
 
 void TChartTest::seriesAreSetUpInOrder() {

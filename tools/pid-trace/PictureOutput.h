@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ui/plot/Picture.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <string>
+
+// The picture file named by --plot. It is opened before any run, so that an unwritable path is
+// reported at once rather than after a long sweep.
+class PictureFile {
+public:
+    // Nothing, with `problem` set, when the file cannot be written.
+    static std::unique_ptr<PictureFile> Open(const std::string& path, std::string& problem);
+    // Removes the file again when it was created here and nothing was written.
+    ~PictureFile();
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    PictureFormat Format() const { return format_; }
+    // Replaces the file's content; false with errno set when that failed.
+    bool Write(const QByteArray& bytes);
+
+private:
+    PictureFile(std::string path, int descriptor, bool created, PictureFormat format);
+
+    std::string path_;
+    int descriptor_;
+    bool created_;
+    bool written_ = false;
+    PictureFormat format_;
+};
+
+// Qt on its offscreen platform, with the window's fonts and colours, for drawing without any
+// display server.
+class PictureApplication {
+public:
+    PictureApplication();
+
+private:
+    int argc_ = 1;
+    char name_[10] = "pid-trace";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> application_;
+};

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+#include "ui/plot/HeatMap.h"
+
+#include "ui/Utf8.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kGap = 4;
+constexpr int kTick = 4;
+constexpr int kScaleWidth = 16;
+constexpr int kScaleLabels = 5;
+const QColor kStoppedColour(190, 190, 190);
+
+// Dark blue (low, good) through green to yellow (high).
+QColor ScaleColour(double t) {
+    static constexpr std::array<std::array<int, 3>, 5> kStops{
+        {{68, 1, 84}, {59, 82, 139}, {33, 145, 140}, {94, 201, 98}, {253, 231, 37}}};
+    t = std::clamp(t, 0.0, 1.0) * (kStops.size() - 1);
+    const std::size_t low = std::min<std::size_t>(static_cast<std::size_t>(t), kStops.size() - 2);
+    const double f = t - static_cast<double>(low);
+    std::array<int, 3> rgb{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        rgb[c] = static_cast<int>(
+            std::lround(kStops[low][c] + f * (kStops[low + 1][c] - kStops[low][c])));
+    }
+    return QColor(rgb[0], rgb[1], rgb[2]);
+}
+
+// Every step-th value of an axis gets a label, so that neighbouring labels never touch.
+std::size_t LabelStep(double cellSize, int labelSize) {
+    const double needed = labelSize + 2.0 * kGap;
+    return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(needed / cellSize)));
+}
+
+} // namespace
+
+QString LabelNumber(double value, char32_t separator) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    QString text = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+    return text.replace(QLatin1Char('.'), QString::fromUtf8(EncodeUtf8(separator)));
+}
+
+QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format) {
+    const std::size_t across = map.Across.Values.size(), up = map.Up.Values.size();
+    double low = INFINITY, high = -INFINITY;
+    bool anyStopped = false;
+    for (const double v : map.Values) {
+        if (std::isfinite(v)) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        } else {
+            anyStopped = true;
+        }
+    }
+    const bool anyValue = low <= high;
+
+    return RenderPicture(size, format, [&](QPainter& painter) {
+        painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(12);
+        painter.setFont(font);
+        const QFontMetrics metrics(font);
+        const auto sep = map.Separator;
+
+        std::vector<QString> scaleTexts;
+        for (int k = 0; k < kScaleLabels && anyValue; ++k) {
+            scaleTexts.push_back(LabelNumber(low + (high - low) * k / (kScaleLabels - 1), sep));
+        }
+        int scaleTextWidth = 0;
+        for (const QString& t : scaleTexts) {
+            scaleTextWidth = std::max(scaleTextWidth, metrics.horizontalAdvance(t));
+        }
+        int upTextWidth = 0;
+        for (const double v : map.Up.Values) {
+            upTextWidth = std::max(upTextWidth, metrics.horizontalAdvance(LabelNumber(v, sep)));
+        }
+        int acrossTextWidth = 0;
+        for (const double v : map.Across.Values) {
+            acrossTextWidth =
+                std::max(acrossTextWidth, metrics.horizontalAdvance(LabelNumber(v, sep)));
+        }
+        const int line = metrics.height();
+
+        const QString title = map.Metric + QStringLiteral(" of the last run over ") +
+                              map.Across.Name + QStringLiteral(" and ") + map.Up.Name;
+        const QString best = QStringLiteral("best: ") + map.Across.Name + QStringLiteral(" ") +
+                             LabelNumber(map.BestAcross, sep) + QStringLiteral(", ") + map.Up.Name +
+                             QStringLiteral(" ") + LabelNumber(map.BestUp, sep) +
+                             QStringLiteral(", ") + map.Metric + QStringLiteral(" ") +
+                             LabelNumber(map.Best, sep) +
+                             (anyStopped ? QStringLiteral("; grey: the run stopped") : QString());
+
+        // Plot area: room for the titles above, the axis names and labels left and below, the
+        // colour scale and its labels on the right.
+        const int top = kMargin + 2 * line + kGap;
+        const int left = kMargin + line + kGap + upTextWidth + kTick + kGap;
+        const int bottom = size.height() - (kMargin + line + kGap + line + kTick + kGap);
+        const int right =
+            size.width() - (kMargin + scaleTextWidth + kGap + kTick + kScaleWidth + 2 * kGap);
+        const QRect plot(QPoint(left, top), QPoint(std::max(left, right), std::max(top, bottom)));
+
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(kMargin, kMargin, size.width() - 2 * kMargin, line),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(title, Qt::ElideRight, size.width() - 2 * kMargin));
+        painter.drawText(QRect(kMargin, kMargin + line, size.width() - 2 * kMargin, line),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(best, Qt::ElideRight, size.width() - 2 * kMargin));
+
+        const double cellWidth = static_cast<double>(plot.width()) / across;
+        const double cellHeight = static_cast<double>(plot.height()) / up;
+        for (std::size_t a = 0; a < across; ++a) {
+            for (std::size_t u = 0; u < up; ++u) {
+                const double v = map.Values[a * up + u];
+                const QColor colour = !std::isfinite(v) ? kStoppedColour
+                                      : high > low      ? ScaleColour((v - low) / (high - low))
+                                                        : ScaleColour(0.0);
+                const QRectF cell(plot.left() + a * cellWidth,
+                                  plot.bottom() + 1 - (u + 1) * cellHeight, cellWidth, cellHeight);
+                painter.fillRect(cell.adjusted(0, 0, 0.5, 0.5), colour);
+            }
+        }
+        painter.setPen(Qt::black);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(plot.adjusted(0, 0, -1, -1));
+
+        // Axis labels at the cell centres, as many as fit.
+        const std::size_t acrossStep = LabelStep(cellWidth, acrossTextWidth);
+        for (std::size_t a = 0; a < across; a += acrossStep) {
+            const int x = static_cast<int>(plot.left() + (a + 0.5) * cellWidth);
+            painter.drawLine(x, plot.bottom() + 1, x, plot.bottom() + kTick);
+            const QString text = LabelNumber(map.Across.Values[a], sep);
+            const int width = metrics.horizontalAdvance(text);
+            const int textLeft = std::clamp(x - width / 2, kMargin, size.width() - kMargin - width);
+            painter.drawText(QRect(textLeft, plot.bottom() + kTick + kGap, width, line),
+                             Qt::AlignCenter, text);
+        }
+        painter.drawText(QRect(plot.left(), size.height() - kMargin - line, plot.width(), line),
+                         Qt::AlignCenter, map.Across.Name);
+        const std::size_t upStep = LabelStep(cellHeight, line);
+        for (std::size_t u = 0; u < up; u += upStep) {
+            const int y = static_cast<int>(plot.bottom() + 1 - (u + 0.5) * cellHeight);
+            painter.drawLine(plot.left() - kTick, y, plot.left() - 1, y);
+            painter.drawText(
+                QRect(plot.left() - kTick - kGap - upTextWidth, y - line / 2, upTextWidth, line),
+                Qt::AlignRight | Qt::AlignVCenter, LabelNumber(map.Up.Values[u], sep));
+        }
+        painter.save();
+        painter.translate(kMargin, plot.center().y());
+        painter.rotate(-90);
+        painter.drawText(QRect(-plot.height() / 2, 0, plot.height(), line), Qt::AlignCenter,
+                         map.Up.Name);
+        painter.restore();
+
+        // The best point: a ring that shows on every colour.
+        const auto position = [](double value, const std::vector<double>& values, double start,
+                                 double cell) {
+            const double first = values.front(), last = values.back();
+            const double index =
+                values.size() > 1 && last != first
+                    ? (value - first) / (last - first) * static_cast<double>(values.size() - 1)
+                    : 0.0;
+            return start + (index + 0.5) * cell;
+        };
+        const QPointF mark(position(map.BestAcross, map.Across.Values, plot.left(), cellWidth),
+                           plot.bottom() + 1 -
+                               position(map.BestUp, map.Up.Values, 0.0, cellHeight));
+        const double radius = std::clamp(std::min(cellWidth, cellHeight) / 2, 5.0, 10.0);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 3));
+        painter.drawEllipse(mark, radius, radius);
+        painter.setPen(QPen(Qt::black, 1.5));
+        painter.drawEllipse(mark, radius, radius);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+
+        // The colour scale: low at the bottom, as on the left axis.
+        const QRect scale(plot.right() + 2 * kGap, plot.top(), kScaleWidth, plot.height());
+        for (int y = 0; y < scale.height(); ++y) {
+            const double t = scale.height() > 1 ? 1.0 - double(y) / (scale.height() - 1) : 0.0;
+            painter.fillRect(QRect(scale.left(), scale.top() + y, scale.width(), 1),
+                             ScaleColour(t));
+        }
+        painter.setPen(Qt::black);
+        painter.drawRect(scale.adjusted(0, 0, -1, -1));
+        for (std::size_t k = 0; k < scaleTexts.size(); ++k) {
+            const int y = scale.bottom() -
+                          static_cast<int>(
+                              std::lround(double(k) * (scale.height() - 1) / (kScaleLabels - 1)));
+            painter.drawLine(scale.right() + 1, y, scale.right() + kTick, y);
+            const int textTop = std::clamp(y - line / 2, kMargin, size.height() - kMargin - line);
+            painter.drawText(QRect(scale.right() + kTick + kGap, textTop, scaleTextWidth, line),
+                             Qt::AlignLeft | Qt::AlignVCenter, scaleTexts[k]);
+        }
+    });
+}

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#include "ui/plot/TransientPicture.h"
+
+#include "ui/chart/TransientChart.h"
+
+#include <QPainter>
+
+TransientPicture::TransientPicture() {
+    ConfigureTransientChart(chart_);
+}
+
+void TransientPicture::ClearSeries(int series) {
+    chart_.Series(series).Clear();
+}
+
+void TransientPicture::ShowTrace(int series, const TraceBuffer& buffer) {
+    TChartSeries& target = chart_.Series(series);
+    target.Clear();
+    target.AddArray(buffer.data(), kTraceCapacity);
+}
+
+QByteArray TransientPicture::Draw(QSize size, PictureFormat format) {
+    chart_.resize(size);
+    return RenderPicture(size, format, [this](QPainter& painter) {
+        chart_.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    });
+}

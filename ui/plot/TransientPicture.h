@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "explore/PointSession.h"
+#include "ui/chart/TChart.h"
+#include "ui/plot/Picture.h"
+
+// The window's transient chart Chart1 without the window: set up the same way, fed by a run's
+// chart operations the same way, drawn into a picture. Needs a QApplication.
+class TransientPicture final : public ChartFeed {
+public:
+    TransientPicture();
+
+    void ClearSeries(int series) override;
+    void ShowTrace(int series, const TraceBuffer& buffer) override;
+
+    QByteArray Draw(QSize size, PictureFormat format);
+
+private:
+    TChart chart_;
+};
