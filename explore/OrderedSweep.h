@@ -39,5 +39,6 @@ enum class SweepEnd { Completed, SinkFailed, Interrupted };
 // order, so the output is the same for every number of jobs. Memory stays bounded however many
 // points there are: only a window of points ahead of the next one in line is computed. Stops
 // promptly when `interrupt` becomes true. An exception of Produce ends the sweep and is rethrown.
+// With one job, or one point, everything runs on the calling thread.
 SweepEnd RunOrderedSweep(std::uint64_t begin, std::uint64_t end, unsigned jobs,
                          const SweepCallbacks& callbacks, const std::atomic<bool>& interrupt);

@@ -168,17 +168,22 @@ double MetricCost(const RunMetrics& m, TuneMetric metric) {
     return std::isfinite(cost) ? cost : kWorst;
 }
 
-double PointCost(const InputTexts& texts, const TuneSettings& settings) {
+RunMetrics LastRunMetrics(const InputTexts& texts, const TuneSettings& settings) {
     PointSession session(texts, settings.Separator, settings.SettleFraction);
     RunReport last;
     for (std::uint64_t run = 0; run < settings.Runs; ++run) {
         last = session.Press();
     }
-    return MetricCost(last.Metrics, settings.Metric);
+    return last.Metrics;
 }
 
-TuneResult Tune(const SweepGrid& grid, const TuneSettings& settings,
-                const std::atomic<bool>& interrupt) {
+double PointCost(const InputTexts& texts, const TuneSettings& settings) {
+    return MetricCost(LastRunMetrics(texts, settings), settings.Metric);
+}
+
+TuneResult
+Tune(const SweepGrid& grid, const TuneSettings& settings, const std::atomic<bool>& interrupt,
+     const std::function<void(std::uint64_t point, const RunMetrics& last)>& onGridPoint) {
     // The grid, in parallel; the few best points in (cost, index) order whatever the timing.
     std::mutex mutex;
     std::vector<Candidate> leaders;
@@ -186,7 +191,11 @@ TuneResult Tune(const SweepGrid& grid, const TuneSettings& settings,
     callbacks.Produce = [&](std::uint64_t point, PointOutput&) {
         InputTexts texts;
         grid.TextsAt(point, texts);
-        const double cost = PointCost(texts, settings);
+        const RunMetrics last = LastRunMetrics(texts, settings);
+        if (onGridPoint) {
+            onGridPoint(point, last);
+        }
+        const double cost = MetricCost(last, settings.Metric);
         std::lock_guard lock(mutex);
         if (leaders.size() == kLocalStarts && !(Candidate{cost, point, {}} < leaders.back())) {
             return;

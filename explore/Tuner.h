@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -36,11 +37,14 @@ struct TuneResult {
     bool Interrupted = false;
 };
 
-// The cost of a point: a fresh start-up with the texts, then `runs` presses, the last one judged.
+// The metrics of a point's last run: a fresh start-up with the texts, then `runs` presses.
+RunMetrics LastRunMetrics(const InputTexts& texts, const TuneSettings& settings);
 double PointCost(const InputTexts& texts, const TuneSettings& settings);
 
 // Finds the texts within the box of the grid's axes that minimise the metric. The grid's points
 // are evaluated first and the search starts from the best of them, so the result is never worse
-// than the grid's best. Deterministic for a given seed, whatever the number of jobs.
-TuneResult Tune(const SweepGrid& grid, const TuneSettings& settings,
-                const std::atomic<bool>& interrupt);
+// than the grid's best. Deterministic for a given seed, whatever the number of jobs. Each grid
+// point's last run is shown to `onGridPoint`, from several threads at once.
+TuneResult
+Tune(const SweepGrid& grid, const TuneSettings& settings, const std::atomic<bool>& interrupt,
+     const std::function<void(std::uint64_t point, const RunMetrics& last)>& onGridPoint = {});

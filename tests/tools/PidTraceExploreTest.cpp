@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -353,6 +356,55 @@ TEST(PidTraceTerminal, ControlCharactersOfAFieldTextAreEscapedOnlyOnATerminal) {
     EXPECT_EQ(terminal.Err, "'\\x1b[2J\xd0\xa4\\x07' is not a valid floating point value.\n");
     const TraceOutcome file = RunPidTrace({args, "C.UTF-8", Output::File, false, false});
     EXPECT_EQ(file.Err, "'\x1b[2J\xd0\xa4\x07' is not a valid floating point value.\n");
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Width and height from a PNG file's header.
+std::pair<unsigned, unsigned> PngSize(const std::string& png) {
+    const auto word = [&](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            value = value << 8 | static_cast<unsigned char>(png.at(at + k));
+        }
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+TEST(PidTracePlot, PicturesHaveTheAskedSizeAndTheRegionalSeparatorInEveryNumber) {
+    char dir[] = "/tmp/pid-trace-plot-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string png = std::string(dir) + "/chart.png", svg = std::string(dir) + "/map.svg";
+
+    EXPECT_EQ(Trace({"--separator", ",", "--plot", png, "--plot-size", "400x300"}).Status, 0);
+    const std::string chart = ReadBytes(png);
+    EXPECT_EQ(chart.substr(1, 3), "PNG");
+    EXPECT_EQ(PngSize(chart), std::make_pair(400u, 300u));
+
+    const TraceOutcome map = Trace(
+        {"--separator", ",", "--sweep", "Kp=0:2:5", "--sweep", "Kd=0,05:0,3:6", "--plot", svg});
+    EXPECT_EQ(map.Status, 0);
+    EXPECT_EQ(map.Err, "");
+    const std::string picture = ReadBytes(svg);
+    std::vector<std::string> texts;
+    for (std::size_t at = picture.find("\n >"); at != std::string::npos;
+         at = picture.find("\n >", at + 1)) {
+        texts.push_back(picture.substr(at + 3, picture.find('<', at) - at - 3));
+    }
+    for (const char* expected : {"Kp", "Kd", "0,5", "0,05", "0,3"}) {
+        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+    }
+    EXPECT_EQ(texts[0], "iae of the last run over Kp and Kd");
+    for (const std::string& text : texts) {
+        EXPECT_EQ(text.find('.'), std::string::npos) << text;
+    }
+    std::remove(png.c_str());
+    std::remove(svg.c_str());
+    rmdir(dir);
 }
 
 TEST(PidTraceHelp, ListsEveryOptionAndFieldOnStandardOutput) {

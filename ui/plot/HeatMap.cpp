@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <algorithm>
@@ -187,11 +188,11 @@ QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format) {
 
         // The colour scale: low at the bottom, as on the left axis.
         const QRect scale(plot.right() + 2 * kGap, plot.top(), kScaleWidth, plot.height());
-        for (int y = 0; y < scale.height(); ++y) {
-            const double t = scale.height() > 1 ? 1.0 - double(y) / (scale.height() - 1) : 0.0;
-            painter.fillRect(QRect(scale.left(), scale.top() + y, scale.width(), 1),
-                             ScaleColour(t));
+        QLinearGradient gradient(scale.bottomLeft(), scale.topLeft());
+        for (int stop = 0; stop <= 8; ++stop) {
+            gradient.setColorAt(stop / 8.0, ScaleColour(stop / 8.0));
         }
+        painter.fillRect(scale, gradient);
         painter.setPen(Qt::black);
         painter.drawRect(scale.adjusted(0, 0, -1, -1));
         for (std::size_t k = 0; k < scaleTexts.size(); ++k) {
