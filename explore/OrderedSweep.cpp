@@ -11,17 +11,20 @@
 
 namespace {
 
-// A point next in line hands its output on in blocks of this size; one behind it may hold this
+// A batch next in line hands its output on in blocks of this size; one behind it may hold this
 // much before it waits for its turn.
 constexpr std::size_t kHandOnBytes = 64 * 1024;
 constexpr std::size_t kHoldBytes = 1024 * 1024;
+constexpr std::uint64_t kLargestBatch = 16;
 
 class Sweep {
 public:
     Sweep(std::uint64_t begin, std::uint64_t end, unsigned jobs, const SweepCallbacks& callbacks,
           const std::atomic<bool>& interrupt)
-        : end_(end), window_(std::max<std::uint64_t>(64, 4ull * jobs)), callbacks_(callbacks),
-          interrupt_(interrupt), nextClaim_(begin), turn_(begin), begin_(begin) {}
+        : end_(end), window_(std::max<std::uint64_t>(256, 64ull * jobs)),
+          batch_(std::clamp<std::uint64_t>((end - begin) / (32ull * jobs), 1, kLargestBatch)),
+          callbacks_(callbacks), interrupt_(interrupt), nextClaim_(begin), turn_(begin),
+          begin_(begin) {}
 
     void Work();
     SweepEnd Finish();
@@ -37,10 +40,14 @@ private:
     }
     // Hands blocks to the sink; the caller holds the lock and is next in line.
     void hand(std::vector<OutputBlock>& blocks);
-    void finishPoint(std::uint64_t point, std::vector<OutputBlock>& blocks);
+    // The output of points [first, last) is complete.
+    void finishBatch(std::uint64_t first, std::uint64_t last, std::vector<OutputBlock>& blocks);
 
     const std::uint64_t end_;
+    // Points computed ahead of the next one in line, at most.
     const std::uint64_t window_;
+    // Consecutive points a worker claims at once, so that the workers rarely meet at the lock.
+    const std::uint64_t batch_;
     const SweepCallbacks& callbacks_;
     const std::atomic<bool>& interrupt_;
 
@@ -49,8 +56,8 @@ private:
     std::uint64_t nextClaim_;
     std::uint64_t turn_;
     const std::uint64_t begin_;
-    // Finished points waiting for their turn.
-    std::map<std::uint64_t, std::vector<OutputBlock>> waiting_;
+    // Finished batches waiting for their turn, by first point: the end and the output.
+    std::map<std::uint64_t, std::pair<std::uint64_t, std::vector<OutputBlock>>> waiting_;
     bool sinkFailed_ = false;
     std::exception_ptr failure_;
     // A failed sink or a failed point: every worker stops.
@@ -59,7 +66,8 @@ private:
 
 class Sweep::Output final : public PointOutput {
 public:
-    Output(Sweep& sweep, std::uint64_t point) : sweep_(sweep), point_(point) {}
+    // The output of a batch of points, the first of them given.
+    Output(Sweep& sweep, std::uint64_t first) : sweep_(sweep), point_(first) {}
 
     void Write(int stream, std::string_view text) override {
         if (blocks_.empty() || blocks_.back().Stream != stream) {
@@ -108,18 +116,18 @@ void Sweep::hand(std::vector<OutputBlock>& blocks) {
     blocks.clear();
 }
 
-void Sweep::finishPoint(std::uint64_t point, std::vector<OutputBlock>& blocks) {
+void Sweep::finishBatch(std::uint64_t first, std::uint64_t last, std::vector<OutputBlock>& blocks) {
     std::unique_lock lock(mutex_);
-    if (point != turn_) {
-        waiting_.emplace(point, std::move(blocks));
+    if (first != turn_) {
+        waiting_.emplace(first, std::pair(last, std::move(blocks)));
         return;
     }
     hand(blocks);
-    ++turn_;
+    turn_ = last;
     for (auto next = waiting_.find(turn_); next != waiting_.end(); next = waiting_.find(turn_)) {
-        hand(next->second);
+        hand(next->second.second);
+        turn_ = next->second.first;
         waiting_.erase(next);
-        ++turn_;
     }
     if (callbacks_.Progress && !stopping()) {
         callbacks_.Progress(turn_ - begin_);
@@ -129,7 +137,7 @@ void Sweep::finishPoint(std::uint64_t point, std::vector<OutputBlock>& blocks) {
 
 void Sweep::Work() {
     for (;;) {
-        std::uint64_t point = 0;
+        std::uint64_t first = 0, last = 0;
         {
             std::unique_lock lock(mutex_);
             waitFor(lock, [&] {
@@ -138,11 +146,15 @@ void Sweep::Work() {
             if (stopping() || nextClaim_ == end_) {
                 return;
             }
-            point = nextClaim_++;
+            first = nextClaim_;
+            last = std::min(end_, first + batch_);
+            nextClaim_ = last;
         }
-        Output output(*this, point);
+        Output output(*this, first);
         try {
-            callbacks_.Produce(point, output);
+            for (std::uint64_t point = first; point < last && !stopping(); ++point) {
+                callbacks_.Produce(point, output);
+            }
         } catch (...) {
             std::lock_guard lock(mutex_);
             if (!failure_) {
@@ -157,7 +169,7 @@ void Sweep::Work() {
             changed_.notify_all();
             return;
         }
-        finishPoint(point, output.Blocks());
+        finishBatch(first, last, output.Blocks());
     }
 }
 

@@ -24,8 +24,13 @@ std::string Sweep(unsigned jobs, std::uint64_t begin, std::uint64_t end) {
     std::string seen;
     SweepCallbacks callbacks;
     callbacks.Produce = UnevenPoint;
+    // Where blocks begin and end is the engine's business; the lines and their streams are not.
     callbacks.Consume = [&](const OutputBlock& block) {
-        seen += std::to_string(block.Stream) + ":" + block.Text;
+        for (std::size_t at = 0; at < block.Text.size();) {
+            const std::size_t end = block.Text.find('\n', at) + 1;
+            seen += std::to_string(block.Stream) + ":" + block.Text.substr(at, end - at);
+            at = end;
+        }
         return true;
     };
     const std::atomic<bool> interrupt = false;
