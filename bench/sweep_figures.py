@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Measures pid-trace's sweeps as whole processes next to the plain Python loop a learner would
+otherwise write for the same 100 x 100 Kp x Ki grid, and prints the sweep benchmark's medians, as a
+Markdown table."""
+import argparse
+import json
+import math
+import os
+import statistics
+import subprocess
+import time
+
+KP = (0.0, 3.0)
+KI = (0.0, 2.0)
+COUNT = 100
+
+
+def python_sweep():
+    """The regulator's 100-step loop in plain Python doubles, over the grid, with each run's iae."""
+    results = []
+    for a in range(COUNT):
+        kp = KP[0] + (KP[1] - KP[0]) * a / (COUNT - 1)
+        for b in range(COUNT):
+            ki = KI[0] + (KI[1] - KI[0]) * b / (COUNT - 1)
+            kd, setpoint, bound, e_max, e_min, dt = 0.1, 10.0, 10.0, 1.2, -1.2, 0.1
+            y, error_sum, prev_error, iae = 10.0, 0.0, 0.0, 0.0
+            for i in range(1, 101):
+                e = setpoint - y
+                error_sum = 0.0 if (e <= e_min or e >= e_max) else error_sum + e
+                u = (kp * e + (ki * error_sum) * dt) + ((e - prev_error) * kd) / dt
+                u = max(u, -bound)
+                u = min(u, bound)
+                y = 10.0 * math.sin((i - u) / 40.0)
+                prev_error = e
+                iae += abs(e)
+            results.append(iae)
+    return results
+
+
+def wall(command):
+    start = time.perf_counter()
+    subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+
+
+def benchmark_medians(binary, extra=()):
+    result = subprocess.run([binary, "--benchmark_repetitions=5",
+                             "--benchmark_report_aggregates_only=true",
+                             "--benchmark_format=json", *extra],
+                            capture_output=True, check=True)
+    data = json.loads(result.stdout)
+    return {b["run_name"]: (b["real_time"], b["time_unit"], b.get("items_per_second"))
+            for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--runs", type=int, default=3)
+    args = parser.parse_args()
+    cores = len(os.sched_getaffinity(0))
+    points = COUNT * COUNT
+    sweep = [os.path.join(args.bin, "pid-trace"), "--separator", ",",
+             "--sweep", f"Kp=0:3:{COUNT}", "--sweep", f"Ki=0:2:{COUNT}"]
+
+    one = statistics.median(wall(sweep + ["--jobs", "1"]) for _ in range(args.runs))
+    every = statistics.median(wall(sweep + ["--jobs", str(cores)]) for _ in range(args.runs))
+    # What the machine gives right now: one single-job process per core, each on its own shard.
+    def shards_in_parallel():
+        start = time.perf_counter()
+        running = [subprocess.Popen(sweep + ["--jobs", "1", "--shard", f"{k}/{cores}"],
+                                    stdout=subprocess.DEVNULL) for k in range(1, cores + 1)]
+        for process in running:
+            process.wait()
+        return time.perf_counter() - start
+    ceiling = statistics.median(shards_in_parallel() for _ in range(args.runs))
+    python = []
+    for _ in range(args.runs):
+        start = time.perf_counter()
+        python_sweep()
+        python.append(time.perf_counter() - start)
+    py = statistics.median(python)
+
+    print(f"| Sweep figure (median of {args.runs}) | Value |")
+    print("|---|---|")
+    print(f"| pid-trace 100 x 100 Kp x Ki, --jobs 1 (whole process) | "
+          f"{points / one:,.0f} points/s ({one:.2f} s) |")
+    print(f"| pid-trace 100 x 100 Kp x Ki, --jobs {cores} (whole process) | "
+          f"{points / every:,.0f} points/s ({every:.2f} s), speed-up {one / every:.1f} |")
+    print(f"| Ceiling: {cores} single-job processes, one shard each, side by side | "
+          f"{points / ceiling:,.0f} points/s ({ceiling:.2f} s), speed-up {one / ceiling:.1f} |")
+    print(f"| Plain Python loop in doubles, same grid | {points / py:,.0f} points/s ({py:.2f} s) |")
+    print(f"| pid-trace --jobs 1 / Python | {py / one:.1f} x faster |")
+    print(f"| pid-trace --jobs {cores} / Python | {py / every:.1f} x faster |")
+
+    core = benchmark_medians(os.path.join(args.bin, "core_benchmark"),
+                             ["--benchmark_filter=BM_WholeRun"])
+    figures = benchmark_medians(os.path.join(args.bin, "sweep_benchmark"))
+    run = core["BM_WholeRun"][0]
+    point = figures["BM_SweepPoint"][0]
+    print(f"| core_benchmark: whole run (median) | {run / 1000:.1f} us |")
+    print(f"| sweep_benchmark: one grid point with its line (median) | {point / 1000:.1f} us "
+          f"= {point / run:.2f} x the whole run |")
+    base = None
+    for name, (real, unit, rate) in figures.items():
+        if name.startswith("BM_Sweep100x100/"):
+            jobs = int(name.split("/")[1])
+            base = base or rate
+            print(f"| sweep_benchmark: 100 x 100 on {jobs} jobs (median) | {rate:,.0f} points/s, "
+                  f"speed-up {rate / base:.1f} = {rate / base / jobs:.2f} x jobs |")
+    tune = figures["BM_TuneDefaultBox/real_time"]
+    print(f"| sweep_benchmark: one --tune, Kp 0..3 x Ki 0..2, 10 x 10 grid (median) | "
+          f"{tune[0]:.0f} {tune[1]} |")
+
+
+if __name__ == "__main__":
+    main()
