@@ -407,6 +407,18 @@ TEST(PidTracePlot, PicturesHaveTheAskedSizeAndTheRegionalSeparatorInEveryNumber)
     rmdir(dir);
 }
 
+TEST(PidTraceTerminal, ProgressOfASweepShowsOnlyOnATerminal) {
+    const std::vector<std::string> sweep = {"--separator", ",", "--sweep", "Kp=0:1:50"};
+    const TraceOutcome terminal = RunPidTrace({sweep, "C.UTF-8", Output::File, false, true});
+    EXPECT_EQ(terminal.Status, 0);
+    EXPECT_NE(terminal.Err.find("\r\x1b[K50/50 points, "), std::string::npos) << terminal.Err;
+    EXPECT_NE(terminal.Err.find(" s left"), std::string::npos);
+    EXPECT_EQ(terminal.Err.substr(terminal.Err.size() - 4), "\r\x1b[K") << "wiped at the end";
+    const TraceOutcome file = RunPidTrace({sweep, "C.UTF-8", Output::File, false, false});
+    EXPECT_EQ(file.Err, "");
+    EXPECT_EQ(file.Out, terminal.Out);
+}
+
 TEST(PidTraceHelp, ListsEveryOptionAndFieldOnStandardOutput) {
     const TraceOutcome help = Trace({"--help"});
     EXPECT_EQ(help.Status, 0);
