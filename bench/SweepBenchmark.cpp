@@ -2,10 +2,10 @@
 // What a sweep costs: one grid point (start-up, one press, its summary line) next to the core's
 // whole run, a 100 x 100 Kp x Ki sweep on 1 .. all cores, and one tuning of a default box.
 #include "explore/OrderedSweep.h"
-#include "explore/PointSession.h"
 #include "explore/SweepGrid.h"
 #include "explore/Tuner.h"
-#include "tools/pid-trace/TraceOutput.h"
+#include "tools/pid-trace/PointLines.h"
+#include "tools/pid-trace/TraceOptions.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,28 +22,35 @@ const SweepGrid& KpKiGrid() {
     return grid;
 }
 
-// One point as a sweep performs it, lines included.
-void WritePoint(const SweepGrid& grid, std::uint64_t point, std::string& lines) {
-    InputTexts texts;
-    grid.TextsAt(point, texts);
-    std::string prefix;
-    for (const SweepAxis& axis : grid.Axes()) {
-        prefix += texts[Slot(axis.Input)];
-        prefix += '\t';
-    }
-    PointSession session(texts, U',', 0.02);
-    AppendSummaryLine(lines, prefix, 1, session.Press());
+// What pid-trace asks of a sweep: one summary line per point, under a comma.
+const TraceOptions& SweepOptions() {
+    static const TraceOptions options = [] {
+        TraceOptions o;
+        o.Separator = U',';
+        o.Summary = true;
+        return o;
+    }();
+    return options;
 }
+
+// Collects a point's output, as a sweep's worker does.
+class Collected final : public PointOutput {
+public:
+    void Write(int, std::string_view text) override { Text.append(text); }
+    bool Stopping() const override { return false; }
+    std::string Text;
+};
 
 void BM_SweepPoint(benchmark::State& bench) {
     const SweepGrid& grid = KpKiGrid();
     std::uint64_t point = 0;
-    std::string lines;
+    InputTexts texts;
     for (auto _ : bench) {
-        lines.clear();
-        WritePoint(grid, point, lines);
+        Collected out;
+        grid.TextsAt(point, texts);
+        WritePoint(SweepOptions(), grid, texts, out);
         point = (point + 1) % grid.PointCount();
-        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(out.Text.data());
     }
 }
 BENCHMARK(BM_SweepPoint);
@@ -54,9 +61,9 @@ void BM_Sweep100x100(benchmark::State& bench) {
     const std::atomic<bool> interrupt = false;
     SweepCallbacks callbacks;
     callbacks.Produce = [&](std::uint64_t point, PointOutput& out) {
-        std::string lines;
-        WritePoint(grid, point, lines);
-        out.Write(0, lines);
+        InputTexts texts;
+        grid.TextsAt(point, texts);
+        WritePoint(SweepOptions(), grid, texts, out);
     };
     std::size_t bytes = 0;
     callbacks.Consume = [&](const OutputBlock& block) {

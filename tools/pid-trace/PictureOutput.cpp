@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/PictureOutput.h"
 
+#include "ui/NumberText.h"
 #include "ui/chart/ClassicLook.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 std::unique_ptr<PictureFile> PictureFile::Open(const std::string& path, std::string& problem) {
@@ -73,4 +76,38 @@ PictureApplication::PictureApplication() {
     application_ = std::make_unique<QApplication>(argc_, argv_);
     InstallClassicFontSubstitutions();
     QApplication::setPalette(ClassicPalette());
+}
+
+// The metric a heat map shows for a point; not a number where the run stopped.
+double MapValue(const RunMetrics& last, TuneMetric metric) {
+    const double cost = MetricCost(last, metric);
+    return cost == std::numeric_limits<double>::max() ? std::nan("") : cost;
+}
+
+HeatMap GridHeatMap(const TraceOptions& options, const SweepGrid& grid,
+                    std::vector<double> values) {
+    HeatMap map;
+    map.Metric = QString::fromUtf8(MetricName(options.Tune.value_or(TuneMetric::Iae)));
+    HeatMapAxis* axes[2] = {&map.Across, &map.Up};
+    for (std::size_t a = 0; a < 2; ++a) {
+        const SweepAxis& axis = grid.Axes()[a];
+        axes[a]->Name = QString::fromUtf8(InputName(axis.Input));
+        for (std::uint64_t j = 0; j < axis.Count; ++j) {
+            axes[a]->Values.push_back(axis.Value(j));
+        }
+    }
+    map.Values = std::move(values);
+    map.Separator = options.Separator;
+    std::size_t best = 0;
+    for (std::size_t point = 0; point < map.Values.size(); ++point) {
+        if (std::isfinite(map.Values[point]) &&
+            !(map.Values[point] >= map.Values[best] && std::isfinite(map.Values[best]))) {
+            best = point;
+        }
+    }
+    const std::size_t up = map.Up.Values.size();
+    map.BestAcross = map.Across.Values[best / up];
+    map.BestUp = map.Up.Values[best % up];
+    map.Best = map.Values[best];
+    return map;
 }

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "explore/RunMetrics.h"
+#include "explore/SweepGrid.h"
+#include "explore/Tuner.h"
+#include "tools/pid-trace/TraceOptions.h"
+#include "ui/plot/HeatMap.h"
 #include "ui/plot/Picture.h"
 
 #include <QApplication>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The picture file named by --plot. It is opened before any run, so that an unwritable path is
 // reported at once rather than after a long sweep.
@@ -45,3 +51,9 @@ private:
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> application_;
 };
+
+// The metric a heat map shows for a point's last run; not a number where the run stopped.
+double MapValue(const RunMetrics& last, TuneMetric metric);
+
+// The heat map of a grid of two swept fields with one value per point, the best one marked.
+HeatMap GridHeatMap(const TraceOptions& options, const SweepGrid& grid, std::vector<double> values);

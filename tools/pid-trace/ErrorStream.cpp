@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "tools/pid-trace/ErrorStream.h"
+
+#include <cmath>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kWipeLine = "\r\x1b[K";
+
+} // namespace
+
+ErrorStream::ErrorStream() : terminal_(isatty(STDERR_FILENO) == 1), writer_(STDERR_FILENO) {}
+
+void ErrorStream::Lines(std::string_view text) {
+    WipeProgress();
+    if (!terminal_) {
+        writer_.Write(text);
+        writer_.Flush();
+        return;
+    }
+    std::string shown;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        shown += EscapeForTerminal(text.substr(0, end));
+        shown += '\n';
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    writer_.Write(shown);
+    writer_.Flush();
+}
+
+void ErrorStream::Progress(std::string_view line) {
+    writer_.Write(kWipeLine);
+    writer_.Write(line);
+    writer_.Flush();
+    progressShown_ = true;
+}
+
+void ErrorStream::WipeProgress() {
+    if (progressShown_) {
+        writer_.Write(kWipeLine);
+        writer_.Flush();
+        progressShown_ = false;
+    }
+}
+
+void ProgressLine::Update(std::uint64_t done) {
+    const auto now = Clock::now();
+    if (now - shown_ < std::chrono::milliseconds(200) && done != total_) {
+        return;
+    }
+    shown_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
+    const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0.0;
+    errors_.Progress(std::to_string(done) + "/" + std::to_string(total_) + " points, " +
+                     std::to_string(std::llround(rate)) + " points/s, " +
+                     std::to_string(std::llround(left)) + " s left");
+}

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "tools/pid-trace/TraceOutput.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+// Standard error as a person reads it: escaped on a terminal, byte-exact elsewhere, with the
+// progress line (terminals only) wiped before anything else is written.
+class ErrorStream {
+public:
+    ErrorStream();
+
+    bool Terminal() const { return terminal_; }
+
+    // Writes whole lines; each line's text may come from the user.
+    void Lines(std::string_view text);
+    void Progress(std::string_view line);
+    void WipeProgress();
+
+private:
+    bool terminal_;
+    bool progressShown_ = false;
+    DescriptorWriter writer_;
+};
+
+// Points done, total, rate and time left, at most a few times a second.
+class ProgressLine {
+public:
+    ProgressLine(ErrorStream& errors, std::uint64_t total) : errors_(errors), total_(total) {}
+
+    void Update(std::uint64_t done);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    ErrorStream& errors_;
+    std::uint64_t total_;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point shown_{};
+};
