@@ -92,7 +92,7 @@ int Sweep(const TraceOptions& options, ErrorStream& errors, PictureFile* picture
     if (picture != nullptr) {
         pictures.emplace();
         if (grid.Axes().empty()) {
-            chart.emplace();
+            chart.emplace(options.Separator);
         } else {
             mapValues.resize(grid.PointCount());
         }

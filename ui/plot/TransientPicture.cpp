@@ -5,8 +5,9 @@
 
 #include <QPainter>
 
-TransientPicture::TransientPicture() {
+TransientPicture::TransientPicture(char32_t separator) {
     ConfigureTransientChart(chart_);
+    chart_.SetDecimalSeparator(separator);
 }
 
 void TransientPicture::ClearSeries(int series) {
@@ -14,9 +15,7 @@ void TransientPicture::ClearSeries(int series) {
 }
 
 void TransientPicture::ShowTrace(int series, const TraceBuffer& buffer) {
-    TChartSeries& target = chart_.Series(series);
-    target.Clear();
-    target.AddArray(buffer.data(), kTraceCapacity);
+    ::ShowTrace(chart_, series, buffer);
 }
 
 QByteArray TransientPicture::Draw(QSize size, PictureFormat format) {

@@ -6,10 +6,11 @@
 #include "ui/plot/Picture.h"
 
 // The window's transient chart Chart1 without the window: set up the same way, fed by a run's
-// chart operations the same way, drawn into a picture. Needs a QApplication.
+// chart operations the same way, drawn into a picture; its axis labels use the given decimal
+// separator. Needs a QApplication.
 class TransientPicture final : public ChartFeed {
 public:
-    TransientPicture();
+    explicit TransientPicture(char32_t separator);
 
     void ClearSeries(int series) override;
     void ShowTrace(int series, const TraceBuffer& buffer) override;

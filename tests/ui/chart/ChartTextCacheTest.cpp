@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/chart/ChartTextCache.h"
 
+#include "ui/chart/ClassicLook.h"
+
 #include <QTest>
 #include <QTransform>
 
@@ -27,7 +29,7 @@ private slots:
 };
 
 void ChartTextCacheTest::initTestCase() {
-    QFont::insertSubstitution("Arial", "Liberation Sans");
+    InstallClassicFontSubstitutions();
 }
 
 void ChartTextCacheTest::aFontChangeLaysTheTextsOutAgain() {
