@@ -5,6 +5,8 @@
 #include "simulation/ExtendedFloat.h"
 #include "ui/NumberText.h"
 
+#include <utility>
+
 namespace {
 
 // The output display's text before the first run.
@@ -29,8 +31,8 @@ private:
 
 } // namespace
 
-PointSession::PointSession(const InputTexts& texts, char32_t separator, double settleFraction)
-    : texts_(texts), separator_(separator), settleFraction_(settleFraction),
+PointSession::PointSession(InputTexts texts, char32_t separator, double settleFraction)
+    : texts_(std::move(texts)), separator_(separator), settleFraction_(settleFraction),
       outputText_(kDisplayStartText) {
     state_.Reset();
     try {

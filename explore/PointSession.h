@@ -31,7 +31,7 @@ public:
 // wait: each Press is one press of the start button. Each field text is parsed once.
 class PointSession final : private RegulatorHost {
 public:
-    PointSession(const InputTexts& texts, char32_t separator, double settleFraction);
+    PointSession(InputTexts texts, char32_t separator, double settleFraction);
 
     // The error report of start-up, when the initial output's text was not a number.
     const std::optional<std::string>& StartupError() const { return startupError_; }
@@ -53,7 +53,7 @@ private:
     // run stops before its first step anyway.
     double StoredOrZero(RegulatorField field);
 
-    const InputTexts& texts_;
+    InputTexts texts_;
     char32_t separator_;
     double settleFraction_;
     std::array<std::optional<long double>, kFieldInputCount> parsed_{};

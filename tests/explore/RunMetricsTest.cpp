@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,11 @@ struct EdgeCase {
     int PeakStep;
     int SettlingStep;
 };
+
+// Test names show the row's name, never the bytes of the row.
+void PrintTo(const EdgeCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class MetricEdges : public testing::TestWithParam<EdgeCase> {};
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -151,6 +152,11 @@ struct BadInput {
     std::vector<std::string> Args;
     std::string Message;
 };
+
+// Test names show the row's name, never the bytes of the row.
+void PrintTo(const BadInput& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class PidTraceBadInput : public testing::TestWithParam<BadInput> {};
 
@@ -312,6 +318,10 @@ struct WriteFailure {
     std::vector<std::string> Args;
     std::string Message;
 };
+
+void PrintTo(const WriteFailure& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class PidTraceWriteFailure : public testing::TestWithParam<WriteFailure> {};
 
