@@ -212,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--sweep", "Kp=0:1:100000", "--sweep", "Ki=0:1:100000"},
                  "the sweep's grid has more than 1000000000 points"},
         BadInput{"SweptTwice", {"--sweep", "Kp=0:1:2", "--sweep", "Kp=1:2:2"}, "Kp is swept twice"},
+        BadInput{"SetAndSwept", {"Kp=2", "--sweep", "Kp=0:1:2"}, "Kp is both set and swept"},
         BadInput{"JobsZero", {"--jobs", "0"}, "--jobs takes a count from 1 to 1024, not '0'"},
         BadInput{
             "JobsTooMany", {"--jobs", "5000"}, "--jobs takes a count from 1 to 1024, not '5000'"},

@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -271,13 +272,15 @@ TraceOptions Check(const RawOptions& raw) {
     TraceOptions options;
     options.Separator = raw.Separator ? ReadSeparator(*raw.Separator, !raw.Sweeps.empty())
                                       : RegionalDecimalSeparator();
+    std::array<bool, kFieldInputCount> assigned{};
     for (const std::string& assignment : raw.Assignments) {
         const std::size_t eq = assignment.find('=');
         if (eq == std::string::npos) {
             Fail("unknown argument '" + assignment + "' (fields are set as NAME=TEXT)");
         }
-        options.Texts[Slot(ReadInputName(std::string_view(assignment).substr(0, eq)))] =
-            assignment.substr(eq + 1);
+        const FieldInput input = ReadInputName(std::string_view(assignment).substr(0, eq));
+        options.Texts[Slot(input)] = assignment.substr(eq + 1);
+        assigned[Slot(input)] = true;
     }
     const std::optional<std::uint64_t> runs = ReadCount(raw.Runs);
     if (!runs) {
@@ -298,6 +301,9 @@ TraceOptions Check(const RawOptions& raw) {
             if (earlier.Input == axis.Input) {
                 Fail(std::string(InputName(axis.Input)) + " is swept twice");
             }
+        }
+        if (assigned[Slot(axis.Input)]) {
+            Fail(std::string(InputName(axis.Input)) + " is both set and swept");
         }
         options.Sweep.push_back(axis);
     }

@@ -50,7 +50,14 @@ QString LabelNumber(double value, char32_t separator) {
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     QString text = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
-    return text.replace(QLatin1Char('.'), QString::fromUtf8(EncodeUtf8(separator)));
+    text.replace(QLatin1Char('.'), QString::fromUtf8(EncodeUtf8(separator)));
+    // The exponent as the program's displays write it: 2,5E-6, 1E300.
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        const int exponent = text.mid(e + 1).toInt();
+        text = text.left(e) + QLatin1Char('E') + QString::number(exponent);
+    }
+    return text;
 }
 
 QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format) {
