@@ -2,9 +2,9 @@
 #include "simulation/RegulatorRun.h"
 #include "ui/FieldTexts.h"
 #include "ui/NumberText.h"
-#include "ui/chart/ClassicLook.h"
 #include "ui/chart/TChart.h"
 #include "ui/chart/TransientChart.h"
+#include "ui/chart/WindowLook.h"
 
 #include <QApplication>
 #include <QFont>
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     // The chart draws without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    InstallClassicFontSubstitutions();
+    InstallFontStandIns();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -13,7 +13,7 @@ std::string_view InputName(FieldInput input) {
     if (input == FieldInput::InitialOutput) {
         return kInitialOutputName;
     }
-    return kFieldTexts[Slot(input)].Name;
+    return FieldTextOf(static_cast<RegulatorField>(input)).Name;
 }
 
 std::optional<FieldInput> FindInput(std::string_view name) {

@@ -51,19 +51,19 @@ long double PointSession::ReadField(RegulatorField field) {
     return *value;
 }
 
-void PointSession::ClearSeries(int series) {
+void PointSession::ClearSeries(SeriesIndex series) {
     if (chart_ != nullptr) {
         chart_->ClearSeries(series);
     }
 }
 
-void PointSession::ShowTrace(int series, const TraceBuffer& buffer) {
+void PointSession::ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
     if (chart_ != nullptr) {
         chart_->ShowTrace(series, buffer);
     }
 }
 
-double PointSession::StoredOrZero(RegulatorField field) {
+double PointSession::storedOrZero(RegulatorField field) {
     try {
         return StoreDouble(ReadField(field));
     } catch (const Exception&) {
@@ -72,9 +72,9 @@ double PointSession::StoredOrZero(RegulatorField field) {
 }
 
 RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
-    const MetricsContext context{StoredOrZero(RegulatorField::Setpoint), state_.ProcessOutput,
-                                 StoredOrZero(RegulatorField::ErrorMin),
-                                 StoredOrZero(RegulatorField::ErrorMax), settleFraction_};
+    const MetricsContext context{storedOrZero(RegulatorField::Setpoint), state_.ProcessOutput,
+                                 storedOrZero(RegulatorField::ErrorMin),
+                                 storedOrZero(RegulatorField::ErrorMax), settleFraction_};
     MetricsObserver metrics(context);
     BothObservers observers(metrics, steps);
     chart_ = chart;

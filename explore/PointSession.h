@@ -23,8 +23,8 @@ struct RunReport {
 class ChartFeed {
 public:
     virtual ~ChartFeed() = default;
-    virtual void ClearSeries(int series) = 0;
-    virtual void ShowTrace(int series, const TraceBuffer& buffer) = 0;
+    virtual void ClearSeries(SeriesIndex series) = 0;
+    virtual void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) = 0;
 };
 
 // The window from a fresh start-up with the given texts in its fields, with no display and no
@@ -45,13 +45,13 @@ private:
     long double ReadField(RegulatorField field) override;
     void ShowError(double) override {}
     void ShowOutput(double) override {}
-    void ClearSeries(int series) override;
-    void ShowTrace(int series, const TraceBuffer& buffer) override;
+    void ClearSeries(SeriesIndex series) override;
+    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override;
     void Delay(int) override {}
 
     // The stored value of a field for the metrics; 0 when it cannot be read, in which case the
     // run stops before its first step anyway.
-    double StoredOrZero(RegulatorField field);
+    double storedOrZero(RegulatorField field);
 
     InputTexts texts_;
     char32_t separator_;

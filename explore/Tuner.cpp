@@ -80,7 +80,7 @@ public:
         current_ = opt;
         nlopt_set_lower_bounds(opt, lower_.data());
         nlopt_set_upper_bounds(opt, upper_.data());
-        nlopt_set_min_objective(opt, &Search::Objective, this);
+        nlopt_set_min_objective(opt, &Search::objective, this);
         nlopt_set_maxeval(opt, evaluations);
         nlopt_set_xtol_rel(opt, 1e-12);
         double cost = 0.0;
@@ -91,7 +91,7 @@ public:
     }
 
 private:
-    static double Objective(unsigned n, const double* x, double*, void* data) {
+    static double objective(unsigned n, const double* x, double*, void* data) {
         auto& search = *static_cast<Search*>(data);
         if (search.interrupt_) {
             nlopt_force_stop(search.current_);

@@ -2,7 +2,7 @@
 #include "tools/pid-trace/PictureOutput.h"
 
 #include "ui/NumberText.h"
-#include "ui/chart/ClassicLook.h"
+#include "ui/chart/WindowLook.h"
 
 #include <cerrno>
 #include <cmath>
@@ -74,8 +74,8 @@ PictureApplication::PictureApplication() {
     qInstallMessageHandler(ReportQtFailures);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     application_ = std::make_unique<QApplication>(argc_, argv_);
-    InstallClassicFontSubstitutions();
-    QApplication::setPalette(ClassicPalette());
+    InstallFontStandIns();
+    QApplication::setPalette(WindowPalette());
 }
 
 // The metric a heat map shows for a point; not a number where the run stopped.

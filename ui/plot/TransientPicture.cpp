@@ -10,12 +10,12 @@ TransientPicture::TransientPicture(char32_t separator) {
     chart_.SetDecimalSeparator(separator);
 }
 
-void TransientPicture::ClearSeries(int series) {
-    chart_.Series(series).Clear();
+void TransientPicture::ClearSeries(SeriesIndex series) {
+    chart_.Series(static_cast<int>(series)).Clear();
 }
 
-void TransientPicture::ShowTrace(int series, const TraceBuffer& buffer) {
-    ::ShowTrace(chart_, series, buffer);
+void TransientPicture::ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
+    ::ShowTrace(chart_, static_cast<int>(series), buffer);
 }
 
 QByteArray TransientPicture::Draw(QSize size, PictureFormat format) {

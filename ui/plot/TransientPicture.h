@@ -12,8 +12,8 @@ class TransientPicture final : public ChartFeed {
 public:
     explicit TransientPicture(char32_t separator);
 
-    void ClearSeries(int series) override;
-    void ShowTrace(int series, const TraceBuffer& buffer) override;
+    void ClearSeries(SeriesIndex series) override;
+    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override;
 
     QByteArray Draw(QSize size, PictureFormat format);
 

@@ -3,7 +3,7 @@
 
 #include "ui/RegionalSeparator.h"
 #include "ui/ReportText.h"
-#include "ui/chart/ClassicLook.h"
+#include "ui/chart/WindowLook.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEvent>
@@ -35,9 +35,9 @@ QString ApplicationTitle(const QString& executablePath) {
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv), title_(ApplicationTitle(applicationFilePath())),
       decimalSeparator_(RegionalDecimalSeparator()), reporter_(ShowErrorBox) {
-    InstallClassicFontSubstitutions();
+    InstallFontStandIns();
     setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    setPalette(ClassicPalette());
+    setPalette(WindowPalette());
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);

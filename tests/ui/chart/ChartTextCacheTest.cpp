@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/chart/ChartTextCache.h"
 
-#include "ui/chart/ClassicLook.h"
+#include "ui/chart/WindowLook.h"
 
 #include <QTest>
 #include <QTransform>
@@ -29,7 +29,7 @@ private slots:
 };
 
 void ChartTextCacheTest::initTestCase() {
-    InstallClassicFontSubstitutions();
+    InstallFontStandIns();
 }
 
 void ChartTextCacheTest::aFontChangeLaysTheTextsOutAgain() {

@@ -4,10 +4,10 @@
 #include "tests/support/ChartHost.h"
 #include "ui/NumberText.h"
 #include "ui/chart/ChartScale.h"
-#include "ui/chart/ClassicLook.h"
 #include "ui/chart/TFastLineSeries.h"
 #include "ui/chart/TLineSeries.h"
 #include "ui/chart/TransientChart.h"
+#include "ui/chart/WindowLook.h"
 
 #include <QApplication>
 #include <QImage>
@@ -151,7 +151,7 @@ private slots:
 };
 
 void TChartTest::initTestCase() {
-    InstallClassicFontSubstitutions();
+    InstallFontStandIns();
 }
 
 void TChartTest::seriesAreSetUpInOrder() {

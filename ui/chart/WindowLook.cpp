@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "ui/chart/ClassicLook.h"
+#include "ui/chart/WindowLook.h"
 
 #include <QColor>
 #include <QFont>
 #include <QStringList>
 
-void InstallClassicFontSubstitutions() {
+void InstallFontStandIns() {
     const QStringList standIns{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), standIns);
     QFont::insertSubstitutions(QStringLiteral("Arial"), standIns);
 }
 
-QPalette ClassicPalette() {
+QPalette WindowPalette() {
     const QColor buttonFace(212, 208, 200);
     QPalette palette(buttonFace, buttonFace);
     palette.setColor(QPalette::Light, Qt::white);
