@@ -7,6 +7,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -189,13 +190,18 @@ SweepEnd RunOrderedSweep(std::uint64_t begin, std::uint64_t end, unsigned jobs,
                          const SweepCallbacks& callbacks, const std::atomic<bool>& interrupt) {
     Sweep sweep(begin, end, jobs, callbacks, interrupt);
     const std::uint64_t threads = std::min<std::uint64_t>(jobs, end - begin);
-    if (threads <= 1) {
-        sweep.Work();
-    } else {
-        std::vector<std::jthread> workers;
-        for (std::uint64_t t = 0; t < threads; ++t) {
+    std::vector<std::jthread> workers;
+    for (std::uint64_t t = 0; threads > 1 && t < threads; ++t) {
+        try {
             workers.emplace_back([&sweep] { sweep.Work(); });
+        } catch (const std::system_error&) {
+            // The system gives no more threads; the ones running share the points.
+            break;
         }
     }
+    if (workers.empty()) {
+        sweep.Work();
+    }
+    workers.clear();
     return sweep.Finish();
 }

@@ -245,6 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"PlotOneSweptField",
                  {"--plot", "/tmp/map.png", "--sweep", "Kp=0:1:2"},
                  "--plot draws a sweep as a heat map, which needs exactly two swept fields"},
+        BadInput{
+            "PlotMapWithoutRuns",
+            {"--plot", "/tmp/map.png", "--runs", "0", "--sweep", "Kp=0:1:2", "--sweep", "Ki=0:1:2"},
+            "--plot draws each point's last run and needs --runs 1 or more with --sweep"},
         BadInput{"PlotUnwritable",
                  {"--plot", "/nonexistent-folder/chart.png"},
                  "cannot write the picture '/nonexistent-folder/chart.png': No such file or "

@@ -362,6 +362,9 @@ TraceOptions Check(const RawOptions& raw) {
         if (raw.Shard) {
             Fail("--plot cannot draw a shard of a sweep");
         }
+        if (!options.Sweep.empty() && options.Runs == 0) {
+            Fail("--plot draws each point's last run and needs --runs 1 or more with --sweep");
+        }
         options.PlotPath = path;
     }
     return options;
