@@ -68,7 +68,7 @@ private:
 class Sweep::Output final : public PointOutput {
 public:
     // The output of a batch of points, the first of them given.
-    Output(Sweep& sweep, std::uint64_t first) : sweep_(sweep), point_(first) {}
+    Output(Sweep& sweep, std::uint64_t first) : sweep_(sweep), first_(first) {}
 
     void Write(int stream, std::string_view text) override {
         if (blocks_.empty() || blocks_.back().Stream != stream) {
@@ -89,9 +89,9 @@ private:
     void handOnIfAllowed() {
         std::unique_lock lock(sweep_.mutex_);
         if (bytes_ >= kHoldBytes) {
-            sweep_.waitFor(lock, [&] { return sweep_.turn_ == point_ || sweep_.stopping(); });
+            sweep_.waitFor(lock, [&] { return sweep_.turn_ == first_ || sweep_.stopping(); });
         }
-        if (sweep_.turn_ == point_ && !sweep_.stopping()) {
+        if (sweep_.turn_ == first_ && !sweep_.stopping()) {
             sweep_.hand(blocks_);
             bytes_ = 0;
         } else if (sweep_.stopping()) {
@@ -101,7 +101,7 @@ private:
     }
 
     Sweep& sweep_;
-    std::uint64_t point_;
+    std::uint64_t first_;
     std::vector<OutputBlock> blocks_;
     std::size_t bytes_ = 0;
 };
