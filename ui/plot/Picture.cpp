@@ -2,8 +2,10 @@
 #include "ui/plot/Picture.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QSvgGenerator>
 
 QByteArray RenderPicture(QSize size, PictureFormat format,
@@ -22,6 +24,9 @@ QByteArray RenderPicture(QSize size, PictureFormat format,
     } else {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
+        // Sizes and fonts as on the screen the PNG and the window are drawn for, so that one
+        // pixel of the picture is one CSS pixel of a viewer.
+        svg.setResolution(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         QPainter painter(&svg);
