@@ -33,6 +33,10 @@ const TraceOptions& SweepOptions() {
     return options;
 }
 
+std::string Unchanged(std::string_view report) {
+    return std::string(report);
+}
+
 // Collects a point's output, as a sweep's worker does.
 class Collected final : public PointOutput {
 public:
@@ -48,7 +52,7 @@ void BM_SweepPoint(benchmark::State& bench) {
     for (auto _ : bench) {
         Collected out;
         grid.TextsAt(point, texts);
-        WritePoint(SweepOptions(), grid, texts, out);
+        WritePoint(SweepOptions(), grid, texts, out, Unchanged);
         point = (point + 1) % grid.PointCount();
         benchmark::DoNotOptimize(out.Text.data());
     }
@@ -63,7 +67,7 @@ void BM_Sweep100x100(benchmark::State& bench) {
     callbacks.Produce = [&](std::uint64_t point, PointOutput& out) {
         InputTexts texts;
         grid.TextsAt(point, texts);
-        WritePoint(SweepOptions(), grid, texts, out);
+        WritePoint(SweepOptions(), grid, texts, out, Unchanged);
     };
     std::size_t bytes = 0;
     callbacks.Consume = [&](const OutputBlock& block) {

@@ -364,13 +364,43 @@ TEST(PidTraceInterrupt, StopsASweepWithWholeLines) {
     EXPECT_GE(SplitLines(r.Out).size(), 2000u);
 }
 
+// Standard error without the progress lines a sweep shows on a terminal: each one is drawn after
+// a carriage return and an erase to the end of the line, and erased the same way.
+std::string WithoutProgress(std::string text) {
+    const std::string wipe = "\r\x1b[K";
+    for (std::size_t at = text.find(wipe); at != std::string::npos; at = text.find(wipe, at)) {
+        const std::size_t next = text.find(wipe, at + wipe.size());
+        text.erase(at, next == std::string::npos ? std::string::npos : next + wipe.size() - at);
+    }
+    return text;
+}
+
 TEST(PidTraceTerminal, ControlCharactersOfAFieldTextAreEscapedOnlyOnATerminal) {
-    const std::vector<std::string> args = {"--separator", ",", "Kp=\x1b[2J\xd0\xa4\x07"};
-    const TraceOutcome terminal = RunPidTrace({args, "C.UTF-8", Output::File, false, true});
-    EXPECT_EQ(terminal.Status, 1);
-    EXPECT_EQ(terminal.Err, "'\\x1b[2J\xd0\xa4\\x07' is not a valid floating point value.\n");
-    const TraceOutcome file = RunPidTrace({args, "C.UTF-8", Output::File, false, false});
-    EXPECT_EQ(file.Err, "'\x1b[2J\xd0\xa4\x07' is not a valid floating point value.\n");
+    for (const bool sweep : {false, true}) {
+        std::vector<std::string> args = {"--separator", ",", "Kp=\x1b[2J\xd0\xa4\n\x07"};
+        if (sweep) {
+            args.insert(args.end(), {"--sweep", "Ki=0:1:2"});
+        }
+        const std::string times = sweep ? "twice" : "once";
+        const TraceOutcome terminal = RunPidTrace({args, "C.UTF-8", Output::File, false, true});
+        EXPECT_EQ(terminal.Status, 1);
+        const std::string shown =
+            "'\\x1b[2J\xd0\xa4\\x0a\\x07' is not a valid floating point value.\n";
+        EXPECT_EQ(WithoutProgress(terminal.Err), sweep ? shown + shown : shown) << times;
+        const TraceOutcome file = RunPidTrace({args, "C.UTF-8", Output::File, false, false});
+        const std::string exact = "'\x1b[2J\xd0\xa4\n\x07' is not a valid floating point value.\n";
+        EXPECT_EQ(file.Err, sweep ? exact + exact : exact) << times;
+    }
+    const TraceOutcome usage = RunPidTrace({{"G\x1b"
+                                             "ain=1"},
+                                            "C.UTF-8",
+                                            Output::File,
+                                            false,
+                                            true});
+    EXPECT_EQ(usage.Err.rfind("pid-trace: unknown field 'G\\x1b"
+                              "ain' (fields: ",
+                              0),
+              0u);
 }
 
 std::string ReadBytes(const std::string& path) {

@@ -13,21 +13,17 @@ constexpr std::string_view kWipeLine = "\r\x1b[K";
 
 ErrorStream::ErrorStream() : terminal_(isatty(STDERR_FILENO) == 1), writer_(STDERR_FILENO) {}
 
-void ErrorStream::Lines(std::string_view text) {
+std::string ErrorStream::Shown(std::string_view message) const {
+    return terminal_ ? EscapeForTerminal(message) : std::string(message);
+}
+
+void ErrorStream::Report(std::string_view message) {
+    Write(Shown(message) + '\n');
+}
+
+void ErrorStream::Write(std::string_view lines) {
     WipeProgress();
-    if (!terminal_) {
-        writer_.Write(text);
-        writer_.Flush();
-        return;
-    }
-    std::string shown;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        shown += EscapeForTerminal(text.substr(0, end));
-        shown += '\n';
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-    writer_.Write(shown);
+    writer_.Write(lines);
     writer_.Flush();
 }
 

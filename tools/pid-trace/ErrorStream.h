@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Standard error as a person reads it: escaped on a terminal, byte-exact elsewhere, with the
@@ -14,9 +15,13 @@ public:
     ErrorStream();
 
     bool Terminal() const { return terminal_; }
+    // A message as this stream shows it: with control characters escaped on a terminal.
+    std::string Shown(std::string_view message) const;
 
-    // Writes whole lines; each line's text may come from the user.
-    void Lines(std::string_view text);
+    // One message, which may quote the user's texts, as a line.
+    void Report(std::string_view message);
+    // Whole lines fit to show already (see ShownReport).
+    void Write(std::string_view lines);
     void Progress(std::string_view line);
     void WipeProgress();
 

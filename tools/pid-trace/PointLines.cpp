@@ -36,12 +36,12 @@ std::string SweptPrefix(const SweepGrid& grid, const InputTexts& texts) {
 } // namespace
 
 PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, const InputTexts& texts,
-                        PointOutput& out, ChartFeed* chart) {
+                        PointOutput& out, const ReportShown& shown, ChartFeed* chart) {
     const std::string prefix = SweptPrefix(grid, texts);
     PointSession session(texts, options.Separator, options.SettleFraction);
     PointOutcome outcome;
     if (session.StartupError()) {
-        out.Write(kErrorStream, ReportText(*session.StartupError()) + '\n');
+        out.Write(kErrorStream, shown(ReportText(*session.StartupError())) + '\n');
         outcome.Reported = true;
     }
     std::string lines;
@@ -57,7 +57,7 @@ PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, cons
         }
         out.Write(kOutputStream, lines);
         if (report.Error) {
-            out.Write(kErrorStream, ReportText(*report.Error) + '\n');
+            out.Write(kErrorStream, shown(ReportText(*report.Error)) + '\n');
             outcome.Reported = true;
         }
     }

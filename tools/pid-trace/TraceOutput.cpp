@@ -131,7 +131,7 @@ std::string EscapeForTerminal(std::string_view text) {
         }
         const char32_t c = decoded->Character;
         const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-        if (control && c != U'\n') {
+        if (control) {
             AppendHex(shown, static_cast<unsigned>(c));
         } else {
             shown.append(text.substr(0, decoded->Length));

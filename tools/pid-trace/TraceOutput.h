@@ -44,7 +44,7 @@ private:
     std::chrono::steady_clock::time_point flushed_ = std::chrono::steady_clock::now();
 };
 
-// The text as a terminal should show it: control characters and bytes that are no UTF-8 as
-// escapes such as \x1b, so a field text cannot send commands to the terminal. Printable
-// characters, UTF-8 included, stay as they are.
+// The text as a terminal should show it: control characters (line breaks included) and bytes
+// that are no UTF-8 as escapes such as \x1b, so a field text cannot send commands to the
+// terminal. Printable characters, UTF-8 included, stay as they are.
 std::string EscapeForTerminal(std::string_view text);

@@ -47,7 +47,7 @@ public:
         if (stream == kErrorStream) {
             // A report follows the lines of the run it stopped.
             failed_ = !out_.Flush() || failed_;
-            errors_.Lines(text);
+            errors_.Write(text);
         } else if (!out_.Write(text)) {
             failed_ = true;
         }
@@ -62,15 +62,15 @@ private:
 };
 
 int WriteFailure(ErrorStream& errors, int error) {
-    errors.Lines(std::string("pid-trace: cannot write the output: ") + std::strerror(error) + '\n');
+    errors.Report(std::string("pid-trace: cannot write the output: ") + std::strerror(error));
     return 1;
 }
 
 int WritePicture(PictureFile& file, const QByteArray& bytes, ErrorStream& errors,
                  const std::string& path) {
     if (!file.Write(bytes)) {
-        errors.Lines("pid-trace: cannot write the picture '" + path + "': " + std::strerror(errno) +
-                     '\n');
+        errors.Report("pid-trace: cannot write the picture '" + path +
+                      "': " + std::strerror(errno));
         return 1;
     }
     return 0;
@@ -100,13 +100,14 @@ int Sweep(const TraceOptions& options, ErrorStream& errors, PictureFile* picture
     const TuneMetric mapMetric = options.Tune.value_or(TuneMetric::Iae);
 
     std::atomic<bool> reported = false;
+    const ReportShown shown = [&errors](std::string_view report) { return errors.Shown(report); };
     ProgressLine progress(errors, range.End - range.Begin);
     SweepCallbacks callbacks;
     callbacks.Produce = [&](std::uint64_t point, PointOutput& pointOut) {
         InputTexts texts;
         grid.TextsAt(point, texts);
         const PointOutcome outcome =
-            WritePoint(options, grid, texts, pointOut, chart ? &*chart : nullptr);
+            WritePoint(options, grid, texts, pointOut, shown, chart ? &*chart : nullptr);
         if (outcome.Reported) {
             reported = true;
         }
@@ -118,7 +119,7 @@ int Sweep(const TraceOptions& options, ErrorStream& errors, PictureFile* picture
         if (block.Stream == kErrorStream) {
             // A report follows the lines of the run it stopped, as in a terminal.
             const bool written = out.Flush();
-            errors.Lines(block.Text);
+            errors.Write(block.Text);
             return written;
         }
         return out.Write(block.Text);
@@ -136,7 +137,7 @@ int Sweep(const TraceOptions& options, ErrorStream& errors, PictureFile* picture
     case SweepEnd::SinkFailed:
         return WriteFailure(errors, out.Error());
     case SweepEnd::Interrupted:
-        errors.Lines("pid-trace: interrupted\n");
+        errors.Report("pid-trace: interrupted");
         return 130;
     case SweepEnd::Completed:
         break;
@@ -168,14 +169,14 @@ int TuneGains(const TraceOptions& options, ErrorStream& errors, PictureFile* pic
             }
         });
     if (tuned.Interrupted) {
-        errors.Lines("pid-trace: interrupted\n");
+        errors.Report("pid-trace: interrupted");
         return 130;
     }
-    errors.Lines("pid-trace: the search took " +
-                 std::to_string((tuned.GridPoints + tuned.SearchPoints) * options.Runs) +
-                 " runs (" + std::to_string(tuned.GridPoints) + " grid points, " +
-                 std::to_string(tuned.SearchPoints) + " points of the optimiser, " +
-                 std::to_string(options.Runs) + " per point)\n");
+    errors.Report("pid-trace: the search took " +
+                  std::to_string((tuned.GridPoints + tuned.SearchPoints) * options.Runs) +
+                  " runs (" + std::to_string(tuned.GridPoints) + " grid points, " +
+                  std::to_string(tuned.SearchPoints) + " points of the optimiser, " +
+                  std::to_string(options.Runs) + " per point)");
 
     // The best point, printed as a sweep prints a point.
     DescriptorWriter out(STDOUT_FILENO);
@@ -183,7 +184,8 @@ int TuneGains(const TraceOptions& options, ErrorStream& errors, PictureFile* pic
         return WriteFailure(errors, out.Error());
     }
     DirectOutput lines(out, errors);
-    const PointOutcome outcome = WritePoint(options, grid, tuned.Texts, lines);
+    const ReportShown shown = [&errors](std::string_view report) { return errors.Shown(report); };
+    const PointOutcome outcome = WritePoint(options, grid, tuned.Texts, lines, shown);
     if (lines.Failed() || !out.Flush()) {
         return WriteFailure(errors, out.Error());
     }
@@ -230,8 +232,8 @@ int main(int argc, char** argv) {
     const ParsedCommandLine command = ParseCommandLine(argc, argv);
     if (!command.Options) {
         if (!command.UsageProblem.empty()) {
-            errors.Lines("pid-trace: " + command.UsageProblem + '\n');
-            errors.Lines(ShortUsage());
+            errors.Report("pid-trace: " + command.UsageProblem);
+            errors.Write(ShortUsage());
         } else if (!std::cout.flush()) {
             return WriteFailure(errors, errno);
         }
@@ -243,8 +245,8 @@ int main(int argc, char** argv) {
         std::string problem;
         picture = PictureFile::Open(*options.PlotPath, problem);
         if (!picture) {
-            errors.Lines("pid-trace: " + problem + '\n');
-            errors.Lines(ShortUsage());
+            errors.Report("pid-trace: " + problem);
+            errors.Write(ShortUsage());
             return 2;
         }
     }
