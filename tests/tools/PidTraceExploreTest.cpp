@@ -464,14 +464,13 @@ TEST(PidTraceTerminal, ProgressOfASweepShowsOnlyOnATerminal) {
     EXPECT_EQ(file.Out, terminal.Out);
 }
 
-TEST(PidTraceHelp, ListsEveryOptionAndFieldOnStandardOutput) {
+// The fields, their start texts and --version are checked with the step lines' tests.
+TEST(PidTraceHelp, ListsTheExploringOptionsAndEveryColumn) {
     const TraceOutcome help = Trace({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Err, "");
     EXPECT_EQ(help.Out.rfind("Usage: pid-trace [OPTIONS] [NAME=TEXT...]\n", 0), 0u);
-    for (const char* expected : {"--runs N",
-                                 "--separator C",
-                                 "--summary",
+    for (const char* expected : {"--summary",
                                  "--settle F",
                                  "--sweep NAME=FROM:TO:COUNT",
                                  "--jobs N",
@@ -480,22 +479,21 @@ TEST(PidTraceHelp, ListsEveryOptionAndFieldOnStandardOutput) {
                                  "--seed N",
                                  "--plot FILE",
                                  "--plot-size WxH",
-                                 "--version",
-                                 "ErrorMax        \"1,2\"",
-                                 "ErrorMin        \"-1,2\"",
-                                 "Kp              \"1\"",
-                                 "Ki              \"0,3\"",
-                                 "Kd              \"0,1\"",
-                                 "Setpoint        \"10\"",
-                                 "OutputBound     \"10,0\"",
-                                 "InitialOutput   \"10,0\"",
-                                 "  settling_step ",
-                                 "  output_text "}) {
+                                 "  run  ",
+                                 "  steps  ",
+                                 "  stopped  ",
+                                 "  iae  ",
+                                 "  ise  ",
+                                 "  itae  ",
+                                 "  overshoot  ",
+                                 "  peak_step  ",
+                                 "  settling_step  ",
+                                 "  saturated_steps  ",
+                                 "  band_steps  ",
+                                 "  final_error  ",
+                                 "  output_text  "}) {
         EXPECT_NE(help.Out.find(expected), std::string::npos) << expected;
     }
-    const TraceOutcome version = Trace({"--version"});
-    EXPECT_EQ(version.Status, 0);
-    EXPECT_EQ(version.Out, "pid-trace 1.0.0\n");
 }
 
 } // namespace

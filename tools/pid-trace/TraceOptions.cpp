@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::string_view kVersion = "pid-trace 1.0.0";
+constexpr std::string_view kVersion = "pid-trace " PID_VERSION;
 constexpr unsigned kMaxJobs = 1024;
 constexpr int kMaxPlotSide = 16384;
 // A heat map holds one value per grid point until it is drawn.
@@ -158,7 +158,7 @@ std::string HelpFooter() {
     const InputTexts defaults = DefaultInputTexts();
     for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
         const std::string_view name = InputName(static_cast<FieldInput>(slot));
-        footer += "  " + std::string(name) + std::string(16 - name.size(), ' ') + '"' +
+        footer += "  " + std::string(name) + std::string(15 - name.size(), ' ') + '"' +
                   defaults[slot] + '"' +
                   (slot == Slot(FieldInput::InitialOutput)
                        ? "  (the process output at start-up, before the first run)"
