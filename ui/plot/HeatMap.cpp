@@ -103,12 +103,14 @@ QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format) {
 
         const QString title = map.Metric + QStringLiteral(" of the last run over ") +
                               map.Across.Name + QStringLiteral(" and ") + map.Up.Name;
-        const QString best = QStringLiteral("best: ") + map.Across.Name + QStringLiteral(" ") +
-                             LabelNumber(map.BestAcross, sep) + QStringLiteral(", ") + map.Up.Name +
-                             QStringLiteral(" ") + LabelNumber(map.BestUp, sep) +
-                             QStringLiteral(", ") + map.Metric + QStringLiteral(" ") +
-                             LabelNumber(map.Best, sep) +
-                             (anyStopped ? QStringLiteral("; grey: the run stopped") : QString());
+        const QString best =
+            !anyValue
+                ? QStringLiteral("every run stopped")
+                : QStringLiteral("best: ") + map.Across.Name + QStringLiteral(" ") +
+                      LabelNumber(map.BestAcross, sep) + QStringLiteral(", ") + map.Up.Name +
+                      QStringLiteral(" ") + LabelNumber(map.BestUp, sep) + QStringLiteral(", ") +
+                      map.Metric + QStringLiteral(" ") + LabelNumber(map.Best, sep) +
+                      (anyStopped ? QStringLiteral("; grey: the run stopped") : QString());
 
         // Plot area: room for the titles above, the axis names and labels left and below, the
         // colour scale and its labels on the right.
@@ -173,25 +175,27 @@ QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format) {
         painter.restore();
 
         // The best point: a ring that shows on every colour.
-        const auto position = [](double value, const std::vector<double>& values, double start,
-                                 double cell) {
-            const double first = values.front(), last = values.back();
-            const double index =
-                values.size() > 1 && last != first
-                    ? (value - first) / (last - first) * static_cast<double>(values.size() - 1)
-                    : 0.0;
-            return start + (index + 0.5) * cell;
-        };
-        const QPointF mark(position(map.BestAcross, map.Across.Values, plot.left(), cellWidth),
-                           plot.bottom() + 1 -
-                               position(map.BestUp, map.Up.Values, 0.0, cellHeight));
-        const double radius = std::clamp(std::min(cellWidth, cellHeight) / 2, 5.0, 10.0);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::white, 3));
-        painter.drawEllipse(mark, radius, radius);
-        painter.setPen(QPen(Qt::black, 1.5));
-        painter.drawEllipse(mark, radius, radius);
-        painter.setRenderHint(QPainter::Antialiasing, false);
+        if (anyValue) {
+            const auto position = [](double value, const std::vector<double>& values, double start,
+                                     double cell) {
+                const double first = values.front(), last = values.back();
+                const double index =
+                    values.size() > 1 && last != first
+                        ? (value - first) / (last - first) * static_cast<double>(values.size() - 1)
+                        : 0.0;
+                return start + (index + 0.5) * cell;
+            };
+            const QPointF mark(position(map.BestAcross, map.Across.Values, plot.left(), cellWidth),
+                               plot.bottom() + 1 -
+                                   position(map.BestUp, map.Up.Values, 0.0, cellHeight));
+            const double radius = std::clamp(std::min(cellWidth, cellHeight) / 2, 5.0, 10.0);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(Qt::white, 3));
+            painter.drawEllipse(mark, radius, radius);
+            painter.setPen(QPen(Qt::black, 1.5));
+            painter.drawEllipse(mark, radius, radius);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        }
 
         // The colour scale: low at the bottom, as on the left axis.
         const QRect scale(plot.right() + 2 * kGap, plot.top(), kScaleWidth, plot.height());
