@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/window/TRichEdit.h"
 
+#include <QMimeData>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -30,4 +31,14 @@ QString TRichEdit::Text() const {
         paragraphs.append(block.text());
     }
     return paragraphs.join(kParagraphEnd);
+}
+
+bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source != nullptr && source->hasText() && QTextEdit::canInsertFromMimeData(source);
+}
+
+void TRichEdit::insertFromMimeData(const QMimeData* source) {
+    if (canInsertFromMimeData(source)) {
+        QTextEdit::insertFromMimeData(source);
+    }
 }

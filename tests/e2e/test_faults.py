@@ -1,0 +1,200 @@
+# SPDX-License-Identifier: MIT
+"""pid-regulator where a new user broke it: pastes from an empty clipboard, click storms under a
+small stack, huge field texts, small and scaled screens, the taskbar text, a linked executable,
+no display at all.
+
+Run: python3 test_faults.py --program <build>/bin/pid-regulator [unittest arguments]
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x11 import Session, TimeoutError_, wait_for  # noqa: E402
+
+PROGRAM = None
+ARTIFACTS = None
+
+MAIN_TITLE = r"10\*sin\(\(i-pid\)/40\)\."
+COMMA = "ru_RU.UTF-8"
+
+# Client-area rectangles (x, y, width, height) of the layout, in the window's own pixels.
+CHART = (208, 20, 769, 465)
+BUTTON = (48, 456, 121, 25)
+RICH_EDIT = (8, 496, 969, 49)
+EDIT1 = (16 + 24, 16 + 40, 129, 21)
+LABEL7 = (16 + 112, 16 + 368, 33, 13)
+# Everything a run changes: both displays and the chart.
+LIVE = (LABEL7[0], CHART[1], CHART[0] + CHART[2] - LABEL7[0], CHART[3])
+BLUE = (0, 0, 255)
+
+# A run changes the chart at every step (about 64 per second); this long without a change
+# means no run is going on.
+QUIET = 1.0
+
+
+def is_dark(r, g, b):
+    return r + g + b < 200
+
+
+class Window:
+    """A top-level window of the program on the screen; rectangles are in its client pixels,
+    which the scale factor maps to screen pixels."""
+
+    def __init__(self, session, window, scale=1.0):
+        self.session = session
+        self.window = window
+        self.scale = scale
+        self.origin = session.client_origin(window)
+
+    def absolute(self, rect):
+        x, y, w, h = (round(v * self.scale) for v in rect)
+        return (self.origin[0] + x, self.origin[1] + y, w, h)
+
+    def shot(self, rect):
+        return self.session.screenshot(self.absolute(rect))
+
+    def point(self, rect, dx=None, dy=None):
+        x, y, w, h = self.absolute(rect)
+        return (x + (w // 2 if dx is None else round(dx * self.scale)),
+                y + (h // 2 if dy is None else round(dy * self.scale)))
+
+    def click(self, rect, button=1, dx=None, dy=None):
+        self.session.click(*self.point(rect, dx, dy), button=button)
+        # The pointer is part of the screen's picture; keep it out of the rectangles looked at.
+        self.session.move_mouse_away()
+
+    def wait_quiet(self, rect, timeout=60):
+        """Waits until the rectangle has not changed for QUIET seconds; returns the picture."""
+        deadline = time.monotonic() + timeout
+        last = self.shot(rect)
+        changed = time.monotonic()
+        while time.monotonic() - changed < QUIET:
+            if time.monotonic() > deadline:
+                raise TimeoutError_(f"the window kept changing for {timeout} s")
+            time.sleep(0.05)
+            current = self.shot(rect)
+            if current.data != last.data:
+                last, changed = current, time.monotonic()
+        return last
+
+
+class Faults(unittest.TestCase):
+    def session(self, **size):
+        session = Session(**size)
+        session.__enter__()
+        self.addCleanup(session.close)
+        return session
+
+    def started(self, session, argv=None, scale=1.0, lang=COMMA, **env):
+        """Starts the program and waits until its main window has painted its chart."""
+        program = session.start(argv or [PROGRAM], LANG=lang, **env)
+        window = Window(session, session.wait_window(MAIN_TITLE, program=program), scale)
+        wait_for(lambda: window.shot(CHART).count_colour(BLUE) > 0, 30, "the first paint")
+        return program, window
+
+    def keep(self, image, name):
+        if ARTIFACTS:
+            os.makedirs(ARTIFACTS, exist_ok=True)
+            image.save(os.path.join(ARTIFACTS, f"{self.id().split('.')[-1]}-{name}.ppm"))
+
+    def assertExitsCleanly(self, session, program, window, timeout=30):
+        session.close_window(window.window)
+        self.assertEqual(program.wait_exit(timeout), 0, program.output())
+
+    def assertAlive(self, program, what):
+        time.sleep(0.3)
+        self.assertTrue(program.running(), f"the program died after {what}:\n{program.output()}")
+
+    # Pastes -------------------------------------------------------------------------------
+
+    def fill_selection(self, session, selection, text):
+        """Makes xclip own the selection with the text until the session ends."""
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write(text)
+        self.addCleanup(os.unlink, f.name)
+        session.start(["xclip", "-quiet", "-selection", selection, "-i", f.name])
+        wait_for(lambda: session.tool(["xclip", "-o", "-selection", selection],
+                                      check=False).stdout.decode() == text,
+                 10, f"xclip to own the {selection} selection")
+
+    def test_pasting_from_an_empty_clipboard_is_ignored(self):
+        # A fresh X server: neither the clipboard nor the primary selection has an owner.
+        session = self.session()
+        program, window = self.started(session)
+        description = window.shot(RICH_EDIT)
+        for target, rect in (("the description", RICH_EDIT), ("Edit1", EDIT1)):
+            window.click(rect)
+            for keys in ("ctrl+v", "shift+Insert"):
+                session.key(keys)
+                self.assertAlive(program, f"{keys} in {target}")
+            window.click(rect, button=2)
+            self.assertAlive(program, f"a middle click in {target}")
+            # The context menu offers Paste; with nothing to paste it does nothing.
+            window.click(rect, button=3)
+            session.key("p")
+            session.key("Escape")
+            self.assertAlive(program, f"the context menu's Paste in {target}")
+        after = window.shot(RICH_EDIT)
+        changed = sum(a != b for a, b in zip(description.data, after.data))
+        self.assertLess(changed, 3 * 60, "only the caret may differ in the description")
+        self.assertExitsCleanly(session, program, window)
+
+    def test_pasting_text_still_works(self):
+        session = self.session()
+        program, window = self.started(session)
+        text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+        self.fill_selection(session, "clipboard", text)
+        left, right = (30, 2, 100, 20), (400, 2, 560, 45)
+        for keys in ("ctrl+v", "shift+Insert"):
+            window.click(RICH_EDIT)
+            session.key("ctrl+a")
+            session.key("BackSpace")
+            wait_for(lambda: window.shot(RICH_EDIT).count(is_dark, left) == 0, 5,
+                     "the description box to be empty")
+            session.key(keys)
+            pasted = wait_for(lambda: (lambda box: box if box.count(is_dark, left) > 20 else None)(
+                window.shot(RICH_EDIT)), 5, f"{keys} to paste")
+            self.assertEqual(pasted.count(is_dark, right), 0, "only the pasted text is shown")
+        # A middle click pastes the primary selection where it lands, at the end of the text.
+        self.fill_selection(session, "primary", "M" * 80)
+        window.click(RICH_EDIT, button=2, dx=right[0] + 10)
+        wait_for(lambda: window.shot(RICH_EDIT).count(is_dark, right) > 50, 5,
+                 "the middle click to paste")
+        self.keep(window.shot(RICH_EDIT), "pasted")
+
+        # Into a field: Kp becomes a text that is not a number, which the run reports.
+        window.click(EDIT1)
+        session.key("ctrl+a")
+        session.key("ctrl+v")
+        window.click(BUTTON)
+        report = session.wait_window("^pid-regulator$", timeout=20)
+        session.activate(report)
+        session.key("Return")
+        session.wait_no_window("^pid-regulator$")
+        self.assertExitsCleanly(session, program, window)
+
+
+def main():
+    global PROGRAM, ARTIFACTS
+    args = sys.argv[1:]
+    if "--program" in args:
+        at = args.index("--program")
+        PROGRAM = os.path.abspath(args[at + 1])
+        del args[at : at + 2]
+    if "--artifacts" in args:
+        at = args.index("--artifacts")
+        ARTIFACTS = args[at + 1]
+        del args[at : at + 2]
+    if not PROGRAM or not os.access(PROGRAM, os.X_OK):
+        sys.exit("usage: test_faults.py --program <pid-regulator> [--artifacts DIR]")
+    unittest.main(argv=[sys.argv[0], *args], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
