@@ -173,10 +173,44 @@ class Faults(unittest.TestCase):
         session.key("ctrl+a")
         session.key("ctrl+v")
         window.click(BUTTON)
-        report = session.wait_window("^pid-regulator$", timeout=20)
+        self.dismiss_report(session, "^pid-regulator$")
+        self.assertExitsCleanly(session, program, window)
+
+
+    # Names --------------------------------------------------------------------------------
+
+    def icon_names(self, session, window):
+        """WM_ICON_NAME and _NET_WM_ICON_NAME of a window; None for a missing property."""
+        names = []
+        for prop in ("WM_ICON_NAME", "_NET_WM_ICON_NAME"):
+            line = session.tool(["xprop", "-id", str(window), prop]).stdout.decode()
+            names.append(line.split(" = ", 1)[1].strip().strip('"') if " = " in line else None)
+        return names
+
+    def dismiss_report(self, session, title):
+        report = session.wait_window(title, timeout=20)
         session.activate(report)
         session.key("Return")
-        session.wait_no_window("^pid-regulator$")
+        session.wait_no_window(title)
+
+    def test_the_taskbar_text_is_the_application_title(self):
+        session = self.session()
+        program, window = self.started(session)
+        self.assertEqual(self.icon_names(session, window.window), ["pid-regulator"] * 2)
+        self.assertExitsCleanly(session, program, window)
+
+    def test_a_link_named_link_exe_is_titled_link(self):
+        folder = tempfile.mkdtemp(prefix="pid-e2e-link-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        link = os.path.join(folder, "LINK.EXE")
+        os.symlink(PROGRAM, link)
+        session = self.session()
+        # Under a point the start text 10,0 is reported before the window, captioned with the
+        # title.
+        program = session.start([link], LANG="C")
+        self.dismiss_report(session, "^Link$")
+        window = Window(session, session.wait_window(MAIN_TITLE, program=program))
+        self.assertEqual(self.icon_names(session, window.window), ["Link"] * 2)
         self.assertExitsCleanly(session, program, window)
 
 

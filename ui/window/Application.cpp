@@ -33,7 +33,10 @@ QString ApplicationTitle(const QString& executablePath) {
 }
 
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv), title_(ApplicationTitle(applicationFilePath())),
+    // The title takes the name the program was started by, a link's name included, not the
+    // resolved executable.
+    : QApplication(argc, argv),
+      title_(ApplicationTitle(argc > 0 ? QString::fromLocal8Bit(argv[0]) : applicationFilePath())),
       decimalSeparator_(RegionalDecimalSeparator()), reporter_(ShowErrorBox) {
     InstallFontStandIns();
     setStyle(QStyleFactory::create(QStringLiteral("Windows")));

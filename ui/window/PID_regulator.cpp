@@ -9,6 +9,7 @@
 #include "ui/window/Application.h"
 #include "ui/window/TEdit.h"
 #include "ui/window/TRichEdit.h"
+#include "ui/window/TaskbarText.h"
 #include "ui/window/WindowHost.h"
 
 #include <QCloseEvent>
@@ -76,6 +77,8 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
     setWindowTitle(QStringLiteral("ПИД-регулятор для функции 10*sin((i-pid)/40). "
                                   "Программу написали разработчики проекта pid-regulator."));
     setWindowIcon(QIcon(QStringLiteral(":/icons/window-icon.svg")));
+    // The taskbar shows the application title, not the caption.
+    SetTaskbarText(*this, Application::Instance().Title());
     QFont windowFont(QStringLiteral("MS Sans Serif"));
     windowFont.setPixelSize(11);
     setFont(windowFont);
