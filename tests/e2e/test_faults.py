@@ -214,6 +214,18 @@ class Faults(unittest.TestCase):
         self.assertExitsCleanly(session, program, window)
 
 
+    # No display ---------------------------------------------------------------------------
+
+    def test_without_a_display_it_says_so_and_exits_1(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        result = subprocess.run([PROGRAM], env=env, capture_output=True, timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         "pid-regulator: needs a graphical display (DISPLAY is not set)\n")
+        self.assertEqual(result.stdout, b"")
+
+
 def main():
     global PROGRAM, ARTIFACTS
     args = sys.argv[1:]
