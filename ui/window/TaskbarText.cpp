@@ -12,8 +12,11 @@
 void SetTaskbarText(QWidget& window, const QString& text) {
     // The toolkit sets only _NET_WM_ICON_NAME.
     window.setWindowIconText(text);
+    // Only the X11 platform has the property; the offscreen one offers the same interface
+    // without a window on a display.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr ||
+        x11->display() == nullptr) {
         return;
     }
     // WM_ICON_NAME, read by taskbars and window managers that know only the classic names, in
