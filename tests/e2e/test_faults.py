@@ -25,6 +25,8 @@ COMMA = "ru_RU.UTF-8"
 
 # Client-area rectangles (x, y, width, height) of the layout, in the window's own pixels.
 CHART = (208, 20, 769, 465)
+# The chart's blue title, at its top left: on screen also when the window is larger than the screen.
+CHART_TITLE = (208, 20, 300, 40)
 BUTTON = (48, 456, 121, 25)
 RICH_EDIT = (8, 496, 969, 49)
 EDIT1 = (16 + 24, 16 + 40, 129, 21)
@@ -95,7 +97,8 @@ class Faults(unittest.TestCase):
         """Starts the program and waits until its main window has painted its chart."""
         program = session.start(argv or [PROGRAM], LANG=lang, **env)
         window = Window(session, session.wait_window(MAIN_TITLE, program=program), scale)
-        wait_for(lambda: window.shot(CHART).count_colour(BLUE) > 0, 30, "the first paint")
+        wait_for(lambda: window.shot(CHART_TITLE).count_colour(BLUE, tolerance=60) > 0, 30,
+                 "the first paint")
         return program, window
 
     def keep(self, image, name):
@@ -175,6 +178,42 @@ class Faults(unittest.TestCase):
         window.click(BUTTON)
         self.dismiss_report(session, "^pid-regulator$")
         self.assertExitsCleanly(session, program, window)
+
+
+    # Screens ------------------------------------------------------------------------------
+
+    def assertStartButtonWorks(self, width, height, scale=None):
+        """On a screen of the size, the start button lies on the screen and starts a run."""
+        session = self.session(width=width, height=height)
+        env = {"QT_SCALE_FACTOR": scale} if scale else {}
+        program, window = self.started(session, scale=float(scale or 1), **env)
+        x, y, w, h = window.absolute(BUTTON)
+        centre = (x + w // 2, y + h // 2)
+        self.assertTrue(0 <= x and 0 <= y and centre[0] < width and centre[1] < height,
+                        f"the start button at {(x, y, w, h)} on a {width} x {height} screen")
+        self.keep(session.screenshot(), "screen")
+        display = window.shot(LABEL7)
+        window.click(BUTTON)
+        wait_for(lambda: window.shot(LABEL7).data != display.data, 20, "a run to show its output")
+        window.wait_quiet(LABEL7)
+        self.assertExitsCleanly(session, program, window)
+        return window
+
+    def test_a_screen_with_room_keeps_the_designed_place(self):
+        window = self.assertStartButtonWorks(1600, 1200)
+        # The client area the classic frame leaves of the outer rectangle 399, 270.
+        self.assertEqual(window.origin, (403, 293))
+
+    def test_an_800_x_600_screen_shows_the_start_button(self):
+        window = self.assertStartButtonWorks(800, 600)
+        # Moved left and up just enough: the outer rectangle ends at the screen's bottom edge.
+        self.assertEqual(window.origin, (4, 600 - 594 + 23))
+
+    def test_scaled_by_1_5_the_start_button_is_on_screen(self):
+        self.assertStartButtonWorks(1400, 1000, "1.5")
+
+    def test_scaled_by_2_the_start_button_is_on_screen(self):
+        self.assertStartButtonWorks(1400, 1000, "2")
 
 
     # Names --------------------------------------------------------------------------------

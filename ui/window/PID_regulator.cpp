@@ -7,6 +7,7 @@
 #include "ui/chart/TChart.h"
 #include "ui/chart/TransientChart.h"
 #include "ui/window/Application.h"
+#include "ui/window/ScreenPlacement.h"
 #include "ui/window/TEdit.h"
 #include "ui/window/TRichEdit.h"
 #include "ui/window/TaskbarText.h"
@@ -14,9 +15,11 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 #include <string_view>
@@ -143,9 +146,17 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
     QWidget::setTabOrder(Button1, RichEdit1);
 
     setWidget(client);
-    // Client area of the outer rectangle 399, 270, 999 x 594: a 4-pixel frame and a 19-pixel title
-    // bar around it.
-    setGeometry(403, 293, 991, 567);
+    // The designed outer rectangle, unless the screen is too small for it there; the client area
+    // is what the classic frame (a 4-pixel border, a 19-pixel title bar) would leave of it.
+    const QRect designedFrame(399, 270, 999, 594);
+    const QMargins classicFrame(4, 23, 4, 4);
+    const QScreen* screen = QGuiApplication::screenAt(designedFrame.topLeft());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect frame =
+        screen ? PlaceInside(designedFrame, screen->availableGeometry()) : designedFrame;
+    setGeometry(frame.marginsRemoved(classicFrame));
 
     // The first field of the tab order starts with the focus and its text selected.
     Edit1->setFocus(Qt::OtherFocusReason);
