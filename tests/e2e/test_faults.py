@@ -180,6 +180,30 @@ class Faults(unittest.TestCase):
         self.assertExitsCleanly(session, program, window)
 
 
+    # Stack --------------------------------------------------------------------------------
+
+    def test_a_click_storm_under_a_small_stack_is_survived(self):
+        # 128 KiB of stack leave room for about 16 nested runs: a storm of 300 clicks in 1.5 s
+        # nests runs up to the bound, the presses beyond it are ignored.
+        session = self.session()
+        program, window = self.started(
+            session, ["sh", "-c", 'ulimit -s 128 && exec "$0"', PROGRAM])
+        x, y = window.point(BUTTON)
+        session.tool(["xdotool", "mousemove", "--sync", str(x), str(y),
+                      "click", "--repeat", "300", "--delay", "5", "1"])
+        session.move_mouse_away()
+        self.assertAlive(program, "the click storm")
+        # Every run under way finishes: the window stops changing.
+        finished = window.wait_quiet(LIVE, timeout=120)
+        self.assertTrue(program.running(), program.output())
+        self.keep(finished, "finished")
+        # Back in the loop, the next press runs as usual.
+        window.click(BUTTON)
+        wait_for(lambda: window.shot(LIVE).data != finished.data, 20, "the next run")
+        window.wait_quiet(LIVE)
+        self.assertExitsCleanly(session, program, window)
+
+
     # Screens ------------------------------------------------------------------------------
 
     def assertStartButtonWorks(self, width, height, scale=None):

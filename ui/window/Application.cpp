@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QStyleFactory>
 
+#include <sys/resource.h>
+
 namespace {
 
 void ShowErrorBox(const QString& caption, const QString& text) {
@@ -19,6 +21,20 @@ void ShowErrorBox(const QString& caption, const QString& text) {
     // The message may quote a field text; markup typed by the user must show as typed.
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+// The stack the process may use, read once at start-up; an unlimited stack counts as 64 MiB.
+std::uintptr_t StackLimit() {
+    constexpr std::uintptr_t unlimitedAs = std::uintptr_t{64} << 20;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return unlimitedAs;
+    }
+    return static_cast<std::uintptr_t>(limit.rlim_cur);
+}
+
+std::uintptr_t StackPosition(const void* frame) {
+    return reinterpret_cast<std::uintptr_t>(frame);
 }
 
 } // namespace
@@ -37,7 +53,9 @@ Application::Application(int& argc, char** argv)
     // resolved executable.
     : QApplication(argc, argv),
       title_(ApplicationTitle(argc > 0 ? QString::fromLocal8Bit(argv[0]) : applicationFilePath())),
-      decimalSeparator_(RegionalDecimalSeparator()), reporter_(ShowErrorBox) {
+      decimalSeparator_(RegionalDecimalSeparator()),
+      stackBase_(StackPosition(__builtin_frame_address(0))), nestingStackBudget_(StackLimit() / 2),
+      reporter_(ShowErrorBox) {
     InstallFontStandIns();
     setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     setPalette(WindowPalette());
@@ -70,6 +88,12 @@ void Application::Terminate() {
 
 void Application::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool Application::StackHasRoomForARun() const {
+    // The stack grows downwards on every platform the program is built for.
+    const std::uintptr_t here = StackPosition(__builtin_frame_address(0));
+    return here > stackBase_ || stackBase_ - here < nestingStackBudget_;
 }
 
 void Application::ShowException(const Exception& error) {

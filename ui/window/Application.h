@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -46,6 +47,11 @@ public:
     char32_t DecimalSeparator() const { return decimalSeparator_; }
     void SetDecimalSeparator(char32_t separator) { decimalSeparator_ = separator; }
 
+    // Whether the stack has room for one more nested run. Every press of the start button
+    // during a run nests a run inside that run's wait; the nesting may take at most half of the
+    // stack the process started with, the other half staying for what a run calls.
+    bool StackHasRoomForARun() const;
+
     void ShowException(const Exception& error);
     // An empty reporter restores the message box.
     void SetReporter(Reporter reporter);
@@ -57,6 +63,9 @@ private:
     QString title_;
     char32_t decimalSeparator_;
     std::atomic<bool> terminated_ = false;
+    // Where the program's own stack use starts, and how far the nested runs may take it.
+    std::uintptr_t stackBase_;
+    std::uintptr_t nestingStackBudget_;
     Reporter reporter_;
 };
 

@@ -187,6 +187,11 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Button1Click() {
+    // A press during a run nests a run; beyond the stack's room for that it is ignored, so the
+    // runs under way finish instead of the program crashing.
+    if (!Application::Instance().StackHasRoomForARun()) {
+        return;
+    }
     WindowHost host(*this);
     RunRegulator(Simulation, host);
 }
