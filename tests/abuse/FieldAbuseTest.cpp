@@ -2,12 +2,16 @@
 #include "tests/support/WindowTestSupport.h"
 
 #include "ui/chart/TChart.h"
+#include "ui/window/ReportBox.h"
 #include "ui/window/TEdit.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -137,23 +141,29 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("markup") << QStringLiteral("<b>x</b><img src=x>&amp;");
         QTest::newRow("megabyte") << QString(1 << 20, QLatin1Char('x'));
+        QTest::newRow("ten megabytes of words")
+            << QStringLiteral("word ").repeated(2'000'000) + QStringLiteral("\U0001F600");
     }
 
     // The real report box: modal, stop icon, captioned with the title, the text as typed;
-    // Enter closes it, also when the text is a megabyte long.
+    // Enter closes it. A message too long for the screen is shown with its middle left out, the
+    // box on the screen; Ctrl+C copies the whole message.
     void reportBox() {
         QFETCH(QString, text);
         const std::unique_ptr<TForm1> form = StartWindow(U',');
         form->show();
         form->Edit1->setText(text);
-        QString seenText;
+        QString seenMessage;
+        QString seenLabel;
+        QString copied;
+        QRect seenPlace;
         Qt::TextFormat seenFormat = Qt::AutoText;
         QString seenCaption;
         QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
         QTimer poll;
         int polls = 0;
         connect(&poll, &QTimer::timeout, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<ReportBox*>(QApplication::activeModalWidget());
             if (box == nullptr) {
                 // A box that never appears must not leave the test waiting for ever.
                 if (++polls > 3000) {
@@ -162,20 +172,37 @@ private slots:
                 return;
             }
             poll.stop();
-            seenText = box->text();
+            seenMessage = box->Message();
+            seenLabel = box->text();
+            seenPlace = box->frameGeometry();
             seenFormat = box->textFormat();
             seenCaption = box->windowTitle();
             seenIcon = box->icon();
+            QTest::keySequence(box, QKeySequence::Copy);
+            copied = QGuiApplication::clipboard()->text();
             QTest::keyClick(box, Qt::Key_Return);
         });
         poll.start(10);
         QTest::mouseClick(form->Button1, Qt::LeftButton);
 
+        const QString report = ConversionReport(text);
         QCOMPARE(seenFormat, Qt::PlainText);
-        QVERIFY(seenText == ConversionReport(text));
+        QVERIFY(seenMessage == report);
         QCOMPARE(seenCaption, Application::Instance().Title());
         QCOMPARE(seenIcon, QMessageBox::Critical);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(copied.contains(QLatin1Char('\n') + report + QLatin1Char('\n')));
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(seenPlace));
+        if (report.size() < 1000) {
+            QCOMPARE(seenLabel, report);
+        } else {
+            // Both ends of the message stay readable.
+            QVERIFY(seenLabel.size() < 20'000);
+            const QString shown = QString(seenLabel).remove(QChar(0x200B));
+            QVERIFY(shown.startsWith(report.left(100)));
+            QVERIFY(shown.endsWith(report.right(100)));
+            QVERIFY(seenLabel.contains(QChar(0x2026)));
+        }
     }
 
 private:

@@ -4,12 +4,12 @@
 #include "ui/RegionalSeparator.h"
 #include "ui/ReportText.h"
 #include "ui/chart/WindowLook.h"
+#include "ui/window/ReportBox.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFont>
-#include <QMessageBox>
 #include <QStyleFactory>
 
 #include <sys/resource.h>
@@ -17,9 +17,7 @@
 namespace {
 
 void ShowErrorBox(const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
-    // The message may quote a field text; markup typed by the user must show as typed.
-    box.setTextFormat(Qt::PlainText);
+    ReportBox box(caption, text);
     box.exec();
 }
 
