@@ -204,6 +204,43 @@ class Faults(unittest.TestCase):
         self.assertExitsCleanly(session, program, window)
 
 
+    # Long texts ---------------------------------------------------------------------------
+
+    def test_a_10_mb_field_text_leaves_the_window_usable(self):
+        session = self.session()
+        program, window = self.started(session)
+        text = "x" * 10_000_000
+        self.fill_selection(session, "clipboard", text)
+        window.click(EDIT1)
+        session.key("ctrl+a")
+        before = window.shot(EDIT1)
+        session.key("ctrl+v")
+        wait_for(lambda: window.shot(EDIT1).data != before.data, 60, "the paste")
+        # Idle with the focus in the field: the caret stays, nothing is repainted.
+        time.sleep(1)
+        idle = window.shot(EDIT1)
+        time.sleep(2)
+        self.assertEqual(window.shot(EDIT1).data, idle.data, "the idle field changed")
+
+        # The report appears on the screen, its middle left out; Ctrl+C copies all of it.
+        window.click(BUTTON)
+        report = session.wait_window("^pid-regulator$", timeout=60)
+        x, y = session.client_origin(report)
+        w, h = session.client_size(report)
+        self.assertTrue(0 <= x and 0 <= y and x + w <= session.width and y + h <= session.height,
+                        f"the report at {(x, y, w, h)}")
+        self.keep(session.screenshot((x, y, w, h)), "report")
+        session.activate(report)
+        session.key("ctrl+c")
+        message = f"'{text}' is not a valid floating point value."
+        wait_for(lambda: message in session.tool(
+            ["xclip", "-o", "-selection", "clipboard"], check=False).stdout.decode(),
+            30, "the whole message on the clipboard")
+        session.key("Return")
+        session.wait_no_window("^pid-regulator$")
+        self.assertExitsCleanly(session, program, window)
+
+
     # Screens ------------------------------------------------------------------------------
 
     def assertStartButtonWorks(self, width, height, scale=None):

@@ -12,14 +12,15 @@
 
 namespace {
 
-// How many characters of the box's font fill half of the screen, where the box shows its text.
+// How many characters of the box's font fill a third of the screen's height at the width the
+// box gives its text (at most 400 pixels of a wide screen).
 qsizetype ShownCharacters(const QFont& font) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize area = screen ? screen->availableSize() : QSize(800, 600);
     const QFontMetrics metrics(font);
-    const qsizetype perLine =
-        std::max(1, area.width() / 2 / std::max(1, metrics.averageCharWidth()));
-    const qsizetype lines = std::max(1, area.height() / 2 / std::max(1, metrics.lineSpacing()));
+    const int width = std::min(400, area.width() / 2);
+    const qsizetype perLine = std::max(1, width / std::max(1, metrics.averageCharWidth()));
+    const qsizetype lines = std::max(1, area.height() / 3 / std::max(1, metrics.lineSpacing()));
     return std::max<qsizetype>(80, perLine * lines);
 }
 
