@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Figures of pid-regulator as a whole process under Xvfb, plus the Google Benchmark medians.
 
-Run: python3 process_figures.py --bin <build>/bin [--runs N]; prints a Markdown table.
+Run: python3 process_figures.py --bin <build>/bin [--runs N] [--long-text MB ...]; prints a
+Markdown table.
 """
 
 import argparse
@@ -10,12 +11,13 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from x11 import Session, wait_for  # noqa: E402
-from test_pid_regulator import BUTTON, LIVE, MAIN_TITLE, Regulator, displays_of  # noqa: E402
+from test_pid_regulator import BUTTON, EDITS, LIVE, MAIN_TITLE, Regulator, displays_of  # noqa: E402
 
 TICK_MS = 15.625
 STEPS = 100
@@ -90,6 +92,55 @@ def measure_once(binary, idle_seconds):
             "run": run_seconds, "resolution": resolution}
 
 
+def resident_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return int(next(line.split()[1] for line in f if line.startswith("VmRSS:")))
+
+
+def seconds_until_change(regulator, rect, action, timeout=300):
+    before = regulator.shot(rect)
+    started = time.monotonic()
+    action()
+    wait_for(lambda: regulator.shot(rect).data != before.data, timeout, "the window to change",
+             interval=0.002)
+    return time.monotonic() - started
+
+
+def measure_long_text(binary, megabytes, idle_seconds):
+    """A text of the size pasted into Kp: the idle field, typing, a focus move, the report."""
+    text = "x" * (megabytes * 1_000_000)
+    with tempfile.NamedTemporaryFile("w", suffix=".txt") as source, Session() as session:
+        source.write(text)
+        source.flush()
+        program = session.start([binary], LANG="ru_RU.UTF-8")
+        window = wait_for(lambda: session.windows(MAIN_TITLE), 30, "the main window")[0]
+        regulator = Regulator(session, program, window)
+        wait_for(lambda: regulator.shot(LIVE).data, 10, "the first paint")
+        session.start(["xclip", "-quiet", "-selection", "clipboard", "-i", source.name])
+        wait_for(lambda: session.tool(["xclip", "-o", "-selection", "clipboard"],
+                                      check=False).stdout[:16] == text[:16].encode(),
+                 30, "xclip to own the clipboard")
+        pid = program.process.pid
+        field = EDITS["Edit1"]
+        regulator.click(field)
+        session.key("ctrl+a")
+        paste = seconds_until_change(regulator, field, lambda: session.key("ctrl+v"))
+        time.sleep(1)
+        before = cpu_ticks(pid)
+        time.sleep(idle_seconds)
+        idle = cpu_ticks(pid) - before
+        resident = resident_kb(pid)
+        # A digit typed at the end shows at once; a deleted x would leave the same picture.
+        keystroke = seconds_until_change(regulator, field, lambda: session.key("5"))
+        focus_move = seconds_until_change(regulator, EDITS["Edit2"], lambda: session.key("Tab"))
+        started = time.monotonic()
+        regulator.press_start()
+        session.wait_window("^pid-regulator$", timeout=300)
+        report = time.monotonic() - started
+    return {"paste": paste, "idle": idle, "resident_kb": resident, "keystroke": keystroke,
+            "focus_move": focus_move, "report": report}
+
+
 def benchmark_medians(binary):
     result = subprocess.run([binary, "--benchmark_repetitions=5",
                              "--benchmark_report_aggregates_only=true",
@@ -104,6 +155,8 @@ def main():
     parser.add_argument("--bin", required=True)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--idle", type=float, default=3.0)
+    parser.add_argument("--long-text", type=int, nargs="*", default=[1, 10], metavar="MB",
+                        help="sizes of the field text pasted into Kp (default 1 10)")
     args = parser.parse_args()
 
     samples = [measure_once(os.path.join(args.bin, "pid-regulator"), args.idle)
@@ -124,6 +177,14 @@ def main():
     print(f"| One run, click to last step | {median('run') * 1000:.0f} ms "
           f"(one look every {median('resolution') * 1000:.1f} ms) |")
     print(f"| Run / 100 ticks of {TICK_MS} ms | {median('run') / ideal:.3f} |")
+    for megabytes in args.long_text:
+        figures = measure_long_text(os.path.join(args.bin, "pid-regulator"), megabytes, args.idle)
+        print(f"| {megabytes} MB pasted into Kp: paste / idle CPU over {args.idle:g} s / "
+              f"resident memory | {figures['paste'] * 1000:.0f} ms / {figures['idle']} clock "
+              f"ticks / {figures['resident_kb'] / 1024:.0f} MiB |")
+        print(f"| {megabytes} MB pasted into Kp: keystroke / Tab to the next field / "
+              f"start to report box | {figures['keystroke'] * 1000:.0f} ms / "
+              f"{figures['focus_move'] * 1000:.0f} ms / {figures['report'] * 1000:.0f} ms |")
     for name in ("core_benchmark", "chart_benchmark"):
         path = os.path.join(args.bin, name)
         if not os.access(path, os.X_OK):
