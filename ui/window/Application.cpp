@@ -88,6 +88,11 @@ void Application::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void Application::SetDecimalSeparator(char32_t separator) {
+    decimalSeparator_ = separator;
+    emit DecimalSeparatorChanged(separator);
+}
+
 bool Application::StackHasRoomForARun() const {
     // The stack grows downwards on every platform the program is built for.
     const std::uintptr_t here = StackPosition(__builtin_frame_address(0));
@@ -109,7 +114,7 @@ bool Application::event(QEvent* event) {
         Terminate();
         return true;
     case QEvent::LocaleChange:
-        decimalSeparator_ = RegionalDecimalSeparator();
+        SetDecimalSeparator(RegionalDecimalSeparator());
         break;
     default:
         break;

@@ -45,7 +45,7 @@ public:
     // The decimal separator of every number text the window parses or shows: the regional one,
     // read at start-up and again whenever the toolkit reports a locale change.
     char32_t DecimalSeparator() const { return decimalSeparator_; }
-    void SetDecimalSeparator(char32_t separator) { decimalSeparator_ = separator; }
+    void SetDecimalSeparator(char32_t separator);
 
     // Whether the stack has room for one more nested run. Every press of the start button
     // during a run nests a run inside that run's wait; the nesting may take at most half of the
@@ -55,6 +55,10 @@ public:
     void ShowException(const Exception& error);
     // An empty reporter restores the message box.
     void SetReporter(Reporter reporter);
+
+signals:
+    // The decimal separator was set or read again; what shows numbers follows it.
+    void DecimalSeparatorChanged(char32_t separator);
 
 protected:
     bool event(QEvent* event) override;

@@ -97,7 +97,10 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
     Chart1->setObjectName(QStringLiteral("Chart1"));
     // Its place, settings and series come with the chart set-up.
     ConfigureTransientChart(*Chart1);
+    // The axis labels use the separator of the number texts, also after a locale change.
     Chart1->SetDecimalSeparator(Application::Instance().DecimalSeparator());
+    connect(&Application::Instance(), &Application::DecimalSeparatorChanged, Chart1,
+            &TChart::SetDecimalSeparator);
 
     GroupBox1 = new QGroupBox(QStringLiteral("  Параметры регулятора  "), client);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

@@ -21,11 +21,11 @@ TEdit::TEdit(const QString& text, QWidget* parent) : QLineEdit(parent) {
     // QLineEdit would cut a pasted text at 32767 characters.
     setMaxLength(std::numeric_limits<int>::max());
     setText(text);
-    connect(this, &QLineEdit::textChanged, this, [this] { UpdateCaretBlinking(); });
+    connect(this, &QLineEdit::textChanged, this, [this] { updateCaretBlinking(); });
 }
 
 // The blink period is the application's; only the focused field shows a caret, so it decides.
-void TEdit::UpdateCaretBlinking() {
+void TEdit::updateCaretBlinking() {
     QStyleHints* hints = QGuiApplication::styleHints();
     const bool steady = hasFocus() && text().size() > kSteadyCaretLength;
     if (steady && desktopFlashTime < 0) {
@@ -39,11 +39,11 @@ void TEdit::UpdateCaretBlinking() {
 
 void TEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    UpdateCaretBlinking();
+    updateCaretBlinking();
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
-    UpdateCaretBlinking();
+    updateCaretBlinking();
     QLineEdit::focusInEvent(event);
     switch (event->reason()) {
     case Qt::MouseFocusReason:

@@ -18,5 +18,5 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void UpdateCaretBlinking();
+    void updateCaretBlinking();
 };
