@@ -161,7 +161,6 @@ private slots:
         const char32_t regional = application.DecimalSeparator();
         application.SetDecimalSeparator(U'\u066B');
         const auto form = std::make_unique<TForm1>();
-        application.SetDecimalSeparator(regional);
 
         TraceBuffer values{};
         values[50] = 0.01;
@@ -173,6 +172,7 @@ private slots:
                 QVERIFY2(label.Text.contains(QChar(u'\u066B')), qPrintable(label.Text));
             }
         }
+        application.SetDecimalSeparator(regional);
         QVERIFY(fractions > 0);
     }
 
