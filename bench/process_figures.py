@@ -130,7 +130,9 @@ def measure_long_text(binary, megabytes, idle_seconds):
         time.sleep(idle_seconds)
         idle = cpu_ticks(pid) - before
         resident = resident_kb(pid)
-        # A digit typed at the end shows at once; a deleted x would leave the same picture.
+        # At the start of the text a typed digit shows (a deleted x would leave the same picture,
+        # and the end of a 10 MB line lies beyond what the toolkit can place).
+        seconds_until_change(regulator, field, lambda: session.key("Home"))
         keystroke = seconds_until_change(regulator, field, lambda: session.key("5"))
         focus_move = seconds_until_change(regulator, EDITS["Edit2"], lambda: session.key("Tab"))
         started = time.monotonic()

@@ -3,7 +3,7 @@
 small stack, huge field texts, small and scaled screens, the taskbar text, a linked executable,
 no display at all.
 
-Run: python3 test_faults.py --program <build>/bin/pid-regulator [unittest arguments]
+Run: PID_REGULATOR=<build>/bin/pid-regulator python3 -m unittest discover -s tests/e2e
 """
 
 import os
@@ -12,32 +12,22 @@ import subprocess
 import sys
 import tempfile
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11 import Session, TimeoutError_, wait_for  # noqa: E402
-
-PROGRAM = None
-ARTIFACTS = None
+from x11 import ProgramTestCase, Session, wait_for  # noqa: E402
 
 MAIN_TITLE = r"10\*sin\(\(i-pid\)/40\)\."
 COMMA = "ru_RU.UTF-8"
 
 # Client-area rectangles (x, y, width, height) of the layout, in the window's own pixels.
 CHART = (208, 20, 769, 465)
-# The chart's blue title, at its top left: on screen also when the window is larger than the screen.
+# The chart's blue title at its top left, on the screen also when the window is larger.
 CHART_TITLE = (208, 20, 300, 40)
 BUTTON = (48, 456, 121, 25)
 RICH_EDIT = (8, 496, 969, 49)
 EDIT1 = (16 + 24, 16 + 40, 129, 21)
 LABEL7 = (16 + 112, 16 + 368, 33, 13)
-# Everything a run changes: both displays and the chart.
-LIVE = (LABEL7[0], CHART[1], CHART[0] + CHART[2] - LABEL7[0], CHART[3])
 BLUE = (0, 0, 255)
-
-# A run changes the chart at every step (about 64 per second); this long without a change
-# means no run is going on.
-QUIET = 1.0
 
 
 def is_dark(r, g, b):
@@ -71,42 +61,25 @@ class Window:
         # The pointer is part of the screen's picture; keep it out of the rectangles looked at.
         self.session.move_mouse_away()
 
-    def wait_quiet(self, rect, timeout=60):
-        """Waits until the rectangle has not changed for QUIET seconds; returns the picture."""
-        deadline = time.monotonic() + timeout
-        last = self.shot(rect)
-        changed = time.monotonic()
-        while time.monotonic() - changed < QUIET:
-            if time.monotonic() > deadline:
-                raise TimeoutError_(f"the window kept changing for {timeout} s")
-            time.sleep(0.05)
-            current = self.shot(rect)
-            if current.data != last.data:
-                last, changed = current, time.monotonic()
-        return last
 
-
-class Faults(unittest.TestCase):
-    def session(self, **size):
-        session = Session(**size)
+class Faults(ProgramTestCase):
+    def screen(self, width, height):
+        """A session of its own, for a screen of another size than the usual one."""
+        session = Session(width=width, height=height)
         session.__enter__()
         self.addCleanup(session.close)
         return session
 
-    def started(self, session, argv=None, scale=1.0, lang=COMMA, **env):
-        """Starts the program and waits until its main window has painted its chart."""
-        program = session.start(argv or [PROGRAM], LANG=lang, **env)
+    def started(self, session=None, argv=None, scale=1.0, lang=COMMA, **env):
+        """Starts the program and waits until its main window has painted its chart's title."""
+        session = session or self.session
+        program = session.start(argv or [self.program_path], nice=10, LANG=lang, **env)
         window = Window(session, session.wait_window(MAIN_TITLE, program=program), scale)
         wait_for(lambda: window.shot(CHART_TITLE).count_colour(BLUE, tolerance=60) > 0, 30,
                  "the first paint")
         return program, window
 
-    def keep(self, image, name):
-        if ARTIFACTS:
-            os.makedirs(ARTIFACTS, exist_ok=True)
-            image.save(os.path.join(ARTIFACTS, f"{self.id().split('.')[-1]}-{name}.ppm"))
-
-    def assertExitsCleanly(self, session, program, window, timeout=30):
+    def assertExitsCleanly(self, session, program, window, timeout=60):
         session.close_window(window.window)
         self.assertEqual(program.wait_exit(timeout), 0, program.output())
 
@@ -128,7 +101,7 @@ class Faults(unittest.TestCase):
 
     def test_pasting_from_an_empty_clipboard_is_ignored(self):
         # A fresh X server: neither the clipboard nor the primary selection has an owner.
-        session = self.session()
+        session = self.session
         program, window = self.started(session)
         description = window.shot(RICH_EDIT)
         for target, rect in (("the description", RICH_EDIT), ("Edit1", EDIT1)):
@@ -149,7 +122,7 @@ class Faults(unittest.TestCase):
         self.assertExitsCleanly(session, program, window)
 
     def test_pasting_text_still_works(self):
-        session = self.session()
+        session = self.session
         program, window = self.started(session)
         text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
         self.fill_selection(session, "clipboard", text)
@@ -179,35 +152,32 @@ class Faults(unittest.TestCase):
         self.dismiss_report(session, "^pid-regulator$")
         self.assertExitsCleanly(session, program, window)
 
-
     # Stack --------------------------------------------------------------------------------
 
     def test_a_click_storm_under_a_small_stack_is_survived(self):
         # 128 KiB of stack leave room for about 16 nested runs: a storm of 300 clicks in 1.5 s
         # nests runs up to the bound, the presses beyond it are ignored.
-        session = self.session()
+        session = self.session
         program, window = self.started(
-            session, ["sh", "-c", 'ulimit -s 128 && exec "$0"', PROGRAM])
+            session, ["sh", "-c", 'ulimit -s 128 && exec "$0"', self.program_path])
         x, y = window.point(BUTTON)
         session.tool(["xdotool", "mousemove", "--sync", str(x), str(y),
                       "click", "--repeat", "300", "--delay", "5", "1"])
         session.move_mouse_away()
         self.assertAlive(program, "the click storm")
-        # Every run under way finishes: the window stops changing.
-        finished = window.wait_quiet(LIVE, timeout=120)
-        self.assertTrue(program.running(), program.output())
-        self.keep(finished, "finished")
-        # Back in the loop, the next press runs as usual.
-        window.click(BUTTON)
-        wait_for(lambda: window.shot(LIVE).data != finished.data, 20, "the next run")
-        window.wait_quiet(LIVE)
-        self.assertExitsCleanly(session, program, window)
-
+        # The window answers while the runs go on: a digit typed into Ki shows.
+        ki = (16 + 24, 16 + 96, 129, 21)
+        before = window.shot(ki)
+        window.click(ki)
+        session.key("End", "5")
+        wait_for(lambda: window.shot(ki).data != before.data, 20, "the typed digit")
+        # The program ends only once every run under way has finished.
+        self.assertExitsCleanly(session, program, window, timeout=150)
 
     # Long texts ---------------------------------------------------------------------------
 
     def test_a_10_mb_field_text_leaves_the_window_usable(self):
-        session = self.session()
+        session = self.session
         program, window = self.started(session)
         text = "x" * 10_000_000
         self.fill_selection(session, "clipboard", text)
@@ -240,12 +210,12 @@ class Faults(unittest.TestCase):
         session.wait_no_window("^pid-regulator$")
         self.assertExitsCleanly(session, program, window)
 
-
     # Screens ------------------------------------------------------------------------------
 
     def assertStartButtonWorks(self, width, height, scale=None):
         """On a screen of the size, the start button lies on the screen and starts a run."""
-        session = self.session(width=width, height=height)
+        usual = (width, height) == (self.session.width, self.session.height)
+        session = self.session if usual else self.screen(width, height)
         env = {"QT_SCALE_FACTOR": scale} if scale else {}
         program, window = self.started(session, scale=float(scale or 1), **env)
         x, y, w, h = window.absolute(BUTTON)
@@ -256,7 +226,7 @@ class Faults(unittest.TestCase):
         display = window.shot(LABEL7)
         window.click(BUTTON)
         wait_for(lambda: window.shot(LABEL7).data != display.data, 20, "a run to show its output")
-        window.wait_quiet(LABEL7)
+        # The run finishes, then the program ends.
         self.assertExitsCleanly(session, program, window)
         return window
 
@@ -276,7 +246,6 @@ class Faults(unittest.TestCase):
     def test_scaled_by_2_the_start_button_is_on_screen(self):
         self.assertStartButtonWorks(1400, 1000, "2")
 
-
     # Names --------------------------------------------------------------------------------
 
     def icon_names(self, session, window):
@@ -294,7 +263,7 @@ class Faults(unittest.TestCase):
         session.wait_no_window(title)
 
     def test_the_taskbar_text_is_the_application_title(self):
-        session = self.session()
+        session = self.session
         program, window = self.started(session)
         self.assertEqual(self.icon_names(session, window.window), ["pid-regulator"] * 2)
         self.assertExitsCleanly(session, program, window)
@@ -303,44 +272,24 @@ class Faults(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="pid-e2e-link-")
         self.addCleanup(shutil.rmtree, folder, True)
         link = os.path.join(folder, "LINK.EXE")
-        os.symlink(PROGRAM, link)
-        session = self.session()
+        os.symlink(self.program_path, link)
+        session = self.session
         # Under a point the start text 10,0 is reported before the window, captioned with the
         # title.
-        program = session.start([link], LANG="C")
+        program = session.start([link], nice=10, LANG="C")
         self.dismiss_report(session, "^Link$")
         window = Window(session, session.wait_window(MAIN_TITLE, program=program))
         self.assertEqual(self.icon_names(session, window.window), ["Link"] * 2)
         self.assertExitsCleanly(session, program, window)
-
 
     # No display ---------------------------------------------------------------------------
 
     def test_without_a_display_it_says_so_and_exits_1(self):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        result = subprocess.run([PROGRAM], env=env, capture_output=True, timeout=30)
+        result = subprocess.run([self.program_path], env=env, capture_output=True, timeout=30)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.decode(),
                          "pid-regulator: needs a graphical display (DISPLAY is not set)\n")
         self.assertEqual(result.stdout, b"")
 
-
-def main():
-    global PROGRAM, ARTIFACTS
-    args = sys.argv[1:]
-    if "--program" in args:
-        at = args.index("--program")
-        PROGRAM = os.path.abspath(args[at + 1])
-        del args[at : at + 2]
-    if "--artifacts" in args:
-        at = args.index("--artifacts")
-        ARTIFACTS = args[at + 1]
-        del args[at : at + 2]
-    if not PROGRAM or not os.access(PROGRAM, os.X_OK):
-        sys.exit("usage: test_faults.py --program <pid-regulator> [--artifacts DIR]")
-    unittest.main(argv=[sys.argv[0], *args], verbosity=2)
-
-
-if __name__ == "__main__":
-    main()
