@@ -20,7 +20,7 @@ class ChartOnlyHost final : public RegulatorHost {
 public:
     explicit ChartOnlyHost(TChart& chart) : chart_(chart) {}
 
-    long double ReadField(RegulatorField field) override {
+    ExtendedFloat ReadField(RegulatorField field) override {
         return ParseNumber(FieldTextOf(field).DefaultText, U',');
     }
     void ShowError(double) override {}

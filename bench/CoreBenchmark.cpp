@@ -13,7 +13,7 @@ namespace {
 // Reads the default texts and does nothing else, so the figure is the run's own cost.
 class SilentHost final : public RegulatorHost {
 public:
-    long double ReadField(RegulatorField field) override {
+    ExtendedFloat ReadField(RegulatorField field) override {
         return ParseNumber(FieldTextOf(field).DefaultText, U',');
     }
     void ShowError(double) override {}

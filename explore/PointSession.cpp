@@ -43,8 +43,8 @@ PointSession::PointSession(InputTexts texts, char32_t separator, double settleFr
     }
 }
 
-long double PointSession::ReadField(RegulatorField field) {
-    std::optional<long double>& value = parsed_[Slot(InputOf(field))];
+ExtendedFloat PointSession::ReadField(RegulatorField field) {
+    std::optional<ExtendedFloat>& value = parsed_[Slot(InputOf(field))];
     if (!value) {
         value = ParseNumber(texts_[Slot(InputOf(field))], separator_);
     }

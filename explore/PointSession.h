@@ -42,7 +42,7 @@ public:
     const SimulationState& State() const { return state_; }
 
 private:
-    long double ReadField(RegulatorField field) override;
+    ExtendedFloat ReadField(RegulatorField field) override;
     void ShowError(double) override {}
     void ShowOutput(double) override {}
     void ClearSeries(SeriesIndex series) override;
@@ -56,7 +56,7 @@ private:
     InputTexts texts_;
     char32_t separator_;
     double settleFraction_;
-    std::array<std::optional<long double>, kFieldInputCount> parsed_{};
+    std::array<std::optional<ExtendedFloat>, kFieldInputCount> parsed_{};
     SimulationState state_;
     std::optional<std::string> startupError_;
     std::string outputText_;

@@ -69,8 +69,7 @@ public:
     std::vector<double> Position(const InputTexts& texts) const {
         std::vector<double> x;
         for (const SweepAxis& axis : axes_) {
-            x.push_back(
-                static_cast<double>(ParseNumber(texts[Slot(axis.Input)], settings_.Separator)));
+            x.push_back(ParseNumber(texts[Slot(axis.Input)], settings_.Separator).RoundToDouble());
         }
         return x;
     }

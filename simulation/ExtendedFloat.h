@@ -1,12 +1,108 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <limits>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
-// Every formula of the regulator is evaluated with x87 extended intermediates and rounded to
-// double once, when its result is stored.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the regulator needs x87 extended precision (64-bit significand)");
+// Extended precision as the regulator's formulas need it: a 64-bit significand, every operation
+// rounded to nearest (ties to even), with the exponent range of the x87 format. Each formula is
+// evaluated in it and rounded to double once, when its result is stored (StoreDouble).
+//
+// Two implementations give the same bits; the build chooses one. Where the compiler's long
+// double is the x87 format (x86-64 with GCC or Clang) it is used directly; everywhere else, and
+// when PID_PORTABLE_EXTENDED is set, MPFR at precision 64 stands in (PID_EXTENDED_MPFR). Never
+// compute a stored formula with a bare long double: on aarch64 it has 113 bits, with MSVC 53.
 
-// Rounds an extended value to double; raises EOverflow when the rounded result is infinite.
-double StoreDouble(long double value);
+// The exact value of an ExtendedFloat, written the same way by both implementations:
+// (-1)^Negative * Significand * 2^(Exponent - 63), with bit 63 of Significand set. Zero has
+// Significand 0 and Exponent 0.
+struct ExtendedBits {
+    bool Negative = false;
+    std::int32_t Exponent = 0;
+    std::uint64_t Significand = 0;
+
+    friend bool operator==(const ExtendedBits&, const ExtendedBits&) = default;
+};
+
+class ExtendedFloat {
+public:
+    // Both are exact.
+    explicit ExtendedFloat(double value);
+    explicit ExtendedFloat(std::int32_t value);
+
+    friend ExtendedFloat operator+(ExtendedFloat a, ExtendedFloat b);
+    friend ExtendedFloat operator-(ExtendedFloat a, ExtendedFloat b);
+    friend ExtendedFloat operator*(ExtendedFloat a, ExtendedFloat b);
+    friend ExtendedFloat operator/(ExtendedFloat a, ExtendedFloat b);
+    friend bool operator<(ExtendedFloat a, ExtendedFloat b);
+    friend ExtendedFloat Abs(ExtendedFloat x);
+    friend ExtendedFloat NearestSine(ExtendedFloat x);
+    friend std::optional<ExtendedFloat> FastSine(ExtendedFloat x);
+
+    // Rounded to nearest; infinite when beyond the double range.
+    double RoundToDouble() const;
+
+    ExtendedBits Bits() const;
+
+    // digits * 10^exponent (negated for negative), rounded to nearest. Values beyond the
+    // extended range give nothing; values below it become subnormal or 0, as in the x87 format.
+    // digits holds only '0' .. '9' and may be empty (0).
+    static std::optional<ExtendedFloat> FromDecimal(bool negative, std::string_view digits,
+                                                    std::int64_t exponent);
+
+private:
+#if PID_EXTENDED_MPFR
+    friend class MpfrView;
+    friend class MpfrResult;
+    // The fields of an MPFR number of precision 64 whose significand is one 64-bit limb.
+    ExtendedFloat(int kind, std::int64_t exponent, std::uint64_t significand)
+        : kind_(kind), exponent_(exponent), significand_(significand) {}
+    int kind_;
+    std::int64_t exponent_;
+    std::uint64_t significand_;
+#else
+    static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64 && __LDBL_MAX_EXP__ == 16384,
+                  "long double is not the x87 format here: configure with PID_PORTABLE_EXTENDED");
+    struct X87Tag {};
+    ExtendedFloat(X87Tag, long double value) : value_(value) {}
+    long double value_;
+#endif
+};
+
+// sin(x) rounded to nearest, correct by construction (MPFR); some ten times slower than FastSine.
+ExtendedFloat NearestSine(ExtendedFloat x);
+
+// The C library's sine where it is known to be within one unit in the last place of the true
+// sine (glibc's x87 sinl), fast; nothing where no such sine is at hand.
+std::optional<ExtendedFloat> FastSine(ExtendedFloat x);
+
+// Rounds to double; raises EOverflow when the rounded result is infinite.
+double StoreDouble(ExtendedFloat value);
+
+#if !PID_EXTENDED_MPFR
+// The x87 arithmetic is the machine's own; inline, so a formula compiles to x87 instructions.
+inline ExtendedFloat::ExtendedFloat(double value) : value_(value) {}
+inline ExtendedFloat::ExtendedFloat(std::int32_t value) : value_(value) {}
+inline ExtendedFloat operator+(ExtendedFloat a, ExtendedFloat b) {
+    return {ExtendedFloat::X87Tag{}, a.value_ + b.value_};
+}
+inline ExtendedFloat operator-(ExtendedFloat a, ExtendedFloat b) {
+    return {ExtendedFloat::X87Tag{}, a.value_ - b.value_};
+}
+inline ExtendedFloat operator*(ExtendedFloat a, ExtendedFloat b) {
+    return {ExtendedFloat::X87Tag{}, a.value_ * b.value_};
+}
+inline ExtendedFloat operator/(ExtendedFloat a, ExtendedFloat b) {
+    return {ExtendedFloat::X87Tag{}, a.value_ / b.value_};
+}
+inline bool operator<(ExtendedFloat a, ExtendedFloat b) {
+    return a.value_ < b.value_;
+}
+inline ExtendedFloat Abs(ExtendedFloat x) {
+    return {ExtendedFloat::X87Tag{}, x.value_ < 0 ? -x.value_ : x.value_};
+}
+inline double ExtendedFloat::RoundToDouble() const {
+    return static_cast<double>(value_);
+}
+#endif

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "simulation/ExtendedFloat.h"
 #include "simulation/SimulationState.h"
 
 // The seven parameter fields, in the order a run reads them.
@@ -16,7 +17,7 @@ public:
     virtual ~RegulatorHost() = default;
 
     // The field's text as a number in extended precision; raises EConvertError.
-    virtual long double ReadField(RegulatorField field) = 0;
+    virtual ExtendedFloat ReadField(RegulatorField field) = 0;
     virtual void ShowError(double error) = 0;
     virtual void ShowOutput(double output) = 0;
     virtual void ClearSeries(SeriesIndex series) = 0;

@@ -3,12 +3,22 @@
 
 #include "simulation/ExtendedFloat.h"
 
-#include <cmath>
+#include <bit>
+#include <cstdint>
 
 namespace {
 
-// x87 leaves the sine of such arguments unreduced; the process then reads 0.
-constexpr long double kSineArgumentLimit = 0x1p63L;
+using X = ExtendedFloat;
+
+// Where the x87 sine leaves its argument unreduced; from here on the process reads 0.
+const X kSineArgumentLimit(0x1p63);
+
+// The relative size of at least four units in the last place of a 64-bit significand.
+const X kFourUnitsInTheLastPlace(0x1p-61);
+
+double StoredOutputOfSine(X sine) {
+    return StoreDouble(X(10) * sine);
+}
 
 RegulatorParameters ReadParameters(RegulatorHost& host) {
     RegulatorParameters p;
@@ -24,11 +34,42 @@ RegulatorParameters ReadParameters(RegulatorHost& host) {
 
 } // namespace
 
+std::optional<double> FastProcessOutput(ExtendedFloat argument) {
+    const std::optional<X> sine = FastSine(argument);
+    if (!sine) {
+        return std::nullopt;
+    }
+    // Why one look at FastSine's value s can settle the stored output:
+    // 1. s is within one unit in the last place of sin(argument), so the nearest sine is s or
+    //    one of its two neighbours on the extended grid.
+    // 2. low and high below lie at least two grid steps beyond s on either side (|s| * 2^-61
+    //    is at least four units of s, the rounding of the sum costs at most half a unit, and
+    //    the steps below a power of two are only smaller), so the nearest sine lies between
+    //    them. For s = 0 both are s: FastSine gives 0 only for the argument 0, exactly.
+    // 3. StoredOutputOfSine never decreases as its sine grows (a positive factor, then two
+    //    roundings to nearest). So when low and high give the same double, every sine between
+    //    them does, the nearest one included. Comparing bits keeps 0 and -0 apart.
+    const X margin = Abs(*sine) * kFourUnitsInTheLastPlace;
+    const double low = StoredOutputOfSine(*sine - margin);
+    const double high = StoredOutputOfSine(*sine + margin);
+    if (std::bit_cast<std::uint64_t>(low) != std::bit_cast<std::uint64_t>(high)) {
+        return std::nullopt;
+    }
+    return low;
+}
+
+double ProcessOutputAt(ExtendedFloat argument) {
+    if (!(Abs(argument) < kSineArgumentLimit)) {
+        return 0.0;
+    }
+    if (const std::optional<double> output = FastProcessOutput(argument)) {
+        return *output;
+    }
+    return StoredOutputOfSine(NearestSine(argument));
+}
+
 double ProcessModel(int step, double regulatorOutput) {
-    const long double argument =
-        (static_cast<long double>(step) - static_cast<long double>(regulatorOutput)) / 40.0L;
-    const long double sine = std::fabs(argument) >= kSineArgumentLimit ? 0.0L : sinl(argument);
-    return StoreDouble(10.0L * sine);
+    return ProcessOutputAt((X(step) - X(regulatorOutput)) / X(40));
 }
 
 void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* observer) {
@@ -45,9 +86,7 @@ void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* obs
 
     for (int k = 0; k < state.StepCount; ++k) {
         const int i = k + 1;
-        using L = long double;
-
-        const double e = StoreDouble(L(p.Setpoint) - L(state.ProcessOutput));
+        const double e = StoreDouble(X(p.Setpoint) - X(state.ProcessOutput));
         host.ShowError(e);
         state.ErrorTrace[k] = e;
         host.ShowTrace(SeriesIndex::Error, state.ErrorTrace);
@@ -56,12 +95,12 @@ void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* obs
         if (e <= p.ErrorMin || e >= p.ErrorMax) {
             errorSum = 0.0;
         } else {
-            errorSum = StoreDouble(L(errorSum) + L(e));
+            errorSum = StoreDouble(X(errorSum) + X(e));
         }
 
         const double unbounded =
-            StoreDouble((L(p.Kp) * L(e) + (L(p.Ki) * L(errorSum)) * L(timeStep)) +
-                        ((L(e) - L(prevError)) * L(p.Kd)) / L(timeStep));
+            StoreDouble((X(p.Kp) * X(e) + (X(p.Ki) * X(errorSum)) * X(timeStep)) +
+                        ((X(e) - X(prevError)) * X(p.Kd)) / X(timeStep));
         // Two separate tests; the upper one comes last and wins for a negative bound.
         double u = unbounded;
         if (u < -p.OutputBound) {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "simulation/ExtendedFloat.h"
 #include "simulation/RegulatorHost.h"
 #include "simulation/SimulationState.h"
+
+#include <optional>
 
 struct RegulatorParameters {
     double ErrorMax = 0.0;
@@ -31,9 +34,16 @@ public:
     virtual void StepCompleted(const StepRecord& record) = 0;
 };
 
-// The built-in process: 10 * sin((step - u) / 40), the sine taken as 0 for arguments of
-// magnitude 2^63 or more.
+// The built-in process: 10 * sin((step - u) / 40), every intermediate in extended precision, the
+// sine rounded to nearest and taken as 0 for arguments of magnitude 2^63 or more.
 double ProcessModel(int step, double regulatorOutput);
+
+// The stored process output for a sine argument: 10 * sin(argument) as ProcessModel gives it.
+double ProcessOutputAt(ExtendedFloat argument);
+
+// The same output from FastSine alone, or nothing when FastSine cannot decide it and the sine
+// must be computed to nearest.
+std::optional<double> FastProcessOutput(ExtendedFloat argument);
 
 // One run of StepCount steps in closed loop with the process. Errors (EConvertError,
 // EOverflow) end the run where they occur; what was written before stays.

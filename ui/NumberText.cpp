@@ -5,12 +5,10 @@
 #include "ui/Utf8.h"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <locale.h>
+#include <optional>
 
 namespace {
 
@@ -18,18 +16,12 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A "C" locale of our own: the process-wide locale may use a decimal comma.
-locale_t CLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
 // Exponent digits are taken while the exponent read so far is below this.
 constexpr int kExponentDigitLimit = 500;
 
 } // namespace
 
-long double ParseNumber(std::string_view text, char32_t separator) {
+ExtendedFloat ParseNumber(std::string_view text, char32_t separator) {
     const std::string separatorText = EncodeUtf8(separator);
     std::size_t pos = 0;
     const std::size_t end = text.size();
@@ -45,20 +37,20 @@ long double ParseNumber(std::string_view text, char32_t separator) {
     // The significand as one digit string; its decimal exponent counts the fraction digits.
     std::string digits;
     std::int64_t exponent = 0;
-    bool taken = false;
+    bool significandTaken = false;
     while (pos < end && IsDigit(text[pos])) {
         digits += text[pos++];
-        taken = true;
+        significandTaken = true;
     }
     if (text.substr(pos, separatorText.size()) == separatorText) {
         pos += separatorText.size();
-        taken = true;
+        significandTaken = true;
         while (pos < end && IsDigit(text[pos])) {
             digits += text[pos++];
             --exponent;
         }
     }
-    if (!taken) {
+    if (!significandTaken) {
         throw EConvertError(std::string(text));
     }
 
@@ -69,11 +61,11 @@ long double ParseNumber(std::string_view text, char32_t separator) {
             negativeExponent = text[pos] == '-';
             ++pos;
         }
-        int written = 0;
-        while (pos < end && IsDigit(text[pos]) && written < kExponentDigitLimit) {
-            written = written * 10 + (text[pos++] - '0');
+        int writtenExponent = 0;
+        while (pos < end && IsDigit(text[pos]) && writtenExponent < kExponentDigitLimit) {
+            writtenExponent = writtenExponent * 10 + (text[pos++] - '0');
         }
-        exponent += negativeExponent ? -written : written;
+        exponent += negativeExponent ? -writtenExponent : writtenExponent;
     }
 
     while (pos < end && text[pos] == ' ') {
@@ -83,17 +75,13 @@ long double ParseNumber(std::string_view text, char32_t separator) {
         throw EConvertError(std::string(text));
     }
 
-    std::string normalized = negative ? "-" : "";
-    normalized += digits.empty() ? "0" : digits;
-    normalized += 'e';
-    normalized += std::to_string(exponent);
-    errno = 0;
-    const long double value = strtold_l(normalized.c_str(), nullptr, CLocale());
     // Beyond the extended range the text is no number; below it the value quietly becomes 0.
-    if (errno == ERANGE && std::isinf(value)) {
+    const std::optional<ExtendedFloat> value =
+        ExtendedFloat::FromDecimal(negative, digits, exponent);
+    if (!value) {
         throw EConvertError(std::string(text));
     }
-    return value;
+    return *value;
 }
 
 std::string FormatNumber(double value, char32_t separator) {
@@ -115,14 +103,14 @@ std::string FormatNumber(double value, char32_t separator) {
     const std::string_view exponentText = expansion.substr(expansion.find('e') + 1);
     std::string digits(1, expansion[0]);
     digits += expansion.substr(2, 17);
-    int decimalExponent = 0;
+    int scientificExponent = 0;
     std::from_chars(exponentText.data() + 1, exponentText.data() + exponentText.size(),
-                    decimalExponent);
+                    scientificExponent);
     if (exponentText[0] == '-') {
-        decimalExponent = -decimalExponent;
+        scientificExponent = -scientificExponent;
     }
-    // The value is 0.d1d2... * 10^E.
-    int E = decimalExponent + 1;
+    // The value is 0.d1d2... * 10^exponent.
+    int exponent = scientificExponent + 1;
 
     // Cut to 15 digits, rounding the magnitude up from a 16th digit of 5 or more.
     const bool roundUp = digits[15] >= '5';
@@ -135,7 +123,7 @@ std::string FormatNumber(double value, char32_t separator) {
         if (k < 0) {
             digits.insert(digits.begin(), '1');
             digits.resize(15);
-            ++E;
+            ++exponent;
         } else {
             ++digits[k];
         }
@@ -145,17 +133,17 @@ std::string FormatNumber(double value, char32_t separator) {
     const std::string separatorText = EncodeUtf8(separator);
     std::string text = value < 0 ? "-" : "";
     const int n = static_cast<int>(digits.size());
-    if (E >= -3 && E <= 15) {
-        if (E >= 1) {
-            text += digits.substr(0, E);
-            if (n < E) {
-                text.append(E - n, '0');
-            } else if (n > E) {
-                text += separatorText + digits.substr(E);
+    if (exponent >= -3 && exponent <= 15) {
+        if (exponent >= 1) {
+            text += digits.substr(0, exponent);
+            if (n < exponent) {
+                text.append(exponent - n, '0');
+            } else if (n > exponent) {
+                text += separatorText + digits.substr(exponent);
             }
         } else {
             text += "0" + separatorText;
-            text.append(-E, '0');
+            text.append(-exponent, '0');
             text += digits;
         }
     } else {
@@ -164,10 +152,10 @@ std::string FormatNumber(double value, char32_t separator) {
             text += separatorText + digits.substr(1);
         }
         text += 'E';
-        if (E - 1 < 0) {
+        if (exponent - 1 < 0) {
             text += '-';
         }
-        text += std::to_string(std::abs(E - 1));
+        text += std::to_string(std::abs(exponent - 1));
     }
     return text;
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "tests/fuzz/NumberOracle.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <locale.h>
+#include <gmp.h>
+#include <mpfr.h>
+#include <regex>
 #include <vector>
 
 std::string Utf8(char32_t c) {
@@ -38,80 +38,114 @@ std::string ConversionMessage(std::string_view text) {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
+// A byte-for-byte literal inside an ECMAScript regular expression.
+std::string regexLiteral(std::string_view text) {
+    std::string literal;
+    for (const char c : text) {
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                           (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+        if (!plain)
+            literal += '\\';
+        literal += c;
+    }
+    return literal;
 }
 
-// The C library reads the canonical form "[-]digits e exponent" in the "C" locale, whatever
-// locale the process has switched to.
-std::optional<long double> readCanonical(const std::string& canonical) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    errno = 0;
-    char* end = nullptr;
-    const long double value = strtold_l(canonical.c_str(), &end, cLocale);
-    if (end != canonical.c_str() + canonical.size())
-        std::abort();
-    if (errno == ERANGE && std::isinf(value))
-        return std::nullopt;
-    return value;
+// The whole grammar of a field text as one regular expression, written from its rules:
+//   spaces, an optional sign, digits, optionally the separator and more digits, optionally an
+//   exponent, spaces, and nothing else.
+// Exponent digits are taken while the value read so far is below 500, and a digit left over
+// makes the text invalid. After leading zeros (which keep the value at 0) that allows
+//   1 to 3 digits: every value up to 999 (a third digit may bring it to 500 or more), or
+//   4 digits whose first three read 100 .. 499: the fourth is taken because 499 < 500.
+// So 1E999 and 1E1000 are read whole, 1E5000 and 1E49999 leave a digit over.
+// "At least one digit or the separator after the sign" is checked on the groups.
+const std::regex& grammar(std::string_view separator) {
+    thread_local std::string cachedSeparator;
+    thread_local std::regex cached;
+    if (cachedSeparator != separator) {
+        cachedSeparator = separator;
+        cached = std::regex(" *([+-]?)([0-9]*)(" + regexLiteral(separator) +
+                            "([0-9]*))?(?:[Ee]([+-]?)0*([1-9][0-9]{0,2}|[1-4][0-9]{3})?)? *");
+    }
+    return cached;
+}
+
+// Sets MPFR's exponent range to the x87 format's (the largest finite number is below
+// 0.1b * 2^16384, the smallest subnormal is 2^-16445 = 0.1b * 2^-16444) while it lives.
+class X87Range {
+public:
+    X87Range() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
+        mpfr_set_emin(-16444);
+        mpfr_set_emax(16384);
+    }
+    ~X87Range() {
+        mpfr_set_emin(emin_);
+        mpfr_set_emax(emax_);
+    }
+
+private:
+    mpfr_exp_t emin_, emax_;
+};
+
+// digits * 10^exponent exactly as a fraction, then rounded once to 64 bits with the x87
+// exponent range and subnormals.
+std::optional<ExtendedBits> roundExactly(bool negative, const std::string& digits,
+                                         long long exponent) {
+    mpz_t scale;
+    mpq_t exact;
+    mpz_init(scale);
+    mpq_init(exact);
+    mpz_set_str(mpq_numref(exact), digits.empty() ? "0" : digits.c_str(), 10);
+    mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
+    if (exponent < 0)
+        mpz_set(mpq_denref(exact), scale);
+    else
+        mpz_mul(mpq_numref(exact), mpq_numref(exact), scale);
+    mpq_canonicalize(exact);
+
+    std::optional<ExtendedBits> bits;
+    mpfr_t rounded;
+    mpfr_init2(rounded, 64);
+    {
+        const X87Range range;
+        const int inexact = mpfr_set_q(rounded, exact, MPFR_RNDN);
+        mpfr_subnormalize(rounded, inexact, MPFR_RNDN);
+    }
+    if (!mpfr_inf_p(rounded)) {
+        bits.emplace();
+        bits->Negative = negative;
+        if (!mpfr_zero_p(rounded)) {
+            mpz_t significand;
+            mpz_init(significand);
+            const mpfr_exp_t e = mpfr_get_z_2exp(significand, rounded);
+            bits->Significand = mpz_get_ui(significand);
+            bits->Exponent = static_cast<std::int32_t>(e + 63);
+            mpz_clear(significand);
+        }
+    }
+    mpfr_clear(rounded);
+    mpq_clear(exact);
+    mpz_clear(scale);
+    return bits;
 }
 
 } // namespace
 
-std::optional<long double> OracleParse(std::string_view text, std::string_view separator) {
-    std::size_t at = 0;
-    const auto more = [&] { return at < text.size(); };
-    while (more() && text[at] == ' ')
-        ++at;
-
-    bool negative = false;
-    if (more() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-
-    std::string digits;
-    long long fractionDigits = 0;
-    bool mantissaSeen = false;
-    while (more() && isDigit(text[at])) {
-        digits += text[at++];
-        mantissaSeen = true;
-    }
-    if (text.substr(at).starts_with(separator)) {
-        at += separator.size();
-        mantissaSeen = true;
-        while (more() && isDigit(text[at])) {
-            digits += text[at++];
-            ++fractionDigits;
-        }
-    }
-    if (!mantissaSeen)
+std::optional<ExtendedBits> OracleParse(std::string_view text, std::string_view separator) {
+    std::cmatch match;
+    if (!std::regex_match(text.data(), text.data() + text.size(), match, grammar(separator)))
         return std::nullopt;
-
-    long long exponent = 0;
-    if (more() && (text[at] == 'E' || text[at] == 'e')) {
-        ++at;
-        bool exponentNegative = false;
-        if (more() && (text[at] == '+' || text[at] == '-')) {
-            exponentNegative = text[at] == '-';
-            ++at;
-        }
-        while (more() && isDigit(text[at]) && exponent < 500)
-            exponent = exponent * 10 + (text[at++] - '0');
-        if (exponentNegative)
-            exponent = -exponent;
-    }
-
-    while (more() && text[at] == ' ')
-        ++at;
-    if (more())
+    const std::string integerDigits = match[2].str();
+    const bool separatorTaken = match[3].matched;
+    if (integerDigits.empty() && !separatorTaken)
         return std::nullopt;
-
-    std::string canonical = negative ? "-" : "";
-    canonical += digits.empty() ? "0" : digits;
-    canonical += 'e';
-    canonical += std::to_string(exponent - fractionDigits);
-    return readCanonical(canonical);
+    const std::string fractionDigits = match[4].str();
+    long long exponent = match[6].matched ? std::stoll(match[6].str()) : 0;
+    if (match[5].str() == "-")
+        exponent = -exponent;
+    exponent -= static_cast<long long>(fractionDigits.size());
+    return roundExactly(match[1].str() == "-", integerDigits + fractionDigits, exponent);
 }
 
 namespace {

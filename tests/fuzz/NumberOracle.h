@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "simulation/ExtendedFloat.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +13,9 @@
 
 std::string Utf8(char32_t character);
 
-// The extended value of a field text, or nothing when the text is not a number.
-std::optional<long double> OracleParse(std::string_view text, std::string_view separator);
+// The extended value of a field text, or nothing when the text is not a number: the syntax by
+// a regular expression, the value by exact rational arithmetic (GMP) rounded once (MPFR).
+std::optional<ExtendedBits> OracleParse(std::string_view text, std::string_view separator);
 
 // The general-format text of a double with 15 significant digits.
 std::string OracleFormat(double value, std::string_view separator);

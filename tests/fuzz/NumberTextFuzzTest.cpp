@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "simulation/Exceptions.h"
 #include "tests/fuzz/NumberOracle.h"
+#include "tests/support/ExtendedText.h"
 #include "ui/NumberText.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Value bits of an x87 extended number: 64-bit significand and sign/exponent word; the
-// padding bytes of long double carry nothing.
-std::array<unsigned char, 10> valueBits(long double value) {
-    std::array<unsigned char, 10> bits;
-    std::memcpy(bits.data(), &value, bits.size());
-    return bits;
-}
 
 std::string printable(const std::string& text) {
     std::string shown;
@@ -46,23 +39,19 @@ std::string printable(const std::string& text) {
 // Returns an empty string when ParseNumber agrees with the oracle, a description otherwise.
 std::string compareParse(const std::string& text, char32_t separatorCharacter,
                          const std::string& separator) {
-    const std::optional<long double> expected = OracleParse(text, separator);
+    const std::optional<ExtendedBits> expected = OracleParse(text, separator);
     try {
-        const long double actual = ParseNumber(text, separatorCharacter);
+        const ExtendedBits actual = ParseNumber(text, separatorCharacter).Bits();
         if (!expected)
             return "accepted, the grammar rejects it";
-        if (valueBits(actual) != valueBits(*expected)) {
-            char buffer[128];
-            std::snprintf(buffer, sizeof buffer, "value %La, expected %La", actual, *expected);
-            return buffer;
-        }
+        if (actual != *expected)
+            return "value " + HexText(actual) + ", expected " + HexText(*expected);
     } catch (const EConvertError& error) {
         if (expected)
             return "rejected, the grammar accepts it";
-        // The message travels as a C string, so a NUL typed into a field ends it there.
-        const std::string expectedMessage = ConversionMessage(text);
-        if (error.what() != expectedMessage.substr(0, expectedMessage.find('\0')))
-            return "message \"" + printable(error.what()) + "\"";
+        // The whole text, a NUL typed into a field included.
+        if (error.Message() != ConversionMessage(text))
+            return "message \"" + printable(error.Message()) + "\"";
     }
     return {};
 }
@@ -366,9 +355,9 @@ TEST(NumberOracle, ReadsTheGrammarsExamples) {
         EXPECT_TRUE(OracleParse(text, comma).has_value()) << text;
     for (const char* text : {"", "  ", "-", "E5", "2.5", "1 000", "\t5", "1E5000", "INF", "NAN"})
         EXPECT_FALSE(OracleParse(text, comma).has_value()) << text;
-    EXPECT_EQ(*OracleParse(" 2,5 ", comma), 2.5L);
-    EXPECT_TRUE(std::signbit(*OracleParse("-,", comma)));
-    EXPECT_EQ(*OracleParse("1E-4999", comma), 0);
+    EXPECT_EQ(HexText(*OracleParse(" 2,5 ", comma)), "0x1.4000000000000000p+1");
+    EXPECT_EQ(HexText(*OracleParse("-,", comma)), "-0x0p+0");
+    EXPECT_EQ(HexText(*OracleParse("1E-4999", comma)), "0x0p+0");
 }
 
 } // namespace

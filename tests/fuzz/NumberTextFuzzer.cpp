@@ -3,6 +3,7 @@
 // text to read, or the bits of a double to write. Any disagreement with the oracle aborts.
 #include "simulation/Exceptions.h"
 #include "tests/fuzz/NumberOracle.h"
+#include "tests/support/ExtendedText.h"
 #include "ui/NumberText.h"
 
 #include <cstdint>
@@ -34,18 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    const std::optional<long double> expected = OracleParse(text, separatorText);
+    const std::optional<ExtendedBits> expected = OracleParse(text, separatorText);
     try {
-        const long double actual = ParseNumber(text, separator);
-        if (!expected || std::memcmp(&actual, &*expected, 10) != 0) {
-            std::fprintf(stderr, "ParseNumber accepted with %La, oracle %s\n", actual,
-                         expected ? "has another value" : "rejects");
+        const ExtendedBits actual = ParseNumber(text, separator).Bits();
+        if (!expected || actual != *expected) {
+            std::fprintf(stderr, "ParseNumber accepted with %s, oracle %s\n",
+                         HexText(actual).c_str(),
+                         expected ? HexText(*expected).c_str() : "rejects");
             std::abort();
         }
     } catch (const EConvertError& error) {
-        // The message travels as a C string, so it ends at a NUL of the text.
-        const std::string message = ConversionMessage(text);
-        if (expected || error.what() != message.substr(0, message.find('\0'))) {
+        // The message holds the whole text, a NUL included.
+        if (expected || error.Message() != ConversionMessage(text)) {
             std::fprintf(stderr, "ParseNumber rejected: %s\n", error.what());
             std::abort();
         }

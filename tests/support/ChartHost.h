@@ -13,7 +13,7 @@ class ChartHost final : public RegulatorHost {
 public:
     explicit ChartHost(TChart& chart) : chart_(chart) {}
 
-    long double ReadField(RegulatorField field) override {
+    ExtendedFloat ReadField(RegulatorField field) override {
         return ParseNumber(FieldTextOf(field).DefaultText, U',');
     }
     void ShowError(double) override {}

@@ -30,7 +30,7 @@ public:
     std::vector<std::string> OutputTexts;
     std::function<void()> OnDelay;
 
-    long double ReadField(RegulatorField field) override {
+    ExtendedFloat ReadField(RegulatorField field) override {
         Calls.push_back("ReadField " + std::to_string(static_cast<int>(field)));
         return ParseNumber(Fields.at(field), Separator);
     }

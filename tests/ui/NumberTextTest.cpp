@@ -2,6 +2,7 @@
 #include "ui/NumberText.h"
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
+#include "tests/support/ExtendedText.h"
 #include "ui/ReportText.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ struct ParseCase {
     const char* Text;
     char32_t Separator;
     bool Valid;
-    long double Value; // for valid texts
+    const char* Value; // for valid texts: the exact extended value (HexText)
 };
 
 class ParseNumberTable : public testing::TestWithParam<ParseCase> {};
@@ -75,9 +76,7 @@ class ParseNumberTable : public testing::TestWithParam<ParseCase> {};
 TEST_P(ParseNumberTable, ReadsOrRejectsTheText) {
     const ParseCase& c = GetParam();
     if (c.Valid) {
-        const long double value = ParseNumber(c.Text, c.Separator);
-        EXPECT_EQ(value, c.Value);
-        EXPECT_EQ(std::signbit(value), std::signbit(c.Value));
+        EXPECT_EQ(HexText(ParseNumber(c.Text, c.Separator)), c.Value);
     } else {
         try {
             ParseNumber(c.Text, c.Separator);
@@ -89,25 +88,36 @@ TEST_P(ParseNumberTable, ReadsOrRejectsTheText) {
     }
 }
 
-constexpr long double kInvalid = 0;
+constexpr const char* kInvalid = "";
 INSTANTIATE_TEST_SUITE_P(
     Grammar, ParseNumberTable,
     testing::Values(
-        ParseCase{"0,3", U',', true, 0.3L}, ParseCase{"10,0", U',', true, 10},
-        ParseCase{"-1,2", U',', true, -1.2L}, ParseCase{"+7", U',', true, 7},
-        ParseCase{" 2,5 ", U',', true, 2.5L}, ParseCase{"   12", U',', true, 12},
-        ParseCase{",", U',', true, 0}, ParseCase{"5,", U',', true, 5},
-        ParseCase{",5", U',', true, 0.5L}, ParseCase{"-,", U',', true, -0.0L},
-        ParseCase{"1E", U',', true, 1}, ParseCase{"1E+", U',', true, 1},
-        ParseCase{"1e-", U',', true, 1}, ParseCase{"2,5e2", U',', true, 250},
-        ParseCase{"1E-2", U',', true, 0.01L}, ParseCase{"1E309", U',', true, 1E309L},
-        ParseCase{"1E999", U',', true, 1E999L}, ParseCase{"1E1000", U',', true, 1E1000L},
-        ParseCase{"1E4932", U',', true, 1E4932L}, ParseCase{"1E-4999", U',', true, 0},
-        ParseCase{"1E-5000", U',', false, kInvalid}, ParseCase{"1E-4960", U',', true, 0},
-        ParseCase{"1E0000000000003", U',', true, 1000},
-        ParseCase{"0,000000000000000000000000000000001", U',', true, 1E-33L},
-        ParseCase{"12345678901234567890123", U',', true, 12345678901234567890123.0L},
-        ParseCase{"2.5", U'.', true, 2.5L}, ParseCase{"2·5", U'·', true, 2.5L},
+        ParseCase{"0,3", U',', true, "0x1.3333333333333334p-2"},
+        ParseCase{"10,0", U',', true, "0x1.4000000000000000p+3"},
+        ParseCase{"-1,2", U',', true, "-0x1.3333333333333334p+0"},
+        ParseCase{"+7", U',', true, "0x1.c000000000000000p+2"},
+        ParseCase{" 2,5 ", U',', true, "0x1.4000000000000000p+1"},
+        ParseCase{"   12", U',', true, "0x1.8000000000000000p+3"},
+        ParseCase{",", U',', true, "0x0p+0"},
+        ParseCase{"5,", U',', true, "0x1.4000000000000000p+2"},
+        ParseCase{",5", U',', true, "0x1.0000000000000000p-1"},
+        ParseCase{"-,", U',', true, "-0x0p+0"},
+        ParseCase{"1E", U',', true, "0x1.0000000000000000p+0"},
+        ParseCase{"1E+", U',', true, "0x1.0000000000000000p+0"},
+        ParseCase{"1e-", U',', true, "0x1.0000000000000000p+0"},
+        ParseCase{"2,5e2", U',', true, "0x1.f400000000000000p+7"},
+        ParseCase{"1E-2", U',', true, "0x1.47ae147ae147ae14p-7"},
+        ParseCase{"1E309", U',', true, "0x1.640306766bac7ee6p+1026"},
+        ParseCase{"1E999", U',', true, "0x1.85af832961fc4670p+3318"},
+        ParseCase{"1E1000", U',', true, "0x1.e71b63f3ba7b580ap+3321"},
+        ParseCase{"1E4932", U',', true, "0x1.ae596552b8fded9ap+16383"},
+        ParseCase{"1E-4999", U',', true, "0x0p+0"}, ParseCase{"1E-5000", U',', false, kInvalid},
+        ParseCase{"1E-4960", U',', true, "0x0p+0"},
+        ParseCase{"1E0000000000003", U',', true, "0x1.f400000000000000p+9"},
+        ParseCase{"0,000000000000000000000000000000001", U',', true, "0x1.4c4e977ba1f5bac4p-110"},
+        ParseCase{"12345678901234567890123", U',', true, "0x1.4ea15b273b38a122p+73"},
+        ParseCase{"2.5", U'.', true, "0x1.4000000000000000p+1"},
+        ParseCase{"2·5", U'·', true, "0x1.4000000000000000p+1"},
         ParseCase{"", U',', false, kInvalid}, ParseCase{"   ", U',', false, kInvalid},
         ParseCase{"-", U',', false, kInvalid}, ParseCase{"+", U',', false, kInvalid},
         ParseCase{"E5", U',', false, kInvalid}, ParseCase{"-e5", U',', false, kInvalid},
@@ -128,27 +138,32 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ParseNumber, LongTextsAreReadWhole) {
-    EXPECT_EQ(ParseNumber(std::string(100000, '0') + "1", U','), 1);
-    EXPECT_EQ(ParseNumber("0," + std::string(100000, '0') + "1", U','), 0);
+    EXPECT_EQ(HexText(ParseNumber(std::string(100000, '0') + "1", U',')),
+              "0x1.0000000000000000p+0");
+    EXPECT_EQ(HexText(ParseNumber("0," + std::string(100000, '0') + "1", U',')), "0x0p+0");
     EXPECT_THROW(ParseNumber("1" + std::string(5000, '0'), U','), EConvertError);
     const std::string spaces(1 << 20, ' ');
-    EXPECT_EQ(ParseNumber(spaces + "3" + spaces, U','), 3);
+    EXPECT_EQ(StoreDouble(ParseNumber(spaces + "3" + spaces, U',')), 3);
 }
 
 TEST(StoreDouble, OverflowsOnlyWhenTheRoundedValueIsInfinite) {
-    EXPECT_EQ(StoreDouble(static_cast<long double>(DBL_MAX)), DBL_MAX);
-    // Just below the halfway point to 2^1024 still rounds to the largest double.
-    EXPECT_EQ(StoreDouble(0x1.fffffffffffff7fep1023L), DBL_MAX);
-    EXPECT_THROW(StoreDouble(0x1.fffffffffffff8p1023L), EOverflow);
-    EXPECT_THROW(StoreDouble(-1E309L), EOverflow);
+    using X = ExtendedFloat;
+    EXPECT_EQ(StoreDouble(X(DBL_MAX)), DBL_MAX);
+    // 2^1024 - 2^970 lies halfway between the largest double and 2^1024; one extended step
+    // (2^960) below it still rounds to the largest double.
+    const X halfway = X(DBL_MAX) + X(0x1p970);
+    EXPECT_EQ(StoreDouble(halfway - X(0x1p960)), DBL_MAX);
+    EXPECT_THROW(StoreDouble(halfway), EOverflow);
+    EXPECT_THROW(StoreDouble(ParseNumber("-1E309", U',')), EOverflow);
     try {
         StoreDouble(ParseNumber("1E309", U','));
         FAIL();
     } catch (const EOverflow& error) {
         EXPECT_STREQ(error.what(), "Floating point overflow");
     }
-    EXPECT_EQ(StoreDouble(1E-400L), 0.0);
-    EXPECT_EQ(StoreDouble(0x1p-1074L), std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(StoreDouble(ParseNumber("1E-400", U',')), 0.0);
+    EXPECT_EQ(StoreDouble(X(std::numeric_limits<double>::denorm_min())),
+              std::numeric_limits<double>::denorm_min());
 }
 
 struct FormatCase {
@@ -201,11 +216,11 @@ TEST(NumberText, DoesNotFollowTheCLibraryLocale) {
     ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr)
         << "the ru_RU.UTF-8 locale is missing (scripts/deps generates it)";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-    EXPECT_EQ(ParseNumber("2.5", U'.'), 2.5L);
+    EXPECT_EQ(StoreDouble(ParseNumber("2.5", U'.')), 2.5);
     EXPECT_THROW(ParseNumber("2,5", U'.'), EConvertError);
     EXPECT_EQ(FormatNumber(2.5, U'.'), "2.5");
     EXPECT_EQ(FormatNumber(1.5E-300, U'.'), "1.5E-300");
-    EXPECT_EQ(ParseNumber("2,5e1", U','), 25);
+    EXPECT_EQ(StoreDouble(ParseNumber("2,5e1", U',')), 25);
     EXPECT_EQ(FormatNumber(0.1, U','), "0,1");
     std::setlocale(LC_ALL, "C");
 }

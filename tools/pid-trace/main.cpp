@@ -194,8 +194,7 @@ int TuneGains(const TraceOptions& options, ErrorStream& errors, PictureFile* pic
         const PictureApplication pictures;
         HeatMap map = GridHeatMap(options, grid, std::move(mapValues));
         const auto valueOf = [&](const SweepAxis& axis) {
-            return static_cast<double>(
-                ParseNumber(tuned.Texts[Slot(axis.Input)], options.Separator));
+            return ParseNumber(tuned.Texts[Slot(axis.Input)], options.Separator).RoundToDouble();
         };
         map.BestAcross = valueOf(grid.Axes()[0]);
         map.BestUp = valueOf(grid.Axes()[1]);

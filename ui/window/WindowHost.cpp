@@ -21,14 +21,14 @@ QString DisplayText(double value) {
 
 } // namespace
 
-long double ParseFieldText(const TEdit& edit) {
+ExtendedFloat ParseFieldText(const TEdit& edit) {
     // Field texts reach the number rules as UTF-8.
     const QByteArray text = edit.text().toUtf8();
     return ParseNumber(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
                        Application::Instance().DecimalSeparator());
 }
 
-long double WindowHost::ReadField(RegulatorField field) {
+ExtendedFloat WindowHost::ReadField(RegulatorField field) {
     return ParseFieldText(*form_.FieldEdit(field));
 }
 

@@ -12,7 +12,7 @@ class WindowHost final : public RegulatorHost {
 public:
     explicit WindowHost(TForm1& form) : form_(form) {}
 
-    long double ReadField(RegulatorField field) override;
+    ExtendedFloat ReadField(RegulatorField field) override;
     void ShowError(double error) override;
     void ShowOutput(double output) override;
     void ClearSeries(SeriesIndex series) override;
@@ -24,4 +24,4 @@ private:
 };
 
 // The field's text as a number under the window's decimal separator; raises EConvertError.
-long double ParseFieldText(const TEdit& edit);
+ExtendedFloat ParseFieldText(const TEdit& edit);

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+// ExtendedFloat as the x87 long double. Only the sine rounded to nearest needs MPFR.
+#include "simulation/ExtendedFloat.h"
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <mpfr.h>
+#include <string>
+
+namespace {
+
+// A "C" locale of our own: the process-wide locale may use a decimal comma.
+locale_t CLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+constexpr int kExponentBias = 16383;
+
+} // namespace
+
+ExtendedBits ExtendedFloat::Bits() const {
+    // The x87 format: a 64-bit significand with an explicit integer bit, then the sign and a
+    // 15-bit biased exponent; subnormals have exponent field 0.
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &value_, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value_) + sizeof significand,
+                sizeof signAndExponent);
+    ExtendedBits bits;
+    bits.Negative = (signAndExponent & 0x8000) != 0;
+    if (significand == 0) {
+        return bits;
+    }
+    const int shift = std::countl_zero(significand);
+    const int field = signAndExponent & 0x7FFF;
+    bits.Significand = significand << shift;
+    bits.Exponent = (field == 0 ? 1 : field) - kExponentBias - shift;
+    return bits;
+}
+
+std::optional<ExtendedFloat> ExtendedFloat::FromDecimal(bool negative, std::string_view digits,
+                                                        std::int64_t exponent) {
+    // glibc's strtold rounds correctly, subnormals included.
+    std::string canonical = negative ? "-" : "";
+    canonical += digits.empty() ? std::string_view("0") : digits;
+    canonical += 'e';
+    canonical += std::to_string(exponent);
+    errno = 0;
+    const long double value = strtold_l(canonical.c_str(), nullptr, CLocale());
+    if (errno == ERANGE && std::isinf(value)) {
+        return std::nullopt;
+    }
+    return ExtendedFloat(X87Tag{}, value);
+}
+
+ExtendedFloat NearestSine(ExtendedFloat x) {
+    mpfr_t argument;
+    mpfr_t sine;
+    mpfr_init2(argument, 64);
+    mpfr_init2(sine, 64);
+    mpfr_set_ld(argument, x.value_, MPFR_RNDN);
+    mpfr_sin(sine, argument, MPFR_RNDN);
+    const long double value = mpfr_get_ld(sine, MPFR_RNDN);
+    mpfr_clears(argument, sine, static_cast<mpfr_ptr>(nullptr));
+    return {ExtendedFloat::X87Tag{}, value};
+}
+
+std::optional<ExtendedFloat> FastSine(ExtendedFloat x) {
+#ifdef __GLIBC__
+    // glibc reduces the argument exactly and documents sinl within one unit in the last place
+    // on x86-64; the differential sine tests measure it against MPFR.
+    return ExtendedFloat(ExtendedFloat::X87Tag{}, sinl(x.value_));
+#else
+    static_cast<void>(x);
+    return std::nullopt;
+#endif
+}
