@@ -112,7 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"1E1000", U',', true, "0x1.e71b63f3ba7b580ap+3321"},
         ParseCase{"1E4932", U',', true, "0x1.ae596552b8fded9ap+16383"},
         ParseCase{"1E-4999", U',', true, "0x0p+0"}, ParseCase{"1E-5000", U',', false, kInvalid},
-        ParseCase{"1E-4960", U',', true, "0x0p+0"},
+        // The edges of the extended range: the largest finite number, the first text that
+        // rounds beyond it, subnormals down to 2^-16445, and 0 below half of that.
+        ParseCase{"1,1897314953572317650E4932", U',', true, "0x1.fffffffffffffffep+16383"},
+        ParseCase{"1,1897314953572317651E4932", U',', false, kInvalid},
+        ParseCase{"1E-4940", U',', true, "0x1.98c9e39880000000p-16411"},
+        ParseCase{"-1E-4950", U',', true, "-0x1.8000000000000000p-16444"},
+        ParseCase{"1,9E-4951", U',', true, "0x1.0000000000000000p-16445"},
+        ParseCase{"1,8E-4951", U',', true, "0x0p+0"}, ParseCase{"1E-4960", U',', true, "0x0p+0"},
         ParseCase{"1E0000000000003", U',', true, "0x1.f400000000000000p+9"},
         ParseCase{"0,000000000000000000000000000000001", U',', true, "0x1.4c4e977ba1f5bac4p-110"},
         ParseCase{"12345678901234567890123", U',', true, "0x1.4ea15b273b38a122p+73"},
