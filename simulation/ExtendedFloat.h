@@ -5,14 +5,19 @@
 #include <optional>
 #include <string_view>
 
+#ifndef PID_EXTENDED_MPFR
+#error "simulation/CMakeLists.txt decides PID_EXTENDED_MPFR for every target that uses this"
+#endif
+
 // Extended precision as the regulator's formulas need it: a 64-bit significand, every operation
 // rounded to nearest (ties to even), with the exponent range of the x87 format. Each formula is
 // evaluated in it and rounded to double once, when its result is stored (StoreDouble).
 //
-// Two implementations give the same bits; the build chooses one. Where the compiler's long
-// double is the x87 format (x86-64 with GCC or Clang) it is used directly; everywhere else, and
-// when PID_PORTABLE_EXTENDED is set, MPFR at precision 64 stands in (PID_EXTENDED_MPFR). Never
-// compute a stored formula with a bare long double: on aarch64 it has 113 bits, with MSVC 53.
+// Two implementations give the same bits; the build chooses one. Where long double is the x87
+// format and the C library glibc (x86-64 Linux with GCC or Clang) it is used directly;
+// everywhere else, and when PID_PORTABLE_EXTENDED is set, MPFR at precision 64 stands in
+// (PID_EXTENDED_MPFR). Never compute a stored formula with a bare long double: on aarch64 it
+// has 113 bits, with MSVC 53.
 
 // The exact value of an ExtendedFloat, written the same way by both implementations:
 // (-1)^Negative * Significand * 2^(Exponent - 63), with bit 63 of Significand set. Zero has
@@ -62,8 +67,6 @@ private:
     std::int64_t exponent_;
     std::uint64_t significand_;
 #else
-    static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64 && __LDBL_MAX_EXP__ == 16384,
-                  "long double is not the x87 format here: configure with PID_PORTABLE_EXTENDED");
     struct X87Tag {};
     ExtendedFloat(X87Tag, long double value) : value_(value) {}
     long double value_;
@@ -73,8 +76,8 @@ private:
 // sin(x) rounded to nearest, correct by construction (MPFR); some ten times slower than FastSine.
 ExtendedFloat NearestSine(ExtendedFloat x);
 
-// The C library's sine where it is known to be within one unit in the last place of the true
-// sine (glibc's x87 sinl), fast; nothing where no such sine is at hand.
+// A fast sine within one unit in the last place of the true sine (glibc's x87 sinl); nothing
+// where no such sine is at hand (the MPFR implementation).
 std::optional<ExtendedFloat> FastSine(ExtendedFloat x);
 
 // Rounds to double; raises EOverflow when the rounded result is infinite.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// ExtendedFloat as the x87 long double. Only the sine rounded to nearest needs MPFR.
+// ExtendedFloat as the x87 long double, with glibc's strtold_l and sinl. Only the sine rounded
+// to nearest needs MPFR.
 #include "simulation/ExtendedFloat.h"
 
 #include <bit>
@@ -71,12 +72,7 @@ ExtendedFloat NearestSine(ExtendedFloat x) {
 }
 
 std::optional<ExtendedFloat> FastSine(ExtendedFloat x) {
-#ifdef __GLIBC__
     // glibc reduces the argument exactly and documents sinl within one unit in the last place
-    // on x86-64; the differential sine tests measure it against MPFR.
+    // on x86-64; the process sine tests measure it against MPFR.
     return ExtendedFloat(ExtendedFloat::X87Tag{}, sinl(x.value_));
-#else
-    static_cast<void>(x);
-    return std::nullopt;
-#endif
 }

@@ -39,23 +39,26 @@ std::optional<double> FastProcessOutput(ExtendedFloat argument) {
     if (!sine) {
         return std::nullopt;
     }
-    // Why one look at FastSine's value s can settle the stored output:
+    // Why FastSine's value s can settle the stored output without the nearest sine:
     // 1. s is within one unit in the last place of sin(argument), so the nearest sine is s or
     //    one of its two neighbours on the extended grid.
-    // 2. low and high below lie at least two grid steps beyond s on either side (|s| * 2^-61
-    //    is at least four units of s, the rounding of the sum costs at most half a unit, and
-    //    the steps below a power of two are only smaller), so the nearest sine lies between
-    //    them. For s = 0 both are s: FastSine gives 0 only for the argument 0, exactly.
+    // 2. margin = |s| * 2^-61 is at least four units of s (a 64-bit significand). Below s the
+    //    grid is no coarser than one unit, and the second grid point above s is at most three
+    //    units away, so the exact s - margin and s + margin lie beyond the second neighbours
+    //    of s. Rounding to nearest cannot pass a grid point, so low and high enclose the
+    //    nearest sine. (s = 0 only for the argument 0, where it is exact.)
     // 3. StoredOutputOfSine never decreases as its sine grows (a positive factor, then two
     //    roundings to nearest). So when low and high give the same double, every sine between
     //    them does, the nearest one included. Comparing bits keeps 0 and -0 apart.
     const X margin = Abs(*sine) * kFourUnitsInTheLastPlace;
-    const double low = StoredOutputOfSine(*sine - margin);
-    const double high = StoredOutputOfSine(*sine + margin);
-    if (std::bit_cast<std::uint64_t>(low) != std::bit_cast<std::uint64_t>(high)) {
+    const X low = *sine - margin;
+    const X high = *sine + margin;
+    const double lowOutput = StoredOutputOfSine(low);
+    const double highOutput = StoredOutputOfSine(high);
+    if (std::bit_cast<std::uint64_t>(lowOutput) != std::bit_cast<std::uint64_t>(highOutput)) {
         return std::nullopt;
     }
-    return low;
+    return lowOutput;
 }
 
 double ProcessOutputAt(ExtendedFloat argument) {

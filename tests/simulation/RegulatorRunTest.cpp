@@ -2,6 +2,8 @@
 #include "simulation/RegulatorRun.h"
 #include "simulation/Exceptions.h"
 #include "simulation/SimulationState.h"
+#include "tests/support/ExtendedText.h"
+#include "tests/support/ProcessSineReference.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TraceBits.h"
 #include "ui/NumberText.h"
@@ -409,6 +411,45 @@ TEST(ProcessModel, SineOfHugeArgumentsIsZero) {
     EXPECT_NE(ProcessModel(0, 40 * 0x1p62), 0.0);
     EXPECT_EQ(ProcessModel(10, 10), 0.0);
 }
+
+// An argument written as HexText writes it.
+ExtendedFloat ArgumentOf(const std::string& text) {
+    const bool negative = text[0] == '-';
+    const std::size_t point = text.find('.');
+    const std::size_t power = text.find('p');
+    const std::uint64_t fraction =
+        std::stoull(text.substr(point + 1, power - point - 1), nullptr, 16);
+    const std::uint64_t significand = (std::uint64_t{1} << 63) | (fraction >> 1);
+    const int exponent = std::stoi(text.substr(power + 1));
+    // Two exact doubles: the top 53 bits of the significand and the 11 below them.
+    const double high = std::ldexp(static_cast<double>(significand >> 11), exponent - 52);
+    const double low = std::ldexp(static_cast<double>(significand & 0x7FF), exponent - 63);
+    using X = ExtendedFloat;
+    const X magnitude = X(high) + X(low);
+    return negative ? X(0.0) - magnitude : magnitude;
+}
+
+// Arguments at which the C library's sine, one unit off the nearest, stores another double
+// (found by the slow suite with the sine taken from sinl alone).
+class ProcessSineWhereTheLibraryIsOff : public testing::TestWithParam<const char*> {};
+
+TEST_P(ProcessSineWhereTheLibraryIsOff, StoresTheNearestSinesOutput) {
+    const ExtendedFloat argument = ArgumentOf(GetParam());
+    ASSERT_EQ(HexText(argument), GetParam());
+    ExactValue exactArgument(argument);
+    ExactValue nearestSine(64);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(ProcessOutputAt(argument)),
+              std::bit_cast<std::uint64_t>(ExpectedProcessOutput(exactArgument, nearestSine)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, ProcessSineWhereTheLibraryIsOff,
+                         testing::Values("0x1.a4e46363f5e76666p+1", "-0x1.9a7eec36850b3334p+1",
+                                         "0x1.8e379da50f78999ap+1", "0x1.2cf8e43e7d843334p+3",
+                                         "-0x1.fe1e1241ebba2c16p+12", "0x1.5bbc06088a235adep+22",
+                                         "0x1.9953c7dbab5cf9dep+53", "-0x1.ac50aa201afe61a8p+61"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return "Argument" + std::to_string(info.index);
+                         });
 
 TEST(RegulatorRun, HugeBoundDrivesTheProcessToZero) {
     SimulationState state = StartedState();
