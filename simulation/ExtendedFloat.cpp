@@ -5,6 +5,15 @@
 
 #include <cmath>
 
+std::string ExtendedFloat::DecimalText(bool negative, std::string_view digits,
+                                       std::int64_t exponent) {
+    std::string text = negative ? "-" : "";
+    text += digits.empty() ? std::string_view("0") : digits;
+    text += 'e';
+    text += std::to_string(exponent);
+    return text;
+}
+
 double StoreDouble(ExtendedFloat value) {
     const double stored = value.RoundToDouble();
     if (std::isinf(stored)) {

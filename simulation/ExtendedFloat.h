@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #ifndef PID_EXTENDED_MPFR
@@ -57,6 +58,9 @@ public:
                                                     std::int64_t exponent);
 
 private:
+    // "[-]digits e exponent", the form both implementations read.
+    static std::string DecimalText(bool negative, std::string_view digits, std::int64_t exponent);
+
 #if PID_EXTENDED_MPFR
     friend class MpfrView;
     friend class MpfrResult;

@@ -144,16 +144,12 @@ ExtendedBits ExtendedFloat::Bits() const {
 
 std::optional<ExtendedFloat> ExtendedFloat::FromDecimal(bool negative, std::string_view digits,
                                                         std::int64_t exponent) {
-    // MPFR reads "digits e exponent" correctly rounded; the text has no decimal point, so the
-    // C library's locale does not enter.
-    std::string canonical = negative ? "-" : "";
-    canonical += digits.empty() ? std::string_view("0") : digits;
-    canonical += 'e';
-    canonical += std::to_string(exponent);
-
+    // MPFR reads the text correctly rounded; it has no decimal point, so the C library's locale
+    // does not enter.
+    const std::string text = DecimalText(negative, digits, exponent);
     const X87ExponentRange range;
     MpfrResult result;
-    const int inexact = mpfr_strtofr(result.get(), canonical.c_str(), nullptr, 10, MPFR_RNDN);
+    const int inexact = mpfr_strtofr(result.get(), text.c_str(), nullptr, 10, MPFR_RNDN);
     mpfr_subnormalize(result.get(), inexact, MPFR_RNDN);
     if (mpfr_inf_p(result.get())) {
         return std::nullopt;

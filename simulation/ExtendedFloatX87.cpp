@@ -47,12 +47,9 @@ ExtendedBits ExtendedFloat::Bits() const {
 std::optional<ExtendedFloat> ExtendedFloat::FromDecimal(bool negative, std::string_view digits,
                                                         std::int64_t exponent) {
     // glibc's strtold rounds correctly, subnormals included.
-    std::string canonical = negative ? "-" : "";
-    canonical += digits.empty() ? std::string_view("0") : digits;
-    canonical += 'e';
-    canonical += std::to_string(exponent);
     errno = 0;
-    const long double value = strtold_l(canonical.c_str(), nullptr, CLocale());
+    const long double value =
+        strtold_l(DecimalText(negative, digits, exponent).c_str(), nullptr, CLocale());
     if (errno == ERANGE && std::isinf(value)) {
         return std::nullopt;
     }
