@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "tests/fuzz/NumberOracle.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <gmp.h>
+#include <memory>
 #include <mpfr.h>
-#include <regex>
+#include <regex.h>
 #include <vector>
 
 std::string Utf8(char32_t c) {
@@ -38,13 +41,11 @@ std::string ConversionMessage(std::string_view text) {
 
 namespace {
 
-// A byte-for-byte literal inside an ECMAScript regular expression.
+// A byte-for-byte literal inside a POSIX extended regular expression.
 std::string regexLiteral(std::string_view text) {
     std::string literal;
     for (const char c : text) {
-        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                           (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
-        if (!plain)
+        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos)
             literal += '\\';
         literal += c;
     }
@@ -60,15 +61,53 @@ std::string regexLiteral(std::string_view text) {
 //   4 digits whose first three read 100 .. 499: the fourth is taken because 499 < 500.
 // So 1E999 and 1E1000 are read whole, 1E5000 and 1E49999 leave a digit over.
 // "At least one digit or the separator after the sign" is checked on the groups.
-const std::regex& grammar(std::string_view separator) {
-    thread_local std::string cachedSeparator;
-    thread_local std::regex cached;
-    if (cachedSeparator != separator) {
-        cachedSeparator = separator;
-        cached = std::regex(" *([+-]?)([0-9]*)(" + regexLiteral(separator) +
-                            "([0-9]*))?(?:[Ee]([+-]?)0*([1-9][0-9]{0,2}|[1-4][0-9]{3})?)? *");
+// POSIX matching (glibc's regexec) needs no recursion per character, so texts of any length
+// can be matched.
+enum Group {
+    Sign = 1,
+    IntegerDigits,
+    SeparatorAndFraction,
+    FractionDigits,
+    Exponent,
+    ExponentSign,
+    ExponentDigits,
+    GroupCount
+};
+
+class Grammar {
+public:
+    explicit Grammar(std::string_view separator) : separator_(separator) {
+        const std::string pattern = "^ *([+-]?)([0-9]*)(" + regexLiteral(separator) +
+                                    "([0-9]*))?([Ee]([+-]?)0*([1-9][0-9]{0,2}|[1-4][0-9]{3})?)? *$";
+        if (regcomp(&regex_, pattern.c_str(), REG_EXTENDED) != 0)
+            std::abort();
     }
-    return cached;
+    ~Grammar() { regfree(&regex_); }
+    Grammar(const Grammar&) = delete;
+    Grammar& operator=(const Grammar&) = delete;
+
+    const std::string& separator() const { return separator_; }
+
+    // The groups of a whole-text match, or nothing. The text may hold NUL bytes.
+    std::optional<std::array<regmatch_t, GroupCount>> match(std::string_view text) const {
+        std::array<regmatch_t, GroupCount> groups{};
+        groups[0].rm_so = 0;
+        groups[0].rm_eo = static_cast<regoff_t>(text.size());
+        if (regexec(&regex_, text.data(), groups.size(), groups.data(), REG_STARTEND) != 0)
+            return std::nullopt;
+        return groups;
+    }
+
+private:
+    std::string separator_;
+    regex_t regex_;
+};
+
+const Grammar& grammar(std::string_view separator) {
+    thread_local std::unique_ptr<Grammar> cached;
+    if (!cached || cached->separator() != separator)
+        cached = std::make_unique<Grammar>(separator);
+    return *cached;
 }
 
 // Sets MPFR's exponent range to the x87 format's (the largest finite number is below
@@ -133,19 +172,24 @@ std::optional<ExtendedBits> roundExactly(bool negative, const std::string& digit
 } // namespace
 
 std::optional<ExtendedBits> OracleParse(std::string_view text, std::string_view separator) {
-    std::cmatch match;
-    if (!std::regex_match(text.data(), text.data() + text.size(), match, grammar(separator)))
+    const auto groups = grammar(separator).match(text);
+    if (!groups)
         return std::nullopt;
-    const std::string integerDigits = match[2].str();
-    const bool separatorTaken = match[3].matched;
+    const auto group = [&](Group g) {
+        const regmatch_t& m = (*groups)[g];
+        return m.rm_so < 0 ? std::string() : std::string(text.substr(m.rm_so, m.rm_eo - m.rm_so));
+    };
+    const std::string integerDigits = group(IntegerDigits);
+    const bool separatorTaken = (*groups)[SeparatorAndFraction].rm_so >= 0;
     if (integerDigits.empty() && !separatorTaken)
         return std::nullopt;
-    const std::string fractionDigits = match[4].str();
-    long long exponent = match[6].matched ? std::stoll(match[6].str()) : 0;
-    if (match[5].str() == "-")
+    const std::string fractionDigits = group(FractionDigits);
+    const std::string exponentDigits = group(ExponentDigits);
+    long long exponent = exponentDigits.empty() ? 0 : std::stoll(exponentDigits);
+    if (group(ExponentSign) == "-")
         exponent = -exponent;
     exponent -= static_cast<long long>(fractionDigits.size());
-    return roundExactly(match[1].str() == "-", integerDigits + fractionDigits, exponent);
+    return roundExactly(group(Sign) == "-", integerDigits + fractionDigits, exponent);
 }
 
 namespace {

@@ -14,7 +14,7 @@
 std::string Utf8(char32_t character);
 
 // The extended value of a field text, or nothing when the text is not a number: the syntax by
-// a regular expression, the value by exact rational arithmetic (GMP) rounded once (MPFR).
+// a POSIX regular expression, the value by exact rational arithmetic (GMP) rounded once (MPFR).
 std::optional<ExtendedBits> OracleParse(std::string_view text, std::string_view separator);
 
 // The general-format text of a double with 15 significant digits.
