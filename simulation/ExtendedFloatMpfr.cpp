@@ -161,6 +161,9 @@ ExtendedFloat NearestSine(ExtendedFloat x) {
     const MpfrView argument(x);
     MpfrResult sine;
     mpfr_sin(sine.get(), argument.get(), MPFR_RNDN);
+    // MPFR keeps the constants of the sine per thread; runs also happen on worker threads that
+    // end without ever freeing them.
+    mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
     return sine.Value();
 }
 

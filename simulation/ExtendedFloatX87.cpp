@@ -65,6 +65,9 @@ ExtendedFloat NearestSine(ExtendedFloat x) {
     mpfr_sin(sine, argument, MPFR_RNDN);
     const long double value = mpfr_get_ld(sine, MPFR_RNDN);
     mpfr_clears(argument, sine, static_cast<mpfr_ptr>(nullptr));
+    // MPFR keeps the constants of the sine per thread; runs also happen on worker threads that
+    // end without ever freeing them.
+    mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
     return {ExtendedFloat::X87Tag{}, value};
 }
 
