@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: MIT
+#include "ui/window/TEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QStyleFactory>
+#include <QTest>
+
+namespace {
+
+// Long enough for the field to draw only the part in view.
+constexpr qsizetype kLongLength = 150'000;
+
+// Words, a combining accent and a character outside the BMP at both ends of a long text.
+QString LongText() {
+    return QStringLiteral("Kp e\u0301 \U0001F600 alpha, beta ") + QString(kLongLength, u'x') +
+           QStringLiteral(" gamma delta");
+}
+
+// The same field as the program's, and a plain QLineEdit showing the same text as reference.
+struct FieldPair {
+    FieldPair(const QString& text) : field(text, nullptr), reference(text) {
+        reference.setMaxLength(field.maxLength());
+        field.resize(121, 21);
+        reference.resize(field.size());
+    }
+    TEdit field;
+    QLineEdit reference;
+};
+
+void Press(QWidget& widget, const QString& keys) {
+    for (const QString& key : keys.split(u' ', Qt::SkipEmptyParts)) {
+        const QKeySequence sequence(key);
+        const QKeyCombination combination = sequence[0];
+        QTest::keyClick(&widget, combination.key(), combination.keyboardModifiers());
+    }
+}
+
+} // namespace
+
+// A field with a long text lays out only the part in view, and edits, moves, selects, copies
+// and looks as QLineEdit does with the same text.
+class TEditTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    }
+
+    void keysActAsInQLineEdit_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("typing at the start") << QStringLiteral("Home 5 ,");
+        QTest::newRow("right over a combined character, then delete it")
+            << QStringLiteral("Home Right Right Right Delete");
+        QTest::newRow("right over a character outside the BMP, then backspace")
+            << QStringLiteral("Home Right Right Right Right Right Right Backspace");
+        QTest::newRow("shift+right selects, typing replaces")
+            << QStringLiteral("Home Shift+Right Shift+Right 7");
+        QTest::newRow("left with a selection goes to its start")
+            << QStringLiteral("Home Shift+Right Shift+Right Left 8");
+        QTest::newRow("right with a selection goes to its end")
+            << QStringLiteral("Home Shift+Right Shift+Right Right 8");
+        QTest::newRow("ctrl+right moves by words")
+            << QStringLiteral("Home Ctrl+Right Ctrl+Right 9");
+        QTest::newRow("ctrl+shift+right selects words, delete removes them")
+            << QStringLiteral("Home Ctrl+Shift+Right Ctrl+Shift+Right Delete");
+        QTest::newRow("ctrl+backspace removes one word, not the text before it")
+            << QStringLiteral("End Ctrl+Backspace");
+        QTest::newRow("ctrl+delete removes one word") << QStringLiteral("Home Ctrl+Delete");
+        QTest::newRow("ctrl+left from the end") << QStringLiteral("End Ctrl+Left Ctrl+Left 1");
+        QTest::newRow("shift+left at the end, then delete")
+            << QStringLiteral("End Shift+Left Shift+Left Shift+Left Delete");
+        QTest::newRow("shift+home selects to the start") << QStringLiteral("End Left Shift+Home");
+        QTest::newRow("undo and redo") << QStringLiteral("Home 5 6 Ctrl+Z Ctrl+Shift+Z");
+        QTest::newRow("select all and type leaves a short text") << QStringLiteral("Ctrl+A 3");
+    }
+
+    void keysActAsInQLineEdit() {
+        QFETCH(QString, keys);
+        FieldPair pair(LongText());
+        QVERIFY(pair.field.drawsShownPartOnly());
+        Press(pair.field, keys);
+        Press(pair.reference, keys);
+        QCOMPARE(pair.field.text().size(), pair.reference.text().size());
+        QVERIFY2(pair.field.text() == pair.reference.text(), "the texts differ");
+        QCOMPARE(pair.field.cursorPosition(), pair.reference.cursorPosition());
+        QCOMPARE(pair.field.selectionStart(), pair.reference.selectionStart());
+        QCOMPARE(pair.field.selectionLength(), pair.reference.selectionLength());
+        QCOMPARE(pair.field.drawsShownPartOnly(), pair.field.text().size() > 100'000);
+    }
+
+    void copyAndCutTakeTheWholeSelection() {
+        FieldPair pair(LongText());
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        Press(pair.field, QStringLiteral("Ctrl+A Ctrl+C"));
+        QVERIFY2(clipboard->text() == LongText(), "Ctrl+C copied another text");
+        Press(pair.field, QStringLiteral("Home Ctrl+Shift+Right Ctrl+X"));
+        QCOMPARE(clipboard->text(), QStringLiteral("Kp "));
+        QVERIFY(pair.field.text() == LongText().mid(3));
+    }
+
+    // The cause of seconds per keystroke: QLineEdit laying out its whole text. It must never
+    // hold a long text in its layout, not even at the paste that makes the text long.
+    void aLongTextStaysOutOfQLineEditsLayout() {
+        TEdit field(QStringLiteral("0,5"), nullptr);
+        qsizetype largestShown = 0;
+        connect(&field, &QLineEdit::textChanged, &field,
+                [&] { largestShown = std::max(largestShown, field.displayText().size()); });
+        QGuiApplication::clipboard()->setText(QString(1'000'000, u'7'));
+        Press(field, QStringLiteral("Ctrl+A Ctrl+V End 1 Home 2 Backspace Delete"));
+        field.grab();
+        QCOMPARE(field.text().size(), 1'000'000);
+        QCOMPARE(largestShown, 0);
+        Press(field, QStringLiteral("Ctrl+A 4"));
+        QCOMPARE(field.text(), QStringLiteral("4"));
+        QCOMPARE(field.displayText(), QStringLiteral("4"));
+    }
+
+    // Near the end the field lays out only the characters on the caret's left that it may show,
+    // so there it looks as QLineEdit holding just those does: glyphs keep their place within the
+    // pixels only relative to the start of a layout.
+    void looksAsQLineEditDrawsIt_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("nearTheEnd");
+        QTest::newRow("at the start") << QStringLiteral("Home") << false;
+        QTest::newRow("a selection at the start")
+            << QStringLiteral("Home Ctrl+Shift+Right Ctrl+Shift+Right") << false;
+        QTest::newRow("scrolled to the caret")
+            << QStringLiteral("Home Ctrl+Right Ctrl+Right "
+                              "Ctrl+Right Ctrl+Right Right Right")
+            << false;
+        QTest::newRow("at the end") << QStringLiteral("End") << true;
+        QTest::newRow("back from the end")
+            << QStringLiteral("End Ctrl+Left Ctrl+Left Left") << true;
+        QTest::newRow("a selection at the end")
+            << QStringLiteral("End Ctrl+Shift+Left Ctrl+Shift+Left") << true;
+    }
+
+    void looksAsQLineEditDrawsIt() {
+        QFETCH(QString, keys);
+        QFETCH(bool, nearTheEnd);
+        QWidget window;
+        window.resize(300, 100);
+        FieldPair pair(LongText());
+        if (nearTheEnd)
+            pair.reference.setText(LongText().right(TEdit::kShownSpan));
+        pair.field.setParent(&window);
+        pair.reference.setParent(&window);
+        pair.reference.move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Each with the focus, as a user sees the caret; focus from the mouse keeps the caret.
+        pair.reference.setFocus(Qt::MouseFocusReason);
+        Press(pair.reference, keys);
+        const QImage reference = pair.reference.grab().toImage();
+        pair.field.setFocus(Qt::MouseFocusReason);
+        Press(pair.field, keys);
+        const QImage field = pair.field.grab().toImage();
+        QCOMPARE(field, reference);
+    }
+
+    void mouseActsAsInQLineEdit_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("click places the caret")
+            << QStringLiteral("Home") << QPoint(40, 10) << QPoint(40, 10) << false;
+        QTest::newRow("click in a selection places the caret")
+            << QStringLiteral("Ctrl+A") << QPoint(27, 10) << QPoint(27, 10) << false;
+        QTest::newRow("click after scrolling")
+            << QStringLiteral("End") << QPoint(60, 10) << QPoint(60, 10) << false;
+        QTest::newRow("drag selects")
+            << QStringLiteral("Home") << QPoint(10, 10) << QPoint(70, 10) << false;
+        QTest::newRow("double click selects a word")
+            << QStringLiteral("Home") << QPoint(80, 10) << QPoint(80, 10) << true;
+    }
+
+    void mouseActsAsInQLineEdit() {
+        QFETCH(QString, keys);
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(bool, doubleClick);
+        FieldPair pair(LongText());
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(&pair.field), &pair.reference}) {
+            Press(*edit, keys);
+            edit->grab(); // QLineEdit scrolls as it paints
+            if (doubleClick) {
+                QTest::mouseDClick(edit, Qt::LeftButton, {}, press);
+            } else {
+                QTest::mousePress(edit, Qt::LeftButton, {}, press);
+                QTest::mouseMove(edit, release);
+                QTest::mouseRelease(edit, Qt::LeftButton, {}, release);
+            }
+        }
+        QCOMPARE(pair.field.cursorPosition(), pair.reference.cursorPosition());
+        QCOMPARE(pair.field.selectionStart(), pair.reference.selectionStart());
+        QCOMPARE(pair.field.selectionLength(), pair.reference.selectionLength());
+    }
+};
+
+QTEST_MAIN(TEditTest)
+#include "TEditTest.moc"
