@@ -210,6 +210,28 @@ class Faults(ProgramTestCase):
         session.wait_no_window("^pid-regulator$")
         self.assertExitsCleanly(session, program, window)
 
+    def test_a_10_mb_field_text_is_edited_and_selected_whole(self):
+        session = self.session
+        program, window = self.started(session)
+        text = "x" * 10_000_000
+        self.fill_selection(session, "clipboard", text)
+        window.click(EDIT1)
+        session.key("ctrl+a")
+        before = window.shot(EDIT1)
+        session.key("ctrl+v")
+        wait_for(lambda: window.shot(EDIT1).data != before.data, 60, "the paste")
+        # A digit typed at the start shows at once; the caret and word keys work in the text.
+        before = window.shot(EDIT1)
+        session.key("Home", "5", "ctrl+Right", "End", "BackSpace", "Home")
+        wait_for(lambda: window.shot(EDIT1).data != before.data, 5, "the typed digit")
+        self.keep(window.shot(EDIT1), "typed")
+        # Back into the field from the keyboard: the whole text is selected, as a short one.
+        session.key("Tab")
+        selected = session.selected_text(lambda: session.key("shift+Tab"))
+        self.assertEqual(len(selected), len(text), "the selection's length")
+        self.assertEqual(selected, "5" + text[:-1], "the selected text")
+        self.assertExitsCleanly(session, program, window)
+
     # Screens ------------------------------------------------------------------------------
 
     def assertStartButtonWorks(self, width, height, scale=None):
