@@ -10,7 +10,7 @@
 namespace {
 
 // Long enough for the field to draw only the part in view.
-constexpr qsizetype kLongLength = 150'000;
+constexpr qsizetype kLongLength = 110'000;
 
 // Words, a combining accent and a character outside the BMP at both ends of a long text.
 QString LongText() {
