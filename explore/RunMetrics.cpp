@@ -5,32 +5,32 @@
 
 namespace {
 
-using L = long double;
+using E = ExtendedFloat;
 
 // A metric may exceed the double range without being an error of the run: it becomes infinite.
-double Round(L value) {
-    return static_cast<double>(value);
+double Round(E value) {
+    return value.RoundToDouble();
 }
 
 } // namespace
 
 MetricsObserver::MetricsObserver(const MetricsContext& context)
-    : context_(context), overshootSign_(context.Setpoint >= context.StartOutput ? 1.0L : -1.0L),
-      settleBand_(Round(L(context.SettleFraction) * std::fabs(L(context.Setpoint)))) {}
+    : context_(context), overshootSign_(context.Setpoint >= context.StartOutput ? 1.0 : -1.0),
+      settleBand_(Round(E(context.SettleFraction) * Abs(E(context.Setpoint)))) {}
 
 void MetricsObserver::StepCompleted(const StepRecord& r) {
-    const L absError = std::fabs(L(r.Error));
-    iae_ += absError;
-    ise_ += L(r.Error) * L(r.Error);
-    itae_ += L(r.Step) * absError;
+    const E absError = Abs(E(r.Error));
+    iae_ = iae_ + absError;
+    ise_ = ise_ + E(r.Error) * E(r.Error);
+    itae_ = itae_ + E(r.Step) * absError;
 
-    const double overshoot = Round(overshootSign_ * (L(r.ProcessOutput) - L(context_.Setpoint)));
+    const double overshoot = Round(overshootSign_ * (E(r.ProcessOutput) - E(context_.Setpoint)));
     if (overshoot > metrics_.Overshoot) {
         metrics_.Overshoot = overshoot;
         metrics_.PeakStep = r.Step;
     }
 
-    metrics_.FinalError = Round(L(context_.Setpoint) - L(r.ProcessOutput));
+    metrics_.FinalError = Round(E(context_.Setpoint) - E(r.ProcessOutput));
     if (!(std::fabs(metrics_.FinalError) <= settleBand_)) {
         lastStepOutsideBand_ = r.Step;
     }

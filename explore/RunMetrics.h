@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "simulation/ExtendedFloat.h"
 #include "simulation/RegulatorRun.h"
 
 #include <cstdint>
@@ -45,11 +46,11 @@ public:
 
 private:
     MetricsContext context_;
-    long double overshootSign_;
+    ExtendedFloat overshootSign_;
     double settleBand_;
-    long double iae_ = 0.0L;
-    long double ise_ = 0.0L;
-    long double itae_ = 0.0L;
+    ExtendedFloat iae_{0.0};
+    ExtendedFloat ise_{0.0};
+    ExtendedFloat itae_{0.0};
     RunMetrics metrics_;
     int lastStepOutsideBand_ = 0;
 };

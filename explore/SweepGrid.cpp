@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "explore/SweepGrid.h"
 
+#include "simulation/ExtendedFloat.h"
 #include "ui/NumberText.h"
 
 #include <utility>
@@ -9,8 +10,11 @@ double SweepAxis::Value(std::uint64_t j) const {
     if (Count == 1) {
         return From;
     }
-    using L = long double;
-    return static_cast<double>(L(From) + (L(To) - L(From)) * L(j) / L(Count - 1));
+    // Both indices are below 10^9, so they are exact as doubles.
+    using E = ExtendedFloat;
+    const E index(static_cast<double>(j));
+    const E last(static_cast<double>(Count - 1));
+    return (E(From) + (E(To) - E(From)) * index / last).RoundToDouble();
 }
 
 bool GridFits(const std::vector<SweepAxis>& axes) {

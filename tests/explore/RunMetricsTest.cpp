@@ -7,11 +7,12 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using L = long double;
+using E = ExtendedFloat;
 
 InputTexts CommaTexts() {
     return DefaultInputTexts();
@@ -28,23 +29,23 @@ TEST(RunMetrics, ZeroOutputBoundFollowsThePlainSine) {
     texts[Slot(FieldInput::OutputBound)] = "0";
     const RunReport report = PressOnce(texts);
 
-    L iae = 0, ise = 0, itae = 0;
+    E iae(0.0), ise(0.0), itae(0.0);
     double y = 10.0;
     int band = 0;
     for (int i = 1; i <= 100; ++i) {
-        const double e = static_cast<double>(10.0L - L(y));
-        iae += std::fabs(L(e));
-        ise += L(e) * L(e);
-        itae += L(i) * std::fabs(L(e));
+        const double e = (E(10.0) - E(y)).RoundToDouble();
+        iae = iae + Abs(E(e));
+        ise = ise + E(e) * E(e);
+        itae = itae + E(i) * Abs(E(e));
         band += (e > -1.2 && e < 1.2) ? 1 : 0;
-        y = static_cast<double>(10.0L * sinl(L(i) / 40.0L));
+        y = (E(10.0) * NearestSine(E(i) / E(40.0))).RoundToDouble();
     }
     const RunMetrics& m = report.Metrics;
     EXPECT_EQ(m.Steps, 100);
     EXPECT_FALSE(m.Stopped);
-    EXPECT_EQ(m.Iae, static_cast<double>(iae));
-    EXPECT_EQ(m.Ise, static_cast<double>(ise));
-    EXPECT_EQ(m.Itae, static_cast<double>(itae));
+    EXPECT_EQ(m.Iae, iae.RoundToDouble());
+    EXPECT_EQ(m.Ise, ise.RoundToDouble());
+    EXPECT_EQ(m.Itae, itae.RoundToDouble());
     // The output never exceeds the setpoint 10; it starts at 10, so s = +1.
     EXPECT_EQ(m.Overshoot, 0.0);
     EXPECT_EQ(m.PeakStep, 0);
@@ -52,7 +53,7 @@ TEST(RunMetrics, ZeroOutputBoundFollowsThePlainSine) {
     // Only step 1 has e = 0 and so u_unbounded = 0 = u.
     EXPECT_EQ(m.SaturatedSteps, 99);
     EXPECT_EQ(m.BandSteps, band);
-    EXPECT_EQ(m.FinalError, static_cast<double>(10.0L - L(y)));
+    EXPECT_EQ(m.FinalError, (E(10.0) - E(y)).RoundToDouble());
     EXPECT_EQ(report.OutputText, "5,98472144103957");
 }
 
@@ -100,6 +101,66 @@ TEST(RunMetrics, FieldErrorStopsBeforeAnyStepAndKeepsTheDisplay) {
     EXPECT_EQ(report.Error, "'1 x' is not a valid floating point value");
     EXPECT_EQ(report.OutputText, "0,0") << "the display's text at start-up";
 }
+
+// Pinned bits: the x87 and the MPFR arithmetic, and every processor, must give these exactly.
+// The second press of each starts from the first one's output, as a sweep's --runs 2 does.
+struct PinnedMetrics {
+    std::string Name;
+    std::vector<std::pair<FieldInput, std::string>> Texts;
+    double Iae;
+    double Ise;
+    double Itae;
+    double Overshoot;
+    int PeakStep;
+    double FinalError;
+};
+
+void PrintTo(const PinnedMetrics& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class MetricBits : public testing::TestWithParam<PinnedMetrics> {};
+
+TEST_P(MetricBits, SecondPressGivesThePinnedValues) {
+    const PinnedMetrics& c = GetParam();
+    InputTexts texts = CommaTexts();
+    for (const auto& [input, text] : c.Texts) {
+        texts[Slot(input)] = text;
+    }
+    PointSession session(texts, U',', 0.02);
+    session.Press();
+    const RunMetrics m = session.Press().Metrics;
+    EXPECT_EQ(m.Iae, c.Iae);
+    EXPECT_EQ(m.Ise, c.Ise);
+    EXPECT_EQ(m.Itae, c.Itae);
+    EXPECT_EQ(m.Overshoot, c.Overshoot);
+    EXPECT_EQ(m.PeakStep, c.PeakStep);
+    EXPECT_EQ(m.FinalError, c.FinalError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MetricBits,
+                         testing::Values(PinnedMetrics{"DefaultTexts",
+                                                       {},
+                                                       0x1.499955ea62c57p+8,
+                                                       0x1.2738338f122dep+11,
+                                                       0x1.135df7cf9306bp+13,
+                                                       0.0,
+                                                       0,
+                                                       0x1.ae96464c2be8ep+1},
+                                         PinnedMetrics{"OvershootingGains",
+                                                       {{FieldInput::Kp, "0,7"},
+                                                        {FieldInput::Ki, "0,13"},
+                                                        {FieldInput::Kd, "0,37"},
+                                                        {FieldInput::Setpoint, "7,3"}},
+                                                       0x1.dc6a235154c8dp+7,
+                                                       0x1.db731671feedp+9,
+                                                       0x1.0cd3d7677fe83p+13,
+                                                       0x1.5998ce2a81f5ap+1,
+                                                       61,
+                                                       0x1.15bd34d23c2cp+0}),
+                         [](const testing::TestParamInfo<PinnedMetrics>& info) {
+                             return info.param.Name;
+                         });
 
 // Rules at their edges, on made-up steps: outputs y_k for k = 1.., setpoint 10.
 struct EdgeCase {

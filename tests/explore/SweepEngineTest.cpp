@@ -117,6 +117,10 @@ TEST(SweepGrid, ValuesTextsAndRowMajorOrder) {
     EXPECT_EQ(texts[Slot(FieldInput::Ki)], "0,7");
     EXPECT_EQ(SweepAxis({FieldInput::Kp, 0.0, 1.0, 3}).Value(1), 0.5);
     EXPECT_EQ(SweepAxis({FieldInput::Kp, 0.1, 0.2, 1}).Value(0), 0.1);
+    // Evaluated in extended precision and rounded once, which double arithmetic misses
+    // (it gives 0x1.7ffffffffffffp+0 and 0x1.47ae147ae147ap-1); the same on every build.
+    EXPECT_EQ(SweepAxis({FieldInput::Kp, 0.1, 2.9, 7}).Value(3), 0x1.8p+0);
+    EXPECT_EQ(SweepAxis({FieldInput::Kp, 0.1, 0.7, 11}).Value(9), 0x1.47ae147ae147bp-1);
 }
 
 TEST(SweepGrid, ShardsCoverTheGridInContiguousBlocks) {
