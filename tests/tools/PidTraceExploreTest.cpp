@@ -173,6 +173,18 @@ TEST_P(PidTraceBadInput, ExitsWithTwoAndSaysWhy) {
 
 const std::string kFields = "ErrorMax ErrorMin Kp Ki Kd Setpoint OutputBound InitialOutput";
 
+// A build with pictures opens the file at once; one without refuses --plot.
+#if PID_PICTURES
+const BadInput kPlotPathRow{"PlotUnwritable",
+                            {"--plot", "/nonexistent-folder/chart.png"},
+                            "cannot write the picture '/nonexistent-folder/chart.png': No such "
+                            "file or directory"};
+#else
+const BadInput kPlotPathRow{"PlotInBuildWithoutPictures",
+                            {"--plot", "/tmp/chart.png"},
+                            "--plot: this build of pid-trace has no picture output"};
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Table, PidTraceBadInput,
     testing::Values(
@@ -249,10 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
             "PlotMapWithoutRuns",
             {"--plot", "/tmp/map.png", "--runs", "0", "--sweep", "Kp=0:1:2", "--sweep", "Ki=0:1:2"},
             "--plot draws each point's last run and needs --runs 1 or more with --sweep"},
-        BadInput{"PlotUnwritable",
-                 {"--plot", "/nonexistent-folder/chart.png"},
-                 "cannot write the picture '/nonexistent-folder/chart.png': No such file or "
-                 "directory"},
+        kPlotPathRow,
         BadInput{"PlotTooWide",
                  {"--plot-size", "16385x100"},
                  "--plot-size takes WxH, each from 1 to 16384 pixels, not '16385x100'"},
@@ -421,6 +430,9 @@ std::pair<unsigned, unsigned> PngSize(const std::string& png) {
 }
 
 TEST(PidTracePlot, PicturesHaveTheAskedSizeAndTheRegionalSeparatorInEveryNumber) {
+    if (!PID_PICTURES) {
+        GTEST_SKIP() << "this build of pid-trace has no picture output";
+    }
     char dir[] = "/tmp/pid-trace-plot-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string png = std::string(dir) + "/chart.png", svg = std::string(dir) + "/map.svg";

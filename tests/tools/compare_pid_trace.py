@@ -5,13 +5,14 @@ same bytes (standard output and standard error) and exit with the same status.
 
 Scenarios mix both separators, several presses of the start button, ordinary and extreme field
 texts, texts that are no number, values that overflow when stored or inside a step, and usage
-errors. The generator is seeded, so a failing scenario can be repeated.
+errors, and now and then run metrics (--summary) or a small sweep of one or two fields. The
+generator is seeded, so a failing scenario can be repeated.
 
     compare_pid_trace.py --reference build/bin/pid-trace \\
         --candidate build-portable/bin/pid-trace --scenarios 10000
     compare_pid_trace.py --reference build/bin/pid-trace \\
         --candidate build-aarch64/bin/pid-trace \\
-        --candidate-launcher "qemu-aarch64 -L /usr/aarch64-linux-gnu" --scenarios 300
+        --candidate-launcher qemu-aarch64 --scenarios 300
 """
 
 import argparse
@@ -52,6 +53,13 @@ def number_text(rng, separator):
     return text
 
 
+def sweep_end(rng, separator):
+    """FROM or TO of a swept range: mostly a plain number, sometimes any field text."""
+    if rng.random() < 0.3:
+        return number_text(rng, separator)
+    return "%s%d%s%d" % (rng.choice(["", "-"]), rng.randint(0, 5), separator, rng.randint(0, 99))
+
+
 def scenario(rng):
     """The arguments of one pid-trace call."""
     args = []
@@ -67,6 +75,14 @@ def scenario(rng):
             args.append("%s=%s" % (name, number_text(rng, separator or ".")))
         elif rewrite_defaults:
             args.append("%s=%s" % (name, DEFAULTS[name].replace(",", ".")))
+    if rng.random() < 0.1:
+        args.append("--summary")
+    if rng.random() < 0.06:
+        # A field given a text as well is an error of its own ("both set and swept").
+        for name in rng.sample(FIELDS, rng.choice([1, 1, 2])):
+            ends = [sweep_end(rng, separator or ".") for _ in range(2)]
+            args += ["--sweep", "%s=%s:%s:%d" % (name, ends[0], ends[1], rng.randint(1, 4))]
+        args += ["--jobs", str(rng.choice([1, 2]))]
     if rng.random() < 0.02:
         args.append(rng.choice(["Unknown=1", "--runs", "--runs=-1", "--separator", "stray"]))
     return args

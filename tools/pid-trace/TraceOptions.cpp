@@ -365,6 +365,9 @@ TraceOptions Check(const RawOptions& raw) {
         if (!options.Sweep.empty() && options.Runs == 0) {
             Fail("--plot draws each point's last run and needs --runs 1 or more with --sweep");
         }
+#if !PID_PICTURES
+        Fail("--plot: this build of pid-trace has no picture output");
+#endif
         options.PlotPath = path;
     }
     return options;

@@ -6,12 +6,17 @@
 #include "explore/SweepGrid.h"
 #include "explore/Tuner.h"
 #include "tools/pid-trace/ErrorStream.h"
-#include "tools/pid-trace/PictureOutput.h"
 #include "tools/pid-trace/PointLines.h"
 #include "tools/pid-trace/TraceOptions.h"
 #include "ui/NumberText.h"
+#if PID_PICTURES
+#include "tools/pid-trace/PictureOutput.h"
 #include "ui/plot/HeatMap.h"
 #include "ui/plot/TransientPicture.h"
+#else
+// A build without pictures refuses --plot while reading the options, so there is never a file.
+class PictureFile;
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -66,6 +71,7 @@ int WriteFailure(ErrorStream& errors, int error) {
     return 1;
 }
 
+#if PID_PICTURES
 int WritePicture(PictureFile& file, const QByteArray& bytes, ErrorStream& errors,
                  const std::string& path) {
     if (!file.Write(bytes)) {
@@ -75,8 +81,9 @@ int WritePicture(PictureFile& file, const QByteArray& bytes, ErrorStream& errors
     }
     return 0;
 }
+#endif
 
-int Sweep(const TraceOptions& options, ErrorStream& errors, PictureFile* picture) {
+int Sweep(const TraceOptions& options, ErrorStream& errors, [[maybe_unused]] PictureFile* picture) {
     const SweepGrid grid(options.Texts, options.Sweep, options.Separator);
     const PointRange range = ShardRange(grid.PointCount(), options.ShardIndex, options.ShardCount);
     DescriptorWriter out(STDOUT_FILENO);
@@ -85,6 +92,7 @@ int Sweep(const TraceOptions& options, ErrorStream& errors, PictureFile* picture
         return WriteFailure(errors, out.Error());
     }
 
+#if PID_PICTURES
     // A picture of one point is its chart; of a grid, a heat map of the points' last runs.
     std::optional<PictureApplication> pictures;
     std::optional<TransientPicture> chart;
@@ -98,6 +106,9 @@ int Sweep(const TraceOptions& options, ErrorStream& errors, PictureFile* picture
         }
     }
     const TuneMetric mapMetric = options.Tune.value_or(TuneMetric::Iae);
+#else
+    ChartFeed* const chart = nullptr;
+#endif
 
     std::atomic<bool> reported = false;
     const ReportShown shown = [&errors](std::string_view report) { return errors.Shown(report); };
@@ -111,9 +122,11 @@ int Sweep(const TraceOptions& options, ErrorStream& errors, PictureFile* picture
         if (outcome.Reported) {
             reported = true;
         }
+#if PID_PICTURES
         if (!mapValues.empty()) {
             mapValues[point] = MapValue(outcome.Last, mapMetric);
         }
+#endif
     };
     callbacks.Consume = [&](const OutputBlock& block) {
         if (block.Stream == kErrorStream) {
@@ -142,6 +155,7 @@ int Sweep(const TraceOptions& options, ErrorStream& errors, PictureFile* picture
     case SweepEnd::Completed:
         break;
     }
+#if PID_PICTURES
     const QSize size(options.PlotSize.Width, options.PlotSize.Height);
     if (chart && WritePicture(*picture, chart->Draw(size, picture->Format()), errors,
                               *options.PlotPath) != 0) {
@@ -154,20 +168,26 @@ int Sweep(const TraceOptions& options, ErrorStream& errors, PictureFile* picture
             errors, *options.PlotPath) != 0) {
         return 1;
     }
+#endif
     return reported ? 1 : 0;
 }
 
-int TuneGains(const TraceOptions& options, ErrorStream& errors, PictureFile* picture) {
+int TuneGains(const TraceOptions& options, ErrorStream& errors,
+              [[maybe_unused]] PictureFile* picture) {
     const SweepGrid grid(options.Texts, options.Sweep, options.Separator);
     const TuneSettings settings{*options.Tune, options.Seed,      options.Jobs,
                                 options.Runs,  options.Separator, options.SettleFraction};
+#if PID_PICTURES
     std::vector<double> mapValues(picture != nullptr ? grid.PointCount() : 0);
-    const TuneResult tuned =
-        Tune(grid, settings, interrupted, [&](std::uint64_t point, const RunMetrics& last) {
-            if (!mapValues.empty()) {
-                mapValues[point] = MapValue(last, settings.Metric);
-            }
-        });
+    const auto seen = [&](std::uint64_t point, const RunMetrics& last) {
+        if (!mapValues.empty()) {
+            mapValues[point] = MapValue(last, settings.Metric);
+        }
+    };
+#else
+    const auto seen = [](std::uint64_t, const RunMetrics&) {};
+#endif
+    const TuneResult tuned = Tune(grid, settings, interrupted, seen);
     if (tuned.Interrupted) {
         errors.Report("pid-trace: interrupted");
         return 130;
@@ -189,6 +209,7 @@ int TuneGains(const TraceOptions& options, ErrorStream& errors, PictureFile* pic
     if (lines.Failed() || !out.Flush()) {
         return WriteFailure(errors, out.Error());
     }
+#if PID_PICTURES
     if (picture != nullptr) {
         // The map marks the tuned point, which may lie between the grid's points.
         const PictureApplication pictures;
@@ -205,6 +226,7 @@ int TuneGains(const TraceOptions& options, ErrorStream& errors, PictureFile* pic
             return 1;
         }
     }
+#endif
     return outcome.Reported ? 1 : 0;
 }
 
@@ -239,6 +261,7 @@ int main(int argc, char** argv) {
         return command.ExitStatus;
     }
     const TraceOptions& options = *command.Options;
+#if PID_PICTURES
     std::unique_ptr<PictureFile> picture;
     if (options.PlotPath) {
         std::string problem;
@@ -249,7 +272,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    PictureFile* const pictureFile = picture.get();
+#else
+    PictureFile* const pictureFile = nullptr;
+#endif
     CatchInterrupt();
-    return options.Tune ? TuneGains(options, errors, picture.get())
-                        : Sweep(options, errors, picture.get());
+    return options.Tune ? TuneGains(options, errors, pictureFile)
+                        : Sweep(options, errors, pictureFile);
 }
