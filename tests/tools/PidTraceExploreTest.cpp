@@ -25,15 +25,6 @@ TraceOutcome Trace(std::vector<std::string> args) {
     return RunPidTrace({std::move(args)});
 }
 
-std::vector<std::string> Columns(const std::string& line) {
-    std::vector<std::string> columns;
-    std::stringstream in(line);
-    for (std::string column; std::getline(in, column, '\t');) {
-        columns.push_back(column);
-    }
-    return columns;
-}
-
 TEST(PidTraceSummary, DefaultRunsGiveTheirKnownFigures) {
     const TraceOutcome r = Trace({"--separator", ",", "--summary", "--runs", "2"});
     EXPECT_EQ(r.Status, 0);

@@ -27,3 +27,5 @@ TraceOutcome RunPidTrace(const TraceProcess& process);
 TraceOutcome RunAndInterrupt(const std::vector<std::string>& args, int lines);
 
 std::vector<std::string> SplitLines(const std::string& text);
+// The tab-separated columns of one output line.
+std::vector<std::string> Columns(const std::string& line);

@@ -22,15 +22,6 @@ Result RunTrace(const std::vector<std::string>& args, const std::string& locale 
     return {outcome.Status, SplitLines(outcome.Out), SplitLines(outcome.Err)};
 }
 
-std::vector<std::string> Columns(const std::string& line) {
-    std::vector<std::string> columns;
-    std::stringstream in(line);
-    for (std::string column; std::getline(in, column, '\t');) {
-        columns.push_back(column);
-    }
-    return columns;
-}
-
 const char* const kHeader =
     "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text";
 
