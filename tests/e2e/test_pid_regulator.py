@@ -308,9 +308,12 @@ class EndToEnd(ProgramTestCase):
         """Asks to close the window, sees the request arrive and the run still go on."""
         self.session.close_window(regulator.window)
         self.session.wm_round_trip(regulator.window)
-        # The program takes the request at its next pass of events, within a step.
-        regulator.wait_steps(STEPS_AFTER_CLOSE, "the run going on after the close request")
+        # The program takes the request at its next pass of events, within a step. The window
+        # must still be there then; it is looked for at once, since once the run is over it goes
+        # with the program.
+        regulator.wait_steps(1, "the run going on after the close request")
         self.assertTrue(self.session.windows(MAIN_TITLE), "the window stays visible")
+        regulator.wait_steps(STEPS_AFTER_CLOSE - 1, "the run still going on after the close request")
 
     # Start-up ------------------------------------------------------------------------------
 
