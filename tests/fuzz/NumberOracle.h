@@ -11,8 +11,6 @@
 // so that the program's own conversions can be checked against them. The separator is given as
 // its UTF-8 bytes.
 
-std::string Utf8(char32_t character);
-
 // The extended value of a field text, or nothing when the text is not a number: the syntax by
 // a POSIX regular expression, the value by exact rational arithmetic (GMP) rounded once (MPFR).
 std::optional<ExtendedBits> OracleParse(std::string_view text, std::string_view separator);

@@ -3,6 +3,7 @@
 #include "tests/fuzz/NumberOracle.h"
 #include "tests/support/ExtendedText.h"
 #include "ui/NumberText.h"
+#include "ui/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -228,9 +229,9 @@ class ParseNumberAgainstGrammar : public testing::TestWithParam<ParseFuzzCase> {
 
 TEST_P(ParseNumberAgainstGrammar, AgreesOnValueErrorAndMessage) {
     const ParseFuzzCase& c = GetParam();
-    const std::string separator = Utf8(c.Separator);
+    const std::string separator = EncodeUtf8(c.Separator);
     Random random(c.Seed);
-    TextGenerator generator(random, separator, Utf8(c.OtherSeparator));
+    TextGenerator generator(random, separator, EncodeUtf8(c.OtherSeparator));
     int failures = 0;
     for (int i = 0; i < c.Count && failures < 20; ++i) {
         const std::string text =
@@ -324,7 +325,7 @@ class FormatNumberAgainstRules : public testing::TestWithParam<FormatFuzzCase> {
 
 TEST_P(FormatNumberAgainstRules, WritesTheSameText) {
     const FormatFuzzCase& c = GetParam();
-    const std::string separator = Utf8(c.Separator);
+    const std::string separator = EncodeUtf8(c.Separator);
     Random random(c.Seed);
     DoubleGenerator generator(random);
     int failures = 0;

@@ -5,6 +5,7 @@
 #include "tests/fuzz/NumberOracle.h"
 #include "tests/support/ExtendedText.h"
 #include "ui/NumberText.h"
+#include "ui/Utf8.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static constexpr char32_t separators[] = {U',', U'.', U'\u066B'};
     const char32_t separator = separators[(data[0] & 0x7F) % 3];
-    const std::string separatorText = Utf8(separator);
+    const std::string separatorText = EncodeUtf8(separator);
 
     if ((data[0] & 0x80) != 0) {
         if (size < 1 + sizeof(double))
