@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "simulation/RegulatorRun.h"
-#include "ui/FieldTexts.h"
-#include "ui/NumberText.h"
+#include "tests/support/ChartHost.h"
 #include "ui/chart/TChart.h"
 #include "ui/chart/TransientChart.h"
-#include "ui/chart/WindowLook.h"
+#include "ui/look/ProgramLook.h"
 
 #include <QApplication>
 #include <QFont>
@@ -14,36 +13,14 @@
 
 namespace {
 
-// Runs with the window's default field texts and sends the series operations to the chart;
-// the displays and the wait do nothing.
-class ChartOnlyHost final : public RegulatorHost {
-public:
-    explicit ChartOnlyHost(TChart& chart) : chart_(chart) {}
-
-    ExtendedFloat ReadField(RegulatorField field) override {
-        return ParseNumber(FieldTextOf(field).DefaultText, U',');
-    }
-    void ShowError(double) override {}
-    void ShowOutput(double) override {}
-    void ClearSeries(SeriesIndex series) override {
-        chart_.Series(static_cast<int>(series)).Clear();
-    }
-    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override {
-        ::ShowTrace(chart_, static_cast<int>(series), buffer);
-    }
-    void Delay(int) override {}
-
-private:
-    TChart& chart_;
-};
-
 // The window's chart after two default runs, so that all four series hold 100 points.
 SimulationState FillAfterTwoRuns(TChart& chart) {
     ConfigureTransientChart(chart);
+    chart.resize(769, 465);
     SimulationState state;
     state.Reset();
     state.ProcessOutput = 10.0;
-    ChartOnlyHost host(chart);
+    ChartHost host(chart);
     RunRegulator(state, host);
     RunRegulator(state, host);
     return state;

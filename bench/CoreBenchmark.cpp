@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "simulation/ExtendedFloat.h"
+#include "simulation/RegulatorField.h"
 #include "simulation/RegulatorRun.h"
-#include "ui/FieldTexts.h"
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,13 +11,14 @@
 namespace {
 
 // Reads the default texts and does nothing else, so the figure is the run's own cost.
-class SilentHost final : public RegulatorHost {
+class SilentHost final : public RegulatorHost, public ChartFeed {
 public:
     ExtendedFloat ReadField(RegulatorField field) override {
         return ParseNumber(FieldTextOf(field).DefaultText, U',');
     }
     void ShowError(double) override {}
     void ShowOutput(double) override {}
+    ChartFeed& Chart() override { return *this; }
     void ClearSeries(SeriesIndex) override {}
     void ShowTrace(SeriesIndex, const TraceBuffer&) override {}
     void Delay(int) override {}

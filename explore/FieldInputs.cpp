@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "explore/FieldInputs.h"
 
-#include "ui/FieldTexts.h"
+#include "simulation/RegulatorField.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 
 #include <utility>
 
@@ -29,6 +29,13 @@ private:
     StepObserver* steps_;
 };
 
+// The chart of a press that shows none.
+class NoChart final : public ChartFeed {
+public:
+    void ClearSeries(SeriesIndex) override {}
+    void ShowTrace(SeriesIndex, const TraceBuffer&) override {}
+};
+
 } // namespace
 
 PointSession::PointSession(InputTexts texts, char32_t separator, double settleFraction)
@@ -51,16 +58,9 @@ ExtendedFloat PointSession::ReadField(RegulatorField field) {
     return *value;
 }
 
-void PointSession::ClearSeries(SeriesIndex series) {
-    if (chart_ != nullptr) {
-        chart_->ClearSeries(series);
-    }
-}
-
-void PointSession::ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
-    if (chart_ != nullptr) {
-        chart_->ShowTrace(series, buffer);
-    }
+ChartFeed& PointSession::Chart() {
+    static NoChart noChart;
+    return chart_ != nullptr ? *chart_ : noChart;
 }
 
 double PointSession::storedOrZero(RegulatorField field) {

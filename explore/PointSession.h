@@ -3,6 +3,7 @@
 
 #include "explore/FieldInputs.h"
 #include "explore/RunMetrics.h"
+#include "simulation/ChartFeed.h"
 #include "simulation/RegulatorRun.h"
 #include "simulation/SimulationState.h"
 
@@ -19,16 +20,9 @@ struct RunReport {
     std::optional<std::string> Error;
 };
 
-// The chart as a run addresses it; the displays and the wait stay invisible to tools.
-class ChartFeed {
-public:
-    virtual ~ChartFeed() = default;
-    virtual void ClearSeries(SeriesIndex series) = 0;
-    virtual void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) = 0;
-};
-
 // The window from a fresh start-up with the given texts in its fields, with no display and no
-// wait: each Press is one press of the start button. Each field text is parsed once.
+// wait (the displays and the wait stay invisible to tools): each Press is one press of the start
+// button. Each field text is parsed once.
 class PointSession final : private RegulatorHost {
 public:
     PointSession(InputTexts texts, char32_t separator, double settleFraction);
@@ -45,8 +39,8 @@ private:
     ExtendedFloat ReadField(RegulatorField field) override;
     void ShowError(double) override {}
     void ShowOutput(double) override {}
-    void ClearSeries(SeriesIndex series) override;
-    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override;
+    // The caller's chart during a press that names one, else a chart that shows nothing.
+    ChartFeed& Chart() override;
     void Delay(int) override {}
 
     // The stored value of a field for the metrics; 0 when it cannot be read, in which case the

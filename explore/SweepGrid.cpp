@@ -2,7 +2,7 @@
 #include "explore/SweepGrid.h"
 
 #include "simulation/ExtendedFloat.h"
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 
 #include <utility>
 

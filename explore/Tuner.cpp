@@ -3,7 +3,7 @@
 
 #include "explore/OrderedSweep.h"
 #include "explore/PointSession.h"
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 
 #include <nlopt.h>
 

@@ -76,11 +76,12 @@ double ProcessModel(int step, double regulatorOutput) {
 }
 
 void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* observer) {
+    ChartFeed& chart = host.Chart();
     for (SeriesIndex series :
          {SeriesIndex::PreviousPid, SeriesIndex::Pid, SeriesIndex::Error, SeriesIndex::Output}) {
-        host.ClearSeries(series);
+        chart.ClearSeries(series);
     }
-    host.ShowTrace(SeriesIndex::PreviousPid, state.PidTrace);
+    chart.ShowTrace(SeriesIndex::PreviousPid, state.PidTrace);
 
     const double timeStep = 0.1;
     const RegulatorParameters p = ReadParameters(host);
@@ -92,7 +93,7 @@ void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* obs
         const double e = StoreDouble(X(p.Setpoint) - X(state.ProcessOutput));
         host.ShowError(e);
         state.ErrorTrace[k] = e;
-        host.ShowTrace(SeriesIndex::Error, state.ErrorTrace);
+        chart.ShowTrace(SeriesIndex::Error, state.ErrorTrace);
 
         // The band is open: an error on either edge empties the sum.
         if (e <= p.ErrorMin || e >= p.ErrorMax) {
@@ -121,11 +122,11 @@ void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* obs
         prevError = e;
 
         host.Delay(1);
-        host.ShowTrace(SeriesIndex::Pid, state.PidTrace);
-        host.ShowTrace(SeriesIndex::Output, state.OutputTrace);
+        chart.ShowTrace(SeriesIndex::Pid, state.PidTrace);
+        chart.ShowTrace(SeriesIndex::Output, state.OutputTrace);
         if (observer != nullptr) {
             observer->StepCompleted({i, e, errorSum, unbounded, u, output});
         }
     }
-    host.ShowTrace(SeriesIndex::Pid, state.PidTrace);
+    chart.ShowTrace(SeriesIndex::Pid, state.PidTrace);
 }

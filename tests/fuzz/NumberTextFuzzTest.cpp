@@ -2,8 +2,8 @@
 #include "simulation/Exceptions.h"
 #include "tests/fuzz/NumberOracle.h"
 #include "tests/support/ExtendedText.h"
-#include "ui/NumberText.h"
-#include "ui/Utf8.h"
+#include "text/NumberText.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "tests/support/ProcessSineReference.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TraceBits.h"
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "simulation/RegulatorField.h"
 #include "simulation/RegulatorHost.h"
 #include "simulation/RegulatorRun.h"
-#include "ui/FieldTexts.h"
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 
 #include <functional>
 #include <map>
@@ -14,7 +14,7 @@
 // A host that reads its fields from texts, starting with the window's default texts, and
 // records every call a run makes, in order, as a line such as "ShowError" or "ShowTrace 2".
 // Delay can run a hook, for nested runs.
-class RecordingHost : public RegulatorHost, public StepObserver {
+class RecordingHost : public RegulatorHost, public ChartFeed, public StepObserver {
 public:
     RecordingHost() {
         for (const FieldText& text : kFieldTexts) {
@@ -42,6 +42,8 @@ public:
         Calls.push_back("ShowOutput");
         OutputTexts.push_back(FormatNumber(output, Separator));
     }
+    // The chart's calls are recorded among the host's, in one order.
+    ChartFeed& Chart() override { return *this; }
     void ClearSeries(SeriesIndex series) override {
         Calls.push_back("ClearSeries " + std::to_string(static_cast<int>(series)));
     }

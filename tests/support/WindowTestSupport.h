@@ -2,7 +2,7 @@
 #pragma once
 
 #include "tests/support/TraceBits.h"
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 #include "ui/chart/TChartSeries.h"
 #include "ui/window/Application.h"
 #include "ui/window/Delay.h"

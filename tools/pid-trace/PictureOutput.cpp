@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/PictureOutput.h"
 
-#include "ui/NumberText.h"
-#include "ui/chart/WindowLook.h"
+#include "text/NumberText.h"
+#include "ui/look/ProgramLook.h"
 
 #include <cerrno>
 #include <cmath>

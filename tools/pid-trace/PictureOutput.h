@@ -4,9 +4,9 @@
 #include "explore/RunMetrics.h"
 #include "explore/SweepGrid.h"
 #include "explore/Tuner.h"
+#include "pictures/HeatMap.h"
+#include "pictures/Picture.h"
 #include "tools/pid-trace/TraceOptions.h"
-#include "ui/plot/HeatMap.h"
-#include "ui/plot/Picture.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/PointLines.h"
 
+#include "text/ReportText.h"
 #include "tools/pid-trace/TraceOutput.h"
-#include "ui/ReportText.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
-#include "ui/NumberText.h"
-#include "ui/RegionalSeparator.h"
-#include "ui/Utf8.h"
+#include "text/NumberText.h"
+#include "text/RegionalSeparator.h"
+#include "text/Utf8.h"
 
 #include <CLI/CLI.hpp>
 

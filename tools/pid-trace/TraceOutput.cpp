@@ -2,8 +2,8 @@
 #include "tools/pid-trace/TraceOutput.h"
 
 #include "explore/FieldInputs.h"
-#include "ui/NumberText.h"
-#include "ui/Utf8.h"
+#include "text/NumberText.h"
+#include "text/Utf8.h"
 
 #include <cerrno>
 #include <charconv>

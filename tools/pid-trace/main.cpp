@@ -5,14 +5,14 @@
 #include "explore/OrderedSweep.h"
 #include "explore/SweepGrid.h"
 #include "explore/Tuner.h"
+#include "text/NumberText.h"
 #include "tools/pid-trace/ErrorStream.h"
 #include "tools/pid-trace/PointLines.h"
 #include "tools/pid-trace/TraceOptions.h"
-#include "ui/NumberText.h"
 #if PID_PICTURES
+#include "pictures/HeatMap.h"
+#include "pictures/TransientPicture.h"
 #include "tools/pid-trace/PictureOutput.h"
-#include "ui/plot/HeatMap.h"
-#include "ui/plot/TransientPicture.h"
 #else
 // A build without pictures refuses --plot while reading the options, so there is never a file.
 class PictureFile;
@@ -105,9 +105,10 @@ int Sweep(const TraceOptions& options, ErrorStream& errors, [[maybe_unused]] Pic
             mapValues.resize(grid.PointCount());
         }
     }
+    ChartFeed* const chartFeed = chart ? &chart->Feed() : nullptr;
     const TuneMetric mapMetric = options.Tune.value_or(TuneMetric::Iae);
 #else
-    ChartFeed* const chart = nullptr;
+    ChartFeed* const chartFeed = nullptr;
 #endif
 
     std::atomic<bool> reported = false;
@@ -117,8 +118,7 @@ int Sweep(const TraceOptions& options, ErrorStream& errors, [[maybe_unused]] Pic
     callbacks.Produce = [&](std::uint64_t point, PointOutput& pointOut) {
         InputTexts texts;
         grid.TextsAt(point, texts);
-        const PointOutcome outcome =
-            WritePoint(options, grid, texts, pointOut, shown, chart ? &*chart : nullptr);
+        const PointOutcome outcome = WritePoint(options, grid, texts, pointOut, shown, chartFeed);
         if (outcome.Reported) {
             reported = true;
         }

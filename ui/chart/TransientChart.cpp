@@ -6,7 +6,6 @@
 #include "ui/chart/TLineSeries.h"
 
 void ConfigureTransientChart(TChart& chart) {
-    chart.setGeometry(208, 20, 769, 465);
     TChartTitle title;
     title.Text = QStringLiteral("График переходного процесса");
     title.Alignment = TAlignment::taLeftJustify;
@@ -29,4 +28,12 @@ void ShowTrace(TChart& chart, int series, const TraceBuffer& buffer) {
     TChartSeries& target = chart.Series(series);
     target.Clear();
     target.AddArray(buffer.data(), kTraceCapacity);
+}
+
+void TransientChartFeed::ClearSeries(SeriesIndex series) {
+    chart_.Series(static_cast<int>(series)).Clear();
+}
+
+void TransientChartFeed::ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
+    ::ShowTrace(chart_, static_cast<int>(series), buffer);
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/window/Application.h"
 
-#include "ui/RegionalSeparator.h"
-#include "ui/ReportText.h"
-#include "ui/chart/WindowLook.h"
+#include "text/RegionalSeparator.h"
+#include "text/ReportText.h"
+#include "ui/look/ProgramLook.h"
 #include "ui/window/ReportBox.h"
 
 #include <QAbstractEventDispatcher>

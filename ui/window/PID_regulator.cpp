@@ -2,8 +2,8 @@
 #include "ui/window/PID_regulator.h"
 
 #include "simulation/ExtendedFloat.h"
+#include "simulation/RegulatorField.h"
 #include "simulation/RegulatorRun.h"
-#include "ui/FieldTexts.h"
 #include "ui/chart/TChart.h"
 #include "ui/chart/TransientChart.h"
 #include "ui/window/Application.h"
@@ -95,8 +95,9 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
 
     Chart1 = new TChart(client);
     Chart1->setObjectName(QStringLiteral("Chart1"));
-    // Its place, settings and series come with the chart set-up.
+    // Its settings and series come with the chart set-up; its place is the window's.
     ConfigureTransientChart(*Chart1);
+    Chart1->setGeometry(208, 20, 769, 465);
     // The axis labels use the separator of the number texts, also after a locale change.
     Chart1->SetDecimalSeparator(Application::Instance().DecimalSeparator());
     connect(&Application::Instance(), &Application::DecimalSeparatorChanged, Chart1,

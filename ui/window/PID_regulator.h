@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "simulation/RegulatorField.h"
 #include "simulation/RegulatorHost.h"
 #include "simulation/SimulationState.h"
-#include "ui/FieldTexts.h"
 
 #include <QScrollArea>
 #include <QString>

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/window/WindowHost.h"
 
-#include "ui/NumberText.h"
-#include "ui/chart/TChart.h"
-#include "ui/chart/TransientChart.h"
+#include "text/NumberText.h"
 #include "ui/window/Application.h"
 #include "ui/window/Delay.h"
 #include "ui/window/PID_regulator.h"
@@ -28,6 +26,8 @@ ExtendedFloat ParseFieldText(const TEdit& edit) {
                        Application::Instance().DecimalSeparator());
 }
 
+WindowHost::WindowHost(TForm1& form) : form_(form), chart_(*form.Chart1) {}
+
 ExtendedFloat WindowHost::ReadField(RegulatorField field) {
     return ParseFieldText(*form_.FieldEdit(field));
 }
@@ -38,14 +38,6 @@ void WindowHost::ShowError(double error) {
 
 void WindowHost::ShowOutput(double output) {
     form_.Label7->setText(DisplayText(output));
-}
-
-void WindowHost::ClearSeries(SeriesIndex series) {
-    form_.Chart1->Series(static_cast<int>(series)).Clear();
-}
-
-void WindowHost::ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
-    ::ShowTrace(*form_.Chart1, static_cast<int>(series), buffer);
 }
 
 void WindowHost::Delay(int milliseconds) {

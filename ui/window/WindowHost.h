@@ -2,6 +2,7 @@
 #pragma once
 
 #include "simulation/RegulatorHost.h"
+#include "ui/chart/TransientChart.h"
 
 class TEdit;
 class TForm1;
@@ -10,17 +11,17 @@ class TForm1;
 // and the wait that keeps the window responsive. Texts follow the window's decimal separator.
 class WindowHost final : public RegulatorHost {
 public:
-    explicit WindowHost(TForm1& form) : form_(form) {}
+    explicit WindowHost(TForm1& form);
 
     ExtendedFloat ReadField(RegulatorField field) override;
     void ShowError(double error) override;
     void ShowOutput(double output) override;
-    void ClearSeries(SeriesIndex series) override;
-    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override;
+    ChartFeed& Chart() override { return chart_; }
     void Delay(int milliseconds) override;
 
 private:
     TForm1& form_;
+    TransientChartFeed chart_;
 };
 
 // The field's text as a number under the window's decimal separator; raises EConvertError.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/chart/ChartTextCache.h"
 
-#include "ui/chart/WindowLook.h"
+#include "ui/look/ProgramLook.h"
 
 #include <QTest>
 #include <QTransform>

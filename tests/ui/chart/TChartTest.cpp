@@ -2,12 +2,12 @@
 #include "ui/chart/TChart.h"
 #include "simulation/RegulatorRun.h"
 #include "tests/support/ChartHost.h"
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 #include "ui/chart/ChartScale.h"
 #include "ui/chart/TFastLineSeries.h"
 #include "ui/chart/TLineSeries.h"
 #include "ui/chart/TransientChart.h"
-#include "ui/chart/WindowLook.h"
+#include "ui/look/ProgramLook.h"
 
 #include <QApplication>
 #include <QImage>
@@ -35,6 +35,7 @@ const QColor kWhite(255, 255, 255);
 std::unique_ptr<TChart> MakeChart() {
     auto chart = std::make_unique<TChart>();
     ConfigureTransientChart(*chart);
+    chart->resize(769, 465);
     return chart;
 }
 
@@ -156,7 +157,6 @@ void TChartTest::initTestCase() {
 
 void TChartTest::seriesAreSetUpInOrder() {
     const auto chart = MakeChart();
-    QCOMPARE(chart->geometry(), QRect(208, 20, 769, 465));
     QCOMPARE(chart->SeriesCount(), 4);
     QVERIFY(dynamic_cast<const TFastLineSeries*>(&chart->Series(0)));
     const QStringList names{"Series1", "Series2", "Series3", "Series4"};

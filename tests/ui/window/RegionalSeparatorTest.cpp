@@ -3,8 +3,8 @@
 // that setting has (PID_EXPECTED_SEPARATOR).
 #include "tests/support/WindowTestSupport.h"
 
-#include "ui/FieldTexts.h"
-#include "ui/Utf8.h"
+#include "simulation/RegulatorField.h"
+#include "text/Utf8.h"
 #include "ui/chart/TChart.h"
 #include "ui/window/TEdit.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
 #include "tests/support/ExtendedText.h"
-#include "ui/ReportText.h"
+#include "text/ReportText.h"
 
 #include <gtest/gtest.h>
 

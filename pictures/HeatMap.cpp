@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "ui/plot/HeatMap.h"
+#include "pictures/HeatMap.h"
 
-#include "ui/Utf8.h"
+#include "text/Utf8.h"
 
 #include <QFont>
 #include <QFontMetrics>

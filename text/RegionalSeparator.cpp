@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "ui/RegionalSeparator.h"
+#include "text/RegionalSeparator.h"
 
-#include "ui/Utf8.h"
+#include "text/Utf8.h"
 
 #include <langinfo.h>
 #include <locale.h>

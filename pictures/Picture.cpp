@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/plot/Picture.h"
+#include "pictures/Picture.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ui/plot/Picture.h"
+#include "pictures/Picture.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/chart/WindowLook.h"
+#include "ui/look/ProgramLook.h"
 
 #include <QColor>
 #include <QFont>

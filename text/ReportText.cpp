@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/ReportText.h"
+#include "text/ReportText.h"
 
 std::string ReportText(const std::string& message) {
     // A last byte of 0x80 or more belongs to a non-ASCII character, whose code is above the period.

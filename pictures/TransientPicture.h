@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "explore/PointSession.h"
+#include "pictures/Picture.h"
 #include "ui/chart/TChart.h"
-#include "ui/plot/Picture.h"
+#include "ui/chart/TransientChart.h"
 
 // The window's transient chart Chart1 without the window: set up the same way, fed by a run's
 // chart operations the same way, drawn into a picture; its axis labels use the given decimal
 // separator. Needs a QApplication.
-class TransientPicture final : public ChartFeed {
+class TransientPicture final {
 public:
     explicit TransientPicture(char32_t separator);
 
-    void ClearSeries(SeriesIndex series) override;
-    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override;
+    // Where a run's chart operations go.
+    ChartFeed& Feed() { return feed_; }
 
     QByteArray Draw(QSize size, PictureFormat format);
 
 private:
     TChart chart_;
+    TransientChartFeed feed_{chart_};
 };

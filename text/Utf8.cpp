@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/Utf8.h"
+#include "text/Utf8.h"
 
 std::string EncodeUtf8(char32_t c) {
     std::string out;

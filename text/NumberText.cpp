@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 
 #include "simulation/Exceptions.h"
-#include "ui/Utf8.h"
+#include "text/Utf8.h"
 
 #include <array>
 #include <charconv>

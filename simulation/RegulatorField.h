@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "simulation/RegulatorHost.h"
-
 #include <array>
 #include <cstddef>
 #include <string_view>
+
+// The seven parameter fields, in the order a run reads them.
+enum class RegulatorField { ErrorMax, ErrorMin, Kp, Ki, Kd, Setpoint, OutputBound };
 
 // How each parameter field is named outside the window, and the text it starts with.
 struct FieldText {
