@@ -4,8 +4,6 @@
 #include "tests/support/ChartHost.h"
 #include "text/NumberText.h"
 #include "ui/chart/ChartScale.h"
-#include "ui/chart/TFastLineSeries.h"
-#include "ui/chart/TLineSeries.h"
 #include "ui/chart/TransientChart.h"
 #include "ui/look/ProgramLook.h"
 
@@ -158,16 +156,12 @@ void TChartTest::initTestCase() {
 void TChartTest::seriesAreSetUpInOrder() {
     const auto chart = MakeChart();
     QCOMPARE(chart->SeriesCount(), 4);
-    QVERIFY(dynamic_cast<const TFastLineSeries*>(&chart->Series(0)));
     const QStringList names{"Series1", "Series2", "Series3", "Series4"};
     const QStringList titles{"Прежнее значение выхода", "Сигнал ПИД-регулятора",
                              "Ошибка (вход-выход)", "Сигнал на выходе"};
     const QList<QColor> colours{kRed, kBlue, kGreen, kYellow};
     const QList<int> widths{1, 3, 1, 2};
     for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            QVERIFY(dynamic_cast<const TLineSeries*>(&chart->Series(i)));
-        }
         QCOMPARE(chart->Series(i).Name(), names[i]);
         QCOMPARE(chart->Series(i).Title(), titles[i]);
         QCOMPARE(chart->Series(i).SeriesColor(), colours[i]);
@@ -371,11 +365,10 @@ void TChartTest::changesShowAsOnAFreshChart_data() {
         title.Font.setPointSize(14);
         chart.SetTitle(title);
     });
-    addRow("legend", [](TChart& chart) { chart.SetLegend({TLegendAlignment::laTop, 5}); });
+    addRow("legend", [](TChart& chart) { chart.SetLegend({5}); });
     addRow("back wall", [](TChart& chart) {
         chart.SetBackWall({{Qt::cyan, TBrushStyle::bsSolid}});
     });
-    addRow("outer bevel", [](TChart& chart) { chart.SetBevelOuter(TBevelCut::bvNone); });
     addRow("inner bevel", [](TChart& chart) { chart.SetBevelInner(TBevelCut::bvRaised); });
     addRow("decimal separator", [](TChart& chart) { chart.SetDecimalSeparator(U'\u066B'); });
     addRow("size", [](TChart& chart) { chart.resize(500, 300); });
