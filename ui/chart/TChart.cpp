@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ui/chart/TChart.h"
 
+#include "text/RegionalSeparator.h"
+
 #include <QFontMetrics>
 #include <QImage>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
@@ -157,7 +158,8 @@ void TChart::SetBevelInner(TBevelCut cut) {
 void TChart::SetDecimalSeparator(char32_t separator) {
     decimalSeparator_ = separator;
     decimalPoint_ = QString::fromUcs4(&separator, 1);
-    groupSeparator_ = QLocale::system().groupSeparator();
+    const char32_t group = RegionalGroupSeparator(separator);
+    groupSeparator_ = QString::fromUcs4(&group, 1);
     invalidateLayout();
 }
 

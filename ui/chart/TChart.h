@@ -75,7 +75,8 @@ public:
     TBevelCut BevelInner() const { return bevelInner_; }
     void SetBevelInner(TBevelCut cut);
     // The decimal separator of the axis labels, a point until set. Their group separator is the
-    // one of QLocale::system(), read at construction and whenever the decimal one is set.
+    // regional one beside it (RegionalGroupSeparator), read at construction and whenever the
+    // decimal one is set.
     char32_t DecimalSeparator() const { return decimalSeparator_; }
     void SetDecimalSeparator(char32_t separator);
 

@@ -3,18 +3,20 @@
 #include "simulation/RegulatorRun.h"
 #include "tests/support/ChartHost.h"
 #include "text/NumberText.h"
+#include "text/RegionalSeparator.h"
 #include "ui/chart/ChartScale.h"
 #include "ui/chart/TransientChart.h"
 #include "ui/look/ProgramLook.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
+#include <langinfo.h>
+#include <locale.h>
 #include <memory>
 
 using ChartChange = std::function<void(TChart&)>;
@@ -114,6 +116,18 @@ private:
     int count_ = 0;
 };
 
+// The thousands separator of the regional settings, read from the C library; empty where they
+// give none or cannot be read.
+QString RegionalThousandsSeparator() {
+    const locale_t regional = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (regional == static_cast<locale_t>(nullptr)) {
+        return {};
+    }
+    const QString separator = QString::fromUtf8(nl_langinfo_l(THOUSEP, regional)).left(1);
+    freelocale(regional);
+    return separator;
+}
+
 bool Near(double actual, double expected, double tolerance) {
     return std::fabs(actual - expected) <= tolerance;
 }
@@ -132,7 +146,8 @@ private slots:
     void labelsNeverOverlap();
     void labelsUseTheGivenDecimalSeparator_data();
     void labelsUseTheGivenDecimalSeparator();
-    void labelsGroupDigitsWithTheRegionalSeparator();
+    void labelsGroupDigitsApartFromTheDecimalSeparator_data();
+    void labelsGroupDigitsApartFromTheDecimalSeparator();
     void hugeLabelsKeepTheirLeadingDigits_data();
     void hugeLabelsKeepTheirLeadingDigits();
     void changesShowAsOnAFreshChart_data();
@@ -297,16 +312,34 @@ void TChartTest::labelsUseTheGivenDecimalSeparator() {
     QVERIFY(fractions > 0);
 }
 
-void TChartTest::labelsGroupDigitsWithTheRegionalSeparator() {
+void TChartTest::labelsGroupDigitsApartFromTheDecimalSeparator_data() {
+    QTest::addColumn<uint>("separator");
+    QTest::newRow("decimal point") << uint(U'.');
+    QTest::newRow("decimal comma") << uint(U',');
+}
+
+// The group separator comes from the regional settings, as the decimal symbol does, and never
+// equals the decimal separator, so 20000 never reads as twenty.
+void TChartTest::labelsGroupDigitsApartFromTheDecimalSeparator() {
+    QFETCH(uint, separator);
+    const auto decimal = static_cast<char32_t>(separator);
+    const QString regional = RegionalThousandsSeparator();
+    QString expected = decimal == U',' ? QStringLiteral(".") : QStringLiteral(",");
+    if (!regional.isEmpty() && regional != QString::fromUcs4(&decimal, 1)) {
+        expected = regional;
+    }
+
     const auto chart = MakeChart();
+    chart->SetDecimalSeparator(decimal);
     TraceBuffer values = Filled(0.0);
     values[50] = 20000.0;
     ShowTrace(*chart, 2, values);
-    const QString group = QLocale::system().groupSeparator();
-    const auto labels = chart->LeftAxisLabels();
-    QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const TAxisLabel& label) {
-        return label.Text == QStringLiteral("20") + group + QStringLiteral("000");
-    }));
+    QStringList texts;
+    for (const TAxisLabel& label : chart->LeftAxisLabels()) {
+        texts << label.Text;
+    }
+    QVERIFY2(texts.contains(QStringLiteral("20") + expected + QStringLiteral("000")),
+             qPrintable(texts.join(QStringLiteral(" | "))));
 }
 
 void TChartTest::hugeLabelsKeepTheirLeadingDigits_data() {
@@ -326,7 +359,8 @@ void TChartTest::hugeLabelsKeepTheirLeadingDigits() {
     values[50] = maximum;
     ShowTrace(*chart, 2, values);
     const QString ellipsis(QChar(u'\u2026'));
-    const QString group = QLocale::system().groupSeparator();
+    const char32_t groupCharacter = RegionalGroupSeparator(U'.');
+    const QString group = QString::fromUcs4(&groupCharacter, 1);
     const QRect plot = chart->PlotRect();
     const QRect title = chart->TitleRect();
     QVERIFY(plot.width() >= chart->width() / 3);
