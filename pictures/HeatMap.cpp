@@ -13,6 +13,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -178,26 +179,39 @@ void DrawTitles(QPainter& painter, const HeatMap& map, const ValueClasses& class
                      layout.Metrics.elidedText(BestLine(map, classes), Qt::ElideRight, width));
 }
 
-// The cells, each placed by its grid index, painted into one image of the plot's pixels: a
-// picture of a large grid holds no more cells than it has pixels.
+// The pixels [first, last) of cell `index` of `count` cells over `pixels` pixels; empty where
+// a cell is narrower than a pixel and the pixel shows its neighbour.
+std::pair<int, int> CellSpan(std::size_t index, std::size_t count, int pixels) {
+    const auto width = static_cast<std::size_t>(pixels);
+    return {static_cast<int>(index * width / count), static_cast<int>((index + 1) * width / count)};
+}
+
+// The cells, each placed by its grid index, painted into one image that has a pixel per cell
+// where the cells are larger than the plot's pixels and a pixel per plot pixel where they are
+// smaller, then drawn over the plot: neither a large grid nor a large picture makes the image
+// larger than the other.
 void DrawCells(QPainter& painter, const HeatMap& map, const ValueClasses& classes,
                const MapLayout& layout) {
     const QRect& plot = layout.Plot;
-    QImage cells(plot.size(), QImage::Format_RGB32);
-    cells.fill(Qt::white);
+    const std::size_t across = map.Across.Values.size(), up = map.Up.Values.size();
+    const QSize size(static_cast<int>(std::min<std::size_t>(plot.width(), across)),
+                     static_cast<int>(std::min<std::size_t>(plot.height(), up)));
+    QImage cells(size, QImage::Format_RGB32);
     {
         QPainter cellPainter(&cells);
-        const std::size_t across = map.Across.Values.size(), up = map.Up.Values.size();
         for (std::size_t a = 0; a < across; ++a) {
+            const auto [left, right] = CellSpan(a, across, size.width());
             for (std::size_t u = 0; u < up; ++u) {
-                const QRectF cell(a * layout.CellWidth, plot.height() - (u + 1) * layout.CellHeight,
-                                  layout.CellWidth, layout.CellHeight);
-                cellPainter.fillRect(cell.adjusted(0, 0, 0.5, 0.5),
-                                     CellColour(map.Values[a * up + u], classes));
+                const auto [bottom, top] = CellSpan(u, up, size.height());
+                if (left < right && bottom < top) {
+                    cellPainter.fillRect(
+                        QRect(left, size.height() - top, right - left, top - bottom),
+                        CellColour(map.Values[a * up + u], classes));
+                }
             }
         }
     }
-    painter.drawImage(plot.topLeft(), cells);
+    painter.drawImage(QRectF(plot), cells);
     painter.setPen(Qt::black);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(plot.adjusted(0, 0, -1, -1));
