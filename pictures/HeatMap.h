@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include <optional>
+#include <cstddef>
 #include <vector>
 
 struct HeatMapAxis {
@@ -18,18 +18,36 @@ struct HeatMap {
     QString Metric;
     HeatMapAxis Across; // along the bottom: the first swept field
     HeatMapAxis Up;     // up the left side: the second
-    // One value per grid point, the first field varying slowest; a value that is not finite
-    // marks a point whose run stopped on an error.
+    // One value per grid point, the first field varying slowest: not a number where the run
+    // stopped on an error, infinite where it completed with a metric beyond the double range.
     std::vector<double> Values;
-    // Where the best point lies, in field values, and its metric.
+    // The ringed point: where it lies in grid steps along each axis (between two steps for a
+    // tuned point off the grid), its field values and its metric.
+    double BestAcrossStep = 0.0;
+    double BestUpStep = 0.0;
     double BestAcross = 0.0;
     double BestUp = 0.0;
     double Best = 0.0;
     char32_t Separator = U'.';
 };
 
+// The grid point with the smallest metric, the first in grid order among equals; a run with an
+// infinite metric counts as better than one that stopped.
+std::size_t BestGridPoint(const std::vector<double>& values);
+
+// Rings a point of the grid, found by its index.
+void RingGridPoint(HeatMap& map, std::size_t point);
+
+// Rings a point given by its field values, which may lie between the grid's points.
+void RingPoint(HeatMap& map, double across, double up, double metric);
+
+// Where a value lies along an axis, in grid steps from its first value; formed in extended
+// precision, since an axis may span more than the double range.
+double GridStep(double value, const std::vector<double>& values);
+
 // The heat map with both axes labelled by field name and values, a colour scale with its
-// values and the best point marked; every label is kept inside the picture.
+// values and the best point marked; every label is kept inside the picture. The cells are one
+// image of at most one pixel per picture pixel, in an SVG as in a PNG.
 QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format);
 
 // A number for a picture's label: 6 significant digits, with the decimal separator.

@@ -19,6 +19,82 @@ bool IsDigit(char c) {
 // Exponent digits are taken while the exponent read so far is below this.
 constexpr int kExponentDigitLimit = 500;
 
+// A magnitude as 0.d1d2... * 10^Exponent.
+struct SignificantDigits {
+    std::string Digits;
+    int Exponent = 0;
+};
+
+// 18 significant digits, correctly rounded (ties to even).
+SignificantDigits EighteenDigits(double magnitude) {
+    // "d.ddddddddddddddddde-xx"
+    std::array<char, 40> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                      std::chars_format::scientific, 17);
+    const std::string_view expansion(buffer.data(), result.ptr - buffer.data());
+    const std::string_view exponentText = expansion.substr(expansion.find('e') + 1);
+    std::string digits(1, expansion[0]);
+    digits += expansion.substr(2, 17);
+    int scientificExponent = 0;
+    std::from_chars(exponentText.data() + 1, exponentText.data() + exponentText.size(),
+                    scientificExponent);
+    if (exponentText[0] == '-') {
+        scientificExponent = -scientificExponent;
+    }
+    return {std::move(digits), scientificExponent + 1};
+}
+
+// Cut to 15 digits, rounding the magnitude up from a 16th digit of 5 or more; trailing zeros go.
+SignificantDigits FifteenDigits(SignificantDigits digits) {
+    std::string& text = digits.Digits;
+    const bool roundUp = text[15] >= '5';
+    text.resize(15);
+    if (roundUp) {
+        int k = 14;
+        while (k >= 0 && text[k] == '9') {
+            text[k--] = '0';
+        }
+        if (k < 0) {
+            text.insert(text.begin(), '1');
+            text.resize(15);
+            ++digits.Exponent;
+        } else {
+            ++text[k];
+        }
+    }
+    text.erase(text.find_last_not_of('0') + 1);
+    return digits;
+}
+
+std::string FixedNotation(const SignificantDigits& digits, const std::string& separator) {
+    const int n = static_cast<int>(digits.Digits.size());
+    const int exponent = digits.Exponent;
+    if (exponent <= 0) {
+        return "0" + separator + std::string(-exponent, '0') + digits.Digits;
+    }
+    std::string text = digits.Digits.substr(0, exponent);
+    if (n < exponent) {
+        text.append(exponent - n, '0');
+    } else if (n > exponent) {
+        text += separator + digits.Digits.substr(exponent);
+    }
+    return text;
+}
+
+// d1, the separator and the other digits, E, and the exponent without a plus sign.
+std::string ScientificNotation(const SignificantDigits& digits, const std::string& separator) {
+    std::string text(1, digits.Digits[0]);
+    if (digits.Digits.size() > 1) {
+        text += separator + digits.Digits.substr(1);
+    }
+    const int exponent = digits.Exponent - 1;
+    text += 'E';
+    if (exponent < 0) {
+        text += '-';
+    }
+    return text + std::to_string(std::abs(exponent));
+}
+
 } // namespace
 
 ExtendedFloat ParseNumber(std::string_view text, char32_t separator) {
@@ -94,68 +170,11 @@ std::string FormatNumber(double value, char32_t separator) {
     if (value == 0.0) {
         return "0";
     }
-
-    // 18 significant digits, correctly rounded (ties to even): "d.ddddddddddddddddde-xx".
-    std::array<char, 40> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                      std::fabs(value), std::chars_format::scientific, 17);
-    const std::string_view expansion(buffer.data(), result.ptr - buffer.data());
-    const std::string_view exponentText = expansion.substr(expansion.find('e') + 1);
-    std::string digits(1, expansion[0]);
-    digits += expansion.substr(2, 17);
-    int scientificExponent = 0;
-    std::from_chars(exponentText.data() + 1, exponentText.data() + exponentText.size(),
-                    scientificExponent);
-    if (exponentText[0] == '-') {
-        scientificExponent = -scientificExponent;
-    }
-    // The value is 0.d1d2... * 10^exponent.
-    int exponent = scientificExponent + 1;
-
-    // Cut to 15 digits, rounding the magnitude up from a 16th digit of 5 or more.
-    const bool roundUp = digits[15] >= '5';
-    digits.resize(15);
-    if (roundUp) {
-        int k = 14;
-        while (k >= 0 && digits[k] == '9') {
-            digits[k--] = '0';
-        }
-        if (k < 0) {
-            digits.insert(digits.begin(), '1');
-            digits.resize(15);
-            ++exponent;
-        } else {
-            ++digits[k];
-        }
-    }
-    digits.erase(digits.find_last_not_of('0') + 1);
-
+    const SignificantDigits digits = FifteenDigits(EighteenDigits(std::fabs(value)));
     const std::string separatorText = EncodeUtf8(separator);
-    std::string text = value < 0 ? "-" : "";
-    const int n = static_cast<int>(digits.size());
-    if (exponent >= -3 && exponent <= 15) {
-        if (exponent >= 1) {
-            text += digits.substr(0, exponent);
-            if (n < exponent) {
-                text.append(exponent - n, '0');
-            } else if (n > exponent) {
-                text += separatorText + digits.substr(exponent);
-            }
-        } else {
-            text += "0" + separatorText;
-            text.append(-exponent, '0');
-            text += digits;
-        }
-    } else {
-        text += digits[0];
-        if (n > 1) {
-            text += separatorText + digits.substr(1);
-        }
-        text += 'E';
-        if (exponent - 1 < 0) {
-            text += '-';
-        }
-        text += std::to_string(std::abs(exponent - 1));
+    const std::string sign = value < 0 ? "-" : "";
+    if (digits.Exponent >= -3 && digits.Exponent <= 15) {
+        return sign + FixedNotation(digits, separatorText);
     }
-    return text;
+    return sign + ScientificNotation(digits, separatorText);
 }

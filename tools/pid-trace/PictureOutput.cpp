@@ -78,10 +78,14 @@ PictureApplication::PictureApplication() {
     QApplication::setPalette(WindowPalette());
 }
 
-// The metric a heat map shows for a point; not a number where the run stopped.
+// The metric a heat map shows for a point; not a number where the run stopped. The search's
+// cost puts a completed run's infinite metric at the worst cost, as it does a stopped run.
 double MapValue(const RunMetrics& last, TuneMetric metric) {
+    if (last.Stopped) {
+        return std::nan("");
+    }
     const double cost = MetricCost(last, metric);
-    return cost == std::numeric_limits<double>::max() ? std::nan("") : cost;
+    return cost == std::numeric_limits<double>::max() ? INFINITY : cost;
 }
 
 HeatMap GridHeatMap(const TraceOptions& options, const SweepGrid& grid,
@@ -98,16 +102,6 @@ HeatMap GridHeatMap(const TraceOptions& options, const SweepGrid& grid,
     }
     map.Values = std::move(values);
     map.Separator = options.Separator;
-    std::size_t best = 0;
-    for (std::size_t point = 0; point < map.Values.size(); ++point) {
-        if (std::isfinite(map.Values[point]) &&
-            !(map.Values[point] >= map.Values[best] && std::isfinite(map.Values[best]))) {
-            best = point;
-        }
-    }
-    const std::size_t up = map.Up.Values.size();
-    map.BestAcross = map.Across.Values[best / up];
-    map.BestUp = map.Up.Values[best % up];
-    map.Best = map.Values[best];
+    RingGridPoint(map, BestGridPoint(map.Values));
     return map;
 }

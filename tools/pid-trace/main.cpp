@@ -217,9 +217,8 @@ int TuneGains(const TraceOptions& options, ErrorStream& errors,
         const auto valueOf = [&](const SweepAxis& axis) {
             return ParseNumber(tuned.Texts[Slot(axis.Input)], options.Separator).RoundToDouble();
         };
-        map.BestAcross = valueOf(grid.Axes()[0]);
-        map.BestUp = valueOf(grid.Axes()[1]);
-        map.Best = MapValue(outcome.Last, settings.Metric);
+        RingPoint(map, valueOf(grid.Axes()[0]), valueOf(grid.Axes()[1]),
+                  MapValue(outcome.Last, settings.Metric));
         const QSize size(options.PlotSize.Width, options.PlotSize.Height);
         if (WritePicture(*picture, DrawHeatMap(map, size, picture->Format()), errors,
                          *options.PlotPath) != 0) {

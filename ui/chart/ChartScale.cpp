@@ -98,6 +98,33 @@ std::vector<double> LabelValues(AxisRange range, long double increment, int maxi
     return values;
 }
 
+std::vector<double> StackedTicks(AxisRange range, double axisPixels, int labelHeight) {
+    return LabelValues(range, LabelIncrement(range, axisPixels, labelHeight * 1.5), kMaximumTicks);
+}
+
+std::vector<double> SideBySideTicks(AxisRange range, double axisPixels, int gap,
+                                    const std::function<int(double)>& labelWidth) {
+    const auto widest = [&](const std::vector<double>& values) {
+        int width = 0;
+        for (const double value : values) {
+            width = std::max(width, labelWidth(value));
+        }
+        return width;
+    };
+    int assumedWidth = widest({range.Minimum, range.Maximum});
+    std::vector<double> values;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const long double increment = LabelIncrement(range, axisPixels, assumedWidth + gap);
+        values = LabelValues(range, increment, kMaximumTicks);
+        const int width = widest(values);
+        if (width <= assumedWidth) {
+            break;
+        }
+        assumedWidth = width;
+    }
+    return values;
+}
+
 QString FormatAxisLabel(double value, const QString& decimalPoint, const QString& groupSeparator) {
     // 309 integer digits at most for a finite double, a point and three decimals.
     char buffer[320];

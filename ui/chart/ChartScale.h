@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -37,6 +38,20 @@ long double LabelIncrement(AxisRange range, double axisPixels, double labelPixel
 // The multiples of the increment inside the range, ascending; the single value of a zero
 // range. Never more than maximumCount values, however small the increment.
 std::vector<double> LabelValues(AxisRange range, long double increment, int maximumCount);
+
+// An axis never carries more labels than this, however small the step.
+constexpr int kMaximumTicks = 1000;
+
+// The label values of an axis whose labels stand one above the other, labelHeight pixels each
+// with half as much again between neighbours; none while the range is empty of points.
+std::vector<double> StackedTicks(AxisRange range, double axisPixels, int labelHeight);
+
+// The label values of an axis whose labels stand side by side, labelWidth(value) pixels wide
+// with gap pixels between neighbours. The widest label is known only once the values are, so the
+// step is chosen for the range's ends first and chosen again, at most twice, while the labels
+// came out wider than that.
+std::vector<double> SideBySideTicks(AxisRange range, double axisPixels, int gap,
+                                    const std::function<int(double)>& labelWidth);
 
 // The value in the format "#,##0.###": grouped integer digits, at most three decimals, no
 // trailing zeros, the given separators.

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "ui/chart/ChartZoomPan.h"
 
-#include "ui/chart/ChartScale.h"
-#include "ui/chart/TChart.h"
-
 #include <QMouseEvent>
 
 #include <utility>
 
 bool ChartZoomPan::Press(const QMouseEvent& event) {
     const QPoint position = event.position().toPoint();
-    if (drag_ != Drag::None || !chart_.PlotRect().contains(position)) {
+    if (drag_ != Drag::None || !target_.PlotRect().contains(position)) {
         return false;
     }
     if (event.button() == Qt::LeftButton) {
@@ -30,7 +27,7 @@ bool ChartZoomPan::Move(const QMouseEvent& event) {
     switch (drag_) {
     case Drag::Zoom:
         lastPosition_ = position;
-        chart_.update();
+        target_.RubberBandChanged();
         return true;
     case Drag::Pan:
         panBy(position - std::exchange(lastPosition_, position));
@@ -50,13 +47,13 @@ bool ChartZoomPan::Release(const QMouseEvent& event) {
             zoomTo(pressPosition_, position);
             break;
         case LeftDrag::UndoZoom:
-            chart_.UndoZoom();
+            target_.UndoZoom();
             break;
         case LeftDrag::None:
             break;
         }
         // The rubber band goes away.
-        chart_.update();
+        target_.RubberBandChanged();
         return true;
     }
     if (drag_ == Drag::Pan && event.button() == Qt::RightButton) {
@@ -75,22 +72,22 @@ std::optional<QRect> ChartZoomPan::RubberBand() const {
 }
 
 void ChartZoomPan::zoomTo(QPoint from, QPoint to) {
-    if (!chart_.HasPoints()) {
+    if (!target_.HasPoints()) {
         return;
     }
-    const auto bottom = ZoomedRange(chart_.BottomAxisMap(), from.x(), to.x());
-    const auto left = ZoomedRange(chart_.LeftAxisMap(), from.y(), to.y());
+    const auto bottom = ZoomedRange(target_.BottomAxisMap(), from.x(), to.x());
+    const auto left = ZoomedRange(target_.LeftAxisMap(), from.y(), to.y());
     if (bottom && left) {
-        chart_.ShowRanges(*bottom, *left);
+        target_.ShowRanges(*bottom, *left);
     }
 }
 
 void ChartZoomPan::panBy(QPoint delta) {
-    if (delta.isNull() || !chart_.HasPoints()) {
+    if (delta.isNull() || !target_.HasPoints()) {
         return;
     }
-    const ScaleMap bottom = chart_.BottomAxisMap();
-    const ScaleMap left = chart_.LeftAxisMap();
-    chart_.ShowRanges(PannedRange(bottom, delta.x()).value_or(bottom.Range()),
-                      PannedRange(left, delta.y()).value_or(left.Range()));
+    const ScaleMap bottom = target_.BottomAxisMap();
+    const ScaleMap left = target_.LeftAxisMap();
+    target_.ShowRanges(PannedRange(bottom, delta.x()).value_or(bottom.Range()),
+                       PannedRange(left, delta.y()).value_or(left.Range()));
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ui/chart/TChart.h"
 
+#include "text/RegionalSeparator.h"
+
 #include <QFontMetrics>
 #include <QImage>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
@@ -18,7 +19,7 @@ constexpr int kLabelGap = 2;
 constexpr int kLegendSymbolWidth = 20;
 constexpr int kLegendPadding = 4;
 constexpr int kLegendItemSpacing = 10;
-constexpr int kMaximumLabels = 1000;
+constexpr TBevelCut kOuterBevel = TBevelCut::bvRaised;
 // Curves are cut a little outside the plot, so that wide pens still reach its edges; the
 // painter's clip trims the rest. Cutting at all keeps far-off points of a deep zoom out of the
 // painter's integer coordinates.
@@ -74,6 +75,32 @@ QPointF DevicePoint(long double x, long double y) {
     return QPointF(std::round(static_cast<double>(x)), std::round(static_cast<double>(y)));
 }
 
+// Where the items of the legend go: each item's left edge and row, items filling rows from the
+// left, a row taking as many as fit the available width.
+struct LegendFlow {
+    std::vector<std::pair<int, int>> Places;
+    int Rows = 1;
+    int Widest = 0;
+};
+
+LegendFlow FlowLegendItems(const std::vector<int>& itemWidths, int available) {
+    LegendFlow flow;
+    int x = 0;
+    for (const int itemWidth : itemWidths) {
+        if (x > 0 && x + kLegendItemSpacing + itemWidth > available) {
+            ++flow.Rows;
+            x = 0;
+        }
+        if (x > 0) {
+            x += kLegendItemSpacing;
+        }
+        flow.Places.emplace_back(x, flow.Rows - 1);
+        x += itemWidth;
+        flow.Widest = std::max(flow.Widest, x);
+    }
+    return flow;
+}
+
 int WidestLabel(const std::vector<TAxisLabel>& labels) {
     int width = 0;
     for (const TAxisLabel& label : labels) {
@@ -123,11 +150,6 @@ void TChart::SetBackWall(TChartWall backWall) {
     invalidateLayout();
 }
 
-void TChart::SetBevelOuter(TBevelCut cut) {
-    bevelOuter_ = cut;
-    invalidateLayout();
-}
-
 void TChart::SetBevelInner(TBevelCut cut) {
     bevelInner_ = cut;
     invalidateLayout();
@@ -136,8 +158,17 @@ void TChart::SetBevelInner(TBevelCut cut) {
 void TChart::SetDecimalSeparator(char32_t separator) {
     decimalSeparator_ = separator;
     decimalPoint_ = QString::fromUcs4(&separator, 1);
-    groupSeparator_ = QLocale::system().groupSeparator();
+    const char32_t group = RegionalGroupSeparator(separator);
+    groupSeparator_ = QString::fromUcs4(&group, 1);
     invalidateLayout();
+}
+
+TChartSeries& TChart::AddSeries(QString name, QString title, QColor color, int lineWidth) {
+    series_.push_back(std::make_unique<TChartSeries>(std::move(name), std::move(title),
+                                                     std::move(color), lineWidth,
+                                                     [this] { pointsChanged(); }));
+    invalidateLayout();
+    return *series_.back();
 }
 
 void TChart::invalidateLayout() {
@@ -158,6 +189,10 @@ void TChart::pointsChanged() {
     if (axesMoved) {
         layout_.reset();
     }
+    update();
+}
+
+void TChart::RubberBandChanged() {
     update();
 }
 
@@ -235,7 +270,7 @@ TChart::Layout TChart::computeLayout() const {
 }
 
 QRect TChart::contentArea() const {
-    const int bevels = BevelWidth(bevelOuter_) + BevelWidth(bevelInner_);
+    const int bevels = BevelWidth(kOuterBevel) + BevelWidth(bevelInner_);
     const int marginX = width() * kHorizontalMarginPercent / 100;
     const int marginY = height() * kVerticalMarginPercent / 100;
     return rect().adjusted(bevels + marginX, bevels + marginY, -bevels - marginX,
@@ -248,12 +283,9 @@ void TChart::layoutTitle(Layout& layout, QRect& free) const {
     }
     const QFontMetrics metrics(title_.Font, this);
     const int titleWidth = titleTexts_.Width(title_.Font, title_.Text);
-    int x = free.left();
-    if (title_.Alignment == TAlignment::taRightJustify) {
-        x = free.right() + 1 - titleWidth;
-    } else if (title_.Alignment == TAlignment::taCenter) {
-        x = free.left() + (free.width() - titleWidth) / 2;
-    }
+    const int x = title_.Alignment == TAlignment::taCenter
+                      ? free.left() + (free.width() - titleWidth) / 2
+                      : free.left();
     layout.Title = QRect(x, free.top(), titleWidth, metrics.height());
     free.setTop(layout.Title.bottom() + 1 + metrics.height() / 2);
 }
@@ -271,39 +303,16 @@ void TChart::layoutLegend(Layout& layout, QRect& free) const {
         itemWidths.push_back(kLegendSymbolWidth + kLegendPadding +
                              texts_.Width(textFont_, series->Title()));
     }
-    // Items fill rows from the left; a row takes as many as fit the chart's width.
-    std::vector<std::pair<int, int>> places;
-    int rows = 1;
-    int x = 0;
-    int widest = 0;
-    for (const int itemWidth : itemWidths) {
-        if (x > 0 && x + kLegendItemSpacing + itemWidth > available) {
-            ++rows;
-            x = 0;
-        }
-        if (x > 0) {
-            x += kLegendItemSpacing;
-        }
-        places.emplace_back(x, rows - 1);
-        x += itemWidth;
-        widest = std::max(widest, x);
-    }
-    const int boxWidth = widest + 2 * kLegendPadding;
-    const int boxHeight = rows * rowHeight + 2 * kLegendPadding;
+    const LegendFlow flow = FlowLegendItems(itemWidths, available);
+    const int boxWidth = flow.Widest + 2 * kLegendPadding;
+    const int boxHeight = flow.Rows * rowHeight + 2 * kLegendPadding;
     const int boxLeft = free.left() + (free.width() - shadow - boxWidth) / 2;
-    const int spacing = metrics.height() / 2;
-    int boxTop = 0;
-    if (legend_.Alignment == TLegendAlignment::laBottom) {
-        boxTop = free.bottom() - shadow - boxHeight + 1;
-        free.setBottom(boxTop - 1 - spacing);
-    } else {
-        boxTop = free.top();
-        free.setTop(boxTop + boxHeight + shadow + spacing);
-    }
+    const int boxTop = free.bottom() - shadow - boxHeight + 1;
+    free.setBottom(boxTop - 1 - metrics.height() / 2);
     layout.Legend = QRect(boxLeft, boxTop, boxWidth, boxHeight);
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        const int itemLeft = boxLeft + kLegendPadding + places[i].first;
-        const int rowTop = boxTop + kLegendPadding + places[i].second * rowHeight;
+    for (std::size_t i = 0; i < flow.Places.size(); ++i) {
+        const int itemLeft = boxLeft + kLegendPadding + flow.Places[i].first;
+        const int rowTop = boxTop + kLegendPadding + flow.Places[i].second * rowHeight;
         layout.LegendSymbols.emplace_back(itemLeft, rowTop, kLegendSymbolWidth, rowHeight);
         layout.LegendTexts.emplace_back(itemLeft + kLegendSymbolWidth + kLegendPadding,
                                         rowTop + (rowHeight - metrics.height()) / 2,
@@ -313,60 +322,55 @@ void TChart::layoutLegend(Layout& layout, QRect& free) const {
 }
 
 void TChart::layoutAxes(Layout& layout, const QRect& free) const {
-    const QFontMetrics metrics(textFont_, this);
+    const int labelHeight = QFontMetrics(textFont_, this).height();
     // Room for the bottom labels is kept even while there are none, so the plot does not jump
     // when the first points arrive.
     const int plotTop = free.top();
-    const int plotBottom =
-        std::max(free.bottom() - metrics.height() - kTickLength - kLabelGap, plotTop);
-    const AxisRange leftRange = LeftAxisRange();
-    const AxisRange bottomRange = BottomAxisRange();
-
+    const int plotBottom = std::max(free.bottom() - labelHeight - kTickLength - kLabelGap, plotTop);
     int leftLabelWidth = texts_.Width(textFont_, QStringLiteral("0"));
     if (HasPoints()) {
-        // Stacked labels need their height and half as much again between them.
-        const long double increment =
-            LabelIncrement(leftRange, plotBottom - plotTop + 1, metrics.height() * 1.5);
-        layout.LeftLabels = makeLabels(LabelValues(leftRange, increment, kMaximumLabels));
+        layout.LeftLabels =
+            makeLabels(StackedTicks(LeftAxisRange(), plotBottom - plotTop + 1, labelHeight));
         fitLabelsInto(layout.LeftLabels, free.width() / kLeftLabelRoomDivisor);
         leftLabelWidth = WidestLabel(layout.LeftLabels);
     }
     const int plotLeft = free.left() + leftLabelWidth + kTickLength + kLabelGap;
     layout.Plot = QRect(QPoint(plotLeft, plotTop), QPoint(free.right(), plotBottom));
-    layout.BottomMap = ScaleMap(bottomRange, layout.Plot.left(), layout.Plot.right());
-    layout.LeftMap = ScaleMap(leftRange, layout.Plot.bottom(), layout.Plot.top());
-
+    layout.BottomMap = ScaleMap(BottomAxisRange(), layout.Plot.left(), layout.Plot.right());
+    layout.LeftMap = ScaleMap(LeftAxisRange(), layout.Plot.bottom(), layout.Plot.top());
     if (HasPoints()) {
-        // Side by side labels need their width and a font height between them; the widest
-        // label is known only once the labels are, so the step is chosen again if it was wider.
-        int assumedWidth = WidestLabel(makeLabels({bottomRange.Minimum, bottomRange.Maximum}));
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const long double increment =
-                LabelIncrement(bottomRange, layout.Plot.width(), assumedWidth + metrics.height());
-            layout.BottomLabels = makeLabels(LabelValues(bottomRange, increment, kMaximumLabels));
-            const int width = WidestLabel(layout.BottomLabels);
-            if (width <= assumedWidth) {
-                break;
-            }
-            assumedWidth = width;
-        }
+        layout.BottomLabels =
+            makeLabels(SideBySideTicks(BottomAxisRange(), layout.Plot.width(), labelHeight,
+                                       [this](double value) { return labelWidth(value); }));
     }
-    for (TAxisLabel& label : layout.LeftLabels) {
-        label.Pixel = PixelOf(layout.LeftMap.ToPixel(label.Value));
-        label.Bounds.moveTopRight(
-            QPoint(plotLeft - kTickLength - kLabelGap - 1, label.Pixel - metrics.height() / 2));
-    }
-    for (TAxisLabel& label : layout.BottomLabels) {
-        label.Pixel = PixelOf(layout.BottomMap.ToPixel(label.Value));
-        label.Bounds.moveTopLeft(QPoint(label.Pixel - label.Bounds.width() / 2,
-                                        plotBottom + 1 + kTickLength + kLabelGap));
-    }
+    placeLabels(layout);
     if (!layout.LeftLabels.empty()) {
         layout.GridRow = DottedLine(QSize(layout.Plot.width(), 1));
     }
     if (!layout.BottomLabels.empty()) {
         layout.GridColumn = DottedLine(QSize(1, layout.Plot.height()));
     }
+}
+
+// Left labels end just before their ticks, centred on their rows; bottom labels stand under
+// theirs, centred on their columns.
+void TChart::placeLabels(Layout& layout) const {
+    const int labelHeight = QFontMetrics(textFont_, this).height();
+    const QRect& plot = layout.Plot;
+    for (TAxisLabel& label : layout.LeftLabels) {
+        label.Pixel = PixelOf(layout.LeftMap.ToPixel(label.Value));
+        label.Bounds.moveTopRight(
+            QPoint(plot.left() - kTickLength - kLabelGap - 1, label.Pixel - labelHeight / 2));
+    }
+    for (TAxisLabel& label : layout.BottomLabels) {
+        label.Pixel = PixelOf(layout.BottomMap.ToPixel(label.Value));
+        label.Bounds.moveTopLeft(QPoint(label.Pixel - label.Bounds.width() / 2,
+                                        plot.bottom() + 1 + kTickLength + kLabelGap));
+    }
+}
+
+int TChart::labelWidth(double value) const {
+    return texts_.Width(textFont_, FormatAxisLabel(value, decimalPoint_, groupSeparator_));
 }
 
 // Labels measured, not yet placed.
@@ -440,8 +444,8 @@ void TChart::mouseReleaseEvent(QMouseEvent* event) {
 void TChart::drawFrame(QPainter& painter) const {
     painter.fillRect(rect(), palette().window());
     QRect bevel = rect();
-    DrawBevel(painter, bevel, bevelOuter_, palette());
-    const int outer = BevelWidth(bevelOuter_);
+    DrawBevel(painter, bevel, kOuterBevel, palette());
+    const int outer = BevelWidth(kOuterBevel);
     bevel.adjust(outer, outer, -outer, -outer);
     DrawBevel(painter, bevel, bevelInner_, palette());
 }

@@ -14,14 +14,11 @@
 
 #include <memory>
 #include <optional>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 class QPainter;
 
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
-enum class TLegendAlignment { laTop, laBottom };
+enum class TAlignment { taLeftJustify, taCenter };
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
 enum class TBrushStyle { bsSolid, bsClear };
 
@@ -32,8 +29,8 @@ struct TChartTitle {
     QColor FontColor{Qt::blue};
 };
 
+// The legend sits below the plot.
 struct TChartLegend {
-    TLegendAlignment Alignment = TLegendAlignment::laBottom;
     int ShadowSize = 3;
 };
 
@@ -57,12 +54,13 @@ struct TAxisLabel {
 };
 
 // A flat two-dimensional line chart: series looked up by position, automatic left and bottom
-// axes, grid, title, legend, bevels, and zoom and pan with the mouse.
+// axes, grid, title, legend, a raised outer and an optional inner bevel, and zoom and pan with
+// the mouse.
 //
 // Changing a series or a setting only marks the chart for a redraw; everything is drawn by the
 // paint event, which Qt double-buffers. Where things lie is worked out once per change of the
 // size, the settings or the axis ranges, and kept until the next one.
-class TChart : public QWidget {
+class TChart : public QWidget, public ZoomPanTarget {
     Q_OBJECT
 public:
     explicit TChart(QWidget* parent = nullptr);
@@ -74,47 +72,37 @@ public:
     void SetLegend(TChartLegend legend);
     const TChartWall& BackWall() const { return backWall_; }
     void SetBackWall(TChartWall backWall);
-    TBevelCut BevelOuter() const { return bevelOuter_; }
-    void SetBevelOuter(TBevelCut cut);
     TBevelCut BevelInner() const { return bevelInner_; }
     void SetBevelInner(TBevelCut cut);
     // The decimal separator of the axis labels, a point until set. Their group separator is the
-    // one of QLocale::system(), read at construction and whenever the decimal one is set.
+    // regional one beside it (RegionalGroupSeparator), read at construction and whenever the
+    // decimal one is set.
     char32_t DecimalSeparator() const { return decimalSeparator_; }
     void SetDecimalSeparator(char32_t separator);
 
-    // A new, empty series of the given kind (TLineSeries, TFastLineSeries) at the next index.
-    template <typename Kind>
-    Kind& AddSeries(QString name, QString title, QColor color, int lineWidth) {
-        static_assert(std::is_base_of_v<TChartSeries, Kind>);
-        auto series = std::make_unique<Kind>(TChartSeries::OwnerKey{}, *this, std::move(name),
-                                             std::move(title), std::move(color), lineWidth);
-        Kind& added = *series;
-        series_.push_back(std::move(series));
-        invalidateLayout();
-        return added;
-    }
+    // A new, empty series at the next index.
+    TChartSeries& AddSeries(QString name, QString title, QColor color, int lineWidth);
     int SeriesCount() const { return static_cast<int>(series_.size()); }
     TChartSeries& Series(int index) { return *series_.at(index); }
     const TChartSeries& Series(int index) const { return *series_.at(index); }
-    bool HasPoints() const { return extent_.has_value(); }
+    bool HasPoints() const override { return extent_.has_value(); }
 
     // The ranges the axes show now: automatic from the points, or the zoomed or panned ones.
     AxisRange BottomAxisRange() const;
     AxisRange LeftAxisRange() const;
     bool AutomaticScaling() const { return automaticScaling_; }
     // Fixed ranges, as a zoom or a pan leaves them; the points no longer rescale the axes.
-    void ShowRanges(AxisRange bottom, AxisRange left);
+    void ShowRanges(AxisRange bottom, AxisRange left) override;
     // Back to the automatic ranges that follow the points.
-    void UndoZoom();
+    void UndoZoom() override;
 
     // Where things lie for the widget's current size.
-    QRect PlotRect() const;
+    QRect PlotRect() const override;
     QRect LegendRect() const;
     QRect TitleRect() const;
     // How values map onto the plot's pixels now.
-    ScaleMap BottomAxisMap() const;
-    ScaleMap LeftAxisMap() const;
+    ScaleMap BottomAxisMap() const override;
+    ScaleMap LeftAxisMap() const override;
     // The labels the axes carry now, ascending by value; none while the chart holds no point.
     std::vector<TAxisLabel> LeftAxisLabels() const;
     std::vector<TAxisLabel> BottomAxisLabels() const;
@@ -126,11 +114,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    friend class TChartSeries;
     struct Layout;
 
     // Called by a series after its points changed.
     void pointsChanged();
+    void RubberBandChanged() override;
     // The layout is made afresh at the next paint or query; a redraw is scheduled.
     void invalidateLayout();
 
@@ -140,6 +128,8 @@ private:
     void layoutTitle(Layout& layout, QRect& free) const;
     void layoutLegend(Layout& layout, QRect& free) const;
     void layoutAxes(Layout& layout, const QRect& free) const;
+    void placeLabels(Layout& layout) const;
+    int labelWidth(double value) const;
     std::vector<TAxisLabel> makeLabels(const std::vector<double>& values) const;
     void fitLabelsInto(std::vector<TAxisLabel>& labels, int room) const;
 
@@ -156,7 +146,6 @@ private:
     TChartTitle title_;
     TChartLegend legend_;
     TChartWall backWall_;
-    TBevelCut bevelOuter_ = TBevelCut::bvRaised;
     TBevelCut bevelInner_ = TBevelCut::bvNone;
     char32_t decimalSeparator_ = U'.';
     QString decimalPoint_;

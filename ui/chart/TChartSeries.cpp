@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "ui/chart/TChartSeries.h"
 
-#include "ui/chart/TChart.h"
-
 #include <utility>
 
-TChartSeries::TChartSeries(OwnerKey, TChart& owner, QString name, QString title, QColor color,
-                           int lineWidth)
-    : owner_(owner), name_(std::move(name)), title_(std::move(title)), color_(std::move(color)),
-      lineWidth_(lineWidth) {}
+TChartSeries::TChartSeries(QString name, QString title, QColor color, int lineWidth,
+                           std::function<void()> pointsChanged)
+    : name_(std::move(name)), title_(std::move(title)), color_(std::move(color)),
+      lineWidth_(lineWidth), pointsChanged_(std::move(pointsChanged)) {}
 
 void TChartSeries::Clear() {
     points_.clear();
-    owner_.pointsChanged();
+    pointsChanged_();
 }
 
 void TChartSeries::AddArray(const double* values, int count) {
@@ -20,5 +18,5 @@ void TChartSeries::AddArray(const double* values, int count) {
     for (int j = 0; j < count; ++j) {
         points_.append(QPointF(j, values[j]));
     }
-    owner_.pointsChanged();
+    pointsChanged_();
 }

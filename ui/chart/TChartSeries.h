@@ -6,20 +6,17 @@
 #include <QString>
 #include <QVector>
 
-class TChart;
+#include <functional>
 
-// One curve of a TChart: points in insertion order, drawn as a plain polyline. Only a chart
-// creates its series (TChart::AddSeries), so a series always reports to the chart that shows it.
+// One curve of a chart: points in insertion order, drawn as a plain polyline without point
+// symbols. The window's layout calls the first curve a fast line and the others lines; both kinds
+// are drawn alike, so one type serves for both.
 class TChartSeries {
 public:
-    // Opens the constructors to TChart alone.
-    class OwnerKey {
-        friend class TChart;
-        OwnerKey() = default;
-    };
-
-    TChartSeries(OwnerKey, TChart& owner, QString name, QString title, QColor color, int lineWidth);
-    virtual ~TChartSeries() = default;
+    // `pointsChanged` is called after every change of the points, so that the chart showing the
+    // series can mark itself for a redraw.
+    TChartSeries(QString name, QString title, QColor color, int lineWidth,
+                 std::function<void()> pointsChanged);
     TChartSeries(const TChartSeries&) = delete;
     TChartSeries& operator=(const TChartSeries&) = delete;
 
@@ -28,21 +25,20 @@ public:
     const QColor& SeriesColor() const { return color_; }
     int LineWidth() const { return lineWidth_; }
 
-    // Neither paints: both only mark the chart for a redraw.
+    // Neither paints: both only report the change.
     void Clear();
     // Entry j becomes the point (j, values[j]).
     void AddArray(const double* values, int count);
 
     int Count() const { return points_.size(); }
-    double XValue(int index) const { return points_[index].x(); }
     double YValue(int index) const { return points_[index].y(); }
     const QVector<QPointF>& Points() const { return points_; }
 
 private:
-    TChart& owner_;
     QString name_;
     QString title_;
     QColor color_;
     int lineWidth_;
+    std::function<void()> pointsChanged_;
     QVector<QPointF> points_;
 };

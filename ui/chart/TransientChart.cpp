@@ -2,26 +2,25 @@
 #include "ui/chart/TransientChart.h"
 
 #include "ui/chart/TChart.h"
-#include "ui/chart/TFastLineSeries.h"
-#include "ui/chart/TLineSeries.h"
 
 void ConfigureTransientChart(TChart& chart) {
     TChartTitle title;
     title.Text = QStringLiteral("График переходного процесса");
     title.Alignment = TAlignment::taLeftJustify;
     chart.SetTitle(title);
-    chart.SetLegend({TLegendAlignment::laBottom, 2});
+    chart.SetLegend({2});
     chart.SetBackWall({{Qt::white, TBrushStyle::bsClear}});
     chart.SetBevelInner(TBevelCut::bvLowered);
 
-    chart.AddSeries<TFastLineSeries>(QStringLiteral("Series1"),
-                                     QStringLiteral("Прежнее значение выхода"), QColor(Qt::red), 1);
-    chart.AddSeries<TLineSeries>(QStringLiteral("Series2"), QStringLiteral("Сигнал ПИД-регулятора"),
-                                 QColor(Qt::blue), 3);
-    chart.AddSeries<TLineSeries>(QStringLiteral("Series3"), QStringLiteral("Ошибка (вход-выход)"),
-                                 QColor(0, 128, 0), 1);
-    chart.AddSeries<TLineSeries>(QStringLiteral("Series4"), QStringLiteral("Сигнал на выходе"),
-                                 QColor(Qt::yellow), 2);
+    // The first series is the layout's fast line, the others its lines; they are drawn alike.
+    chart.AddSeries(QStringLiteral("Series1"), QStringLiteral("Прежнее значение выхода"),
+                    QColor(Qt::red), 1);
+    chart.AddSeries(QStringLiteral("Series2"), QStringLiteral("Сигнал ПИД-регулятора"),
+                    QColor(Qt::blue), 3);
+    chart.AddSeries(QStringLiteral("Series3"), QStringLiteral("Ошибка (вход-выход)"),
+                    QColor(0, 128, 0), 1);
+    chart.AddSeries(QStringLiteral("Series4"), QStringLiteral("Сигнал на выходе"),
+                    QColor(Qt::yellow), 2);
 }
 
 void ShowTrace(TChart& chart, int series, const TraceBuffer& buffer) {

@@ -52,6 +52,9 @@ private slots:
     void labelValues();
     void labelValuesStayOrderedAndBounded_data();
     void labelValuesStayOrderedAndBounded();
+    void sideBySideTicksLeaveRoomForTheWidestLabel_data();
+    void sideBySideTicksLeaveRoomForTheWidestLabel();
+    void stackedTicksLeaveHalfALineBetweenLabels();
     void formatAxisLabel_data();
     void formatAxisLabel();
     void scaleMap_data();
@@ -209,6 +212,52 @@ void ChartScaleTest::labelValuesStayOrderedAndBounded() {
         if (i > 0) {
             QVERIFY(values[i] > values[i - 1]);
         }
+    }
+}
+
+void ChartScaleTest::sideBySideTicksLeaveRoomForTheWidestLabel_data() {
+    QTest::addColumn<AxisRange>("range");
+    QTest::addColumn<int>("endWidth");
+    QTest::addColumn<int>("innerWidth");
+    QTest::newRow("every label alike") << AxisRange{0, 99} << 30 << 30;
+    QTest::newRow("ends narrower than the labels between") << AxisRange{0, 99} << 6 << 40;
+    QTest::newRow("ends wider than the labels between") << AxisRange{-5000, 5000} << 60 << 20;
+}
+
+// The step is chosen for the range's ends first; labels between them that come out wider make it
+// choose again, so that no two labels touch.
+void ChartScaleTest::sideBySideTicksLeaveRoomForTheWidestLabel() {
+    QFETCH(AxisRange, range);
+    QFETCH(int, endWidth);
+    QFETCH(int, innerWidth);
+
+    const double pixels = 600.0;
+    const int gap = 10;
+    const auto width = [&](double value) {
+        return value == range.Minimum || value == range.Maximum ? endWidth : innerWidth;
+    };
+    const std::vector<double> values = SideBySideTicks(range, pixels, gap, width);
+    QVERIFY(values.size() >= 2);
+    const long double pixelsPerUnit =
+        pixels / (static_cast<long double>(range.Maximum) - range.Minimum);
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        const long double apart =
+            (values[i] - static_cast<long double>(values[i - 1])) * pixelsPerUnit;
+        const int needed = std::max(width(values[i]), width(values[i - 1])) + gap;
+        QVERIFY2(apart >= needed,
+                 qPrintable(QString::number(values[i - 1]) + " / " + QString::number(values[i])));
+    }
+}
+
+void ChartScaleTest::stackedTicksLeaveHalfALineBetweenLabels() {
+    const AxisRange range{-2.0, 12.0};
+    const double pixels = 400.0;
+    const int height = 14;
+    const std::vector<double> values = StackedTicks(range, pixels, height);
+    QVERIFY(values.size() >= 2);
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        QVERIFY((values[i] - values[i - 1]) * pixels / (range.Maximum - range.Minimum) >=
+                height * 1.5);
     }
 }
 

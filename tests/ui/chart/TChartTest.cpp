@@ -3,20 +3,20 @@
 #include "simulation/RegulatorRun.h"
 #include "tests/support/ChartHost.h"
 #include "text/NumberText.h"
+#include "text/RegionalSeparator.h"
 #include "ui/chart/ChartScale.h"
-#include "ui/chart/TFastLineSeries.h"
-#include "ui/chart/TLineSeries.h"
 #include "ui/chart/TransientChart.h"
 #include "ui/look/ProgramLook.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
+#include <langinfo.h>
+#include <locale.h>
 #include <memory>
 
 using ChartChange = std::function<void(TChart&)>;
@@ -116,6 +116,18 @@ private:
     int count_ = 0;
 };
 
+// The thousands separator of the regional settings, read from the C library; empty where they
+// give none or cannot be read.
+QString RegionalThousandsSeparator() {
+    const locale_t regional = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (regional == static_cast<locale_t>(nullptr)) {
+        return {};
+    }
+    const QString separator = QString::fromUtf8(nl_langinfo_l(THOUSEP, regional)).left(1);
+    freelocale(regional);
+    return separator;
+}
+
 bool Near(double actual, double expected, double tolerance) {
     return std::fabs(actual - expected) <= tolerance;
 }
@@ -134,7 +146,8 @@ private slots:
     void labelsNeverOverlap();
     void labelsUseTheGivenDecimalSeparator_data();
     void labelsUseTheGivenDecimalSeparator();
-    void labelsGroupDigitsWithTheRegionalSeparator();
+    void labelsGroupDigitsApartFromTheDecimalSeparator_data();
+    void labelsGroupDigitsApartFromTheDecimalSeparator();
     void hugeLabelsKeepTheirLeadingDigits_data();
     void hugeLabelsKeepTheirLeadingDigits();
     void changesShowAsOnAFreshChart_data();
@@ -158,16 +171,12 @@ void TChartTest::initTestCase() {
 void TChartTest::seriesAreSetUpInOrder() {
     const auto chart = MakeChart();
     QCOMPARE(chart->SeriesCount(), 4);
-    QVERIFY(dynamic_cast<const TFastLineSeries*>(&chart->Series(0)));
     const QStringList names{"Series1", "Series2", "Series3", "Series4"};
     const QStringList titles{"Прежнее значение выхода", "Сигнал ПИД-регулятора",
                              "Ошибка (вход-выход)", "Сигнал на выходе"};
     const QList<QColor> colours{kRed, kBlue, kGreen, kYellow};
     const QList<int> widths{1, 3, 1, 2};
     for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            QVERIFY(dynamic_cast<const TLineSeries*>(&chart->Series(i)));
-        }
         QCOMPARE(chart->Series(i).Name(), names[i]);
         QCOMPARE(chart->Series(i).Title(), titles[i]);
         QCOMPARE(chart->Series(i).SeriesColor(), colours[i]);
@@ -303,16 +312,34 @@ void TChartTest::labelsUseTheGivenDecimalSeparator() {
     QVERIFY(fractions > 0);
 }
 
-void TChartTest::labelsGroupDigitsWithTheRegionalSeparator() {
+void TChartTest::labelsGroupDigitsApartFromTheDecimalSeparator_data() {
+    QTest::addColumn<uint>("separator");
+    QTest::newRow("decimal point") << uint(U'.');
+    QTest::newRow("decimal comma") << uint(U',');
+}
+
+// The group separator comes from the regional settings, as the decimal symbol does, and never
+// equals the decimal separator, so 20000 never reads as twenty.
+void TChartTest::labelsGroupDigitsApartFromTheDecimalSeparator() {
+    QFETCH(uint, separator);
+    const auto decimal = static_cast<char32_t>(separator);
+    const QString regional = RegionalThousandsSeparator();
+    QString expected = decimal == U',' ? QStringLiteral(".") : QStringLiteral(",");
+    if (!regional.isEmpty() && regional != QString::fromUcs4(&decimal, 1)) {
+        expected = regional;
+    }
+
     const auto chart = MakeChart();
+    chart->SetDecimalSeparator(decimal);
     TraceBuffer values = Filled(0.0);
     values[50] = 20000.0;
     ShowTrace(*chart, 2, values);
-    const QString group = QLocale::system().groupSeparator();
-    const auto labels = chart->LeftAxisLabels();
-    QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const TAxisLabel& label) {
-        return label.Text == QStringLiteral("20") + group + QStringLiteral("000");
-    }));
+    QStringList texts;
+    for (const TAxisLabel& label : chart->LeftAxisLabels()) {
+        texts << label.Text;
+    }
+    QVERIFY2(texts.contains(QStringLiteral("20") + expected + QStringLiteral("000")),
+             qPrintable(texts.join(QStringLiteral(" | "))));
 }
 
 void TChartTest::hugeLabelsKeepTheirLeadingDigits_data() {
@@ -332,7 +359,8 @@ void TChartTest::hugeLabelsKeepTheirLeadingDigits() {
     values[50] = maximum;
     ShowTrace(*chart, 2, values);
     const QString ellipsis(QChar(u'\u2026'));
-    const QString group = QLocale::system().groupSeparator();
+    const char32_t groupCharacter = RegionalGroupSeparator(U'.');
+    const QString group = QString::fromUcs4(&groupCharacter, 1);
     const QRect plot = chart->PlotRect();
     const QRect title = chart->TitleRect();
     QVERIFY(plot.width() >= chart->width() / 3);
@@ -371,11 +399,10 @@ void TChartTest::changesShowAsOnAFreshChart_data() {
         title.Font.setPointSize(14);
         chart.SetTitle(title);
     });
-    addRow("legend", [](TChart& chart) { chart.SetLegend({TLegendAlignment::laTop, 5}); });
+    addRow("legend", [](TChart& chart) { chart.SetLegend({5}); });
     addRow("back wall", [](TChart& chart) {
         chart.SetBackWall({{Qt::cyan, TBrushStyle::bsSolid}});
     });
-    addRow("outer bevel", [](TChart& chart) { chart.SetBevelOuter(TBevelCut::bvNone); });
     addRow("inner bevel", [](TChart& chart) { chart.SetBevelInner(TBevelCut::bvRaised); });
     addRow("decimal separator", [](TChart& chart) { chart.SetDecimalSeparator(U'\u066B'); });
     addRow("size", [](TChart& chart) { chart.resize(500, 300); });
