@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -175,5 +178,74 @@ INSTANTIATE_TEST_SUITE_P(Metrics, Tuning,
                          [](const testing::TestParamInfo<TuneMetric>& info) {
                              return std::string(MetricName(info.param));
                          });
+
+// Grids whose best point no search can beat: every point costs the same, or the best one
+// already has the least cost there is. The result must be that grid point, texts and cost.
+struct UnbeatableGrid {
+    std::string Name;
+    std::vector<std::pair<FieldInput, std::string>> Texts;
+    std::vector<SweepAxis> Axes;
+    TuneMetric Metric;
+    std::uint64_t BestPoint;
+};
+
+void PrintTo(const UnbeatableGrid& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class TuningFromAnUnbeatableGrid : public testing::TestWithParam<UnbeatableGrid> {};
+
+TEST_P(TuningFromAnUnbeatableGrid, KeepsTheGridsFirstBestPoint) {
+    const UnbeatableGrid& c = GetParam();
+    InputTexts base = DefaultInputTexts();
+    for (const auto& [input, text] : c.Texts) {
+        base[Slot(input)] = text;
+    }
+    const SweepGrid grid(base, c.Axes, U',');
+    TuneSettings settings;
+    settings.Metric = c.Metric;
+    settings.Separator = U',';
+    settings.Jobs = 4;
+    InputTexts best;
+    grid.TextsAt(c.BestPoint, best);
+    const double bestCost = PointCost(best, settings);
+    for (std::uint64_t point = 0; point < grid.PointCount(); ++point) {
+        InputTexts texts;
+        grid.TextsAt(point, texts);
+        const double cost = PointCost(texts, settings);
+        ASSERT_TRUE(point < c.BestPoint ? cost > bestCost : cost >= bestCost)
+            << "the row's best point is the grid's first least cost, not point " << point;
+    }
+    const std::atomic<bool> interrupt = false;
+    const TuneResult tuned = Tune(grid, settings, interrupt);
+    EXPECT_GT(tuned.SearchPoints, 0u) << "the search ran";
+    EXPECT_EQ(tuned.Texts, best);
+    EXPECT_EQ(tuned.Cost, bestCost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, TuningFromAnUnbeatableGrid,
+    testing::Values(
+        // With a bound of 0 every u is 0: the gains change nothing, so every point ties.
+        UnbeatableGrid{"EveryPointTiesSoTheFirstWins",
+                       {{FieldInput::OutputBound, "0"}},
+                       {{FieldInput::Kp, 0.0, 3.0, 4}, {FieldInput::Ki, 0.0, 2.0, 3}},
+                       TuneMetric::Iae,
+                       0},
+        // Only Kp = Kd = 0, the ninth point, never drives the output below the setpoint -5;
+        // the search's points beside it do, or tie with it later.
+        UnbeatableGrid{"OnlyALaterPointHasNoOvershoot",
+                       {{FieldInput::Setpoint, "-5"}, {FieldInput::OutputBound, "200"}},
+                       {{FieldInput::Kp, 30.0, 0.0, 4}, {FieldInput::Kd, 0.0, 6.0, 3}},
+                       TuneMetric::Overshoot,
+                       9},
+        // No overshoot on a plateau of small Kd that the search finds again and again; its
+        // first grid point is the seventh, at the far corner of the first row.
+        UnbeatableGrid{"APlateauKeepsItsFirstGridPoint",
+                       {{FieldInput::Setpoint, "-5"}, {FieldInput::OutputBound, "40"}},
+                       {{FieldInput::Kd, 1.0, 0.0, 5}, {FieldInput::Kp, 0.0, 3.0, 7}},
+                       TuneMetric::Overshoot,
+                       6}),
+    [](const testing::TestParamInfo<UnbeatableGrid>& info) { return info.param.Name; });
 
 } // namespace
