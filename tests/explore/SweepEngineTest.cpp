@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -72,6 +75,75 @@ TEST(OrderedSweep, PointsBehindTheNextOneWaitInsteadOfPilingUp) {
     EXPECT_EQ(RunOrderedSweep(0, 16, 8, callbacks, interrupt), SweepEnd::Completed);
     EXPECT_EQ(bytes, 16u * 128 * 64 * 1024);
     EXPECT_LT(mostHeld.load(), 8u * 2 * 1024 * 1024);
+}
+
+// Holds the next point in line and records how far past it the workers start points meanwhile.
+class HeldFirstPoint {
+public:
+    HeldFirstPoint(std::uint64_t first, std::uint64_t expectedReach)
+        : first_(first), expectedReach_(expectedReach), furthest_(first) {}
+
+    void Produce(std::uint64_t point, PointOutput& out) {
+        {
+            std::unique_lock lock(mutex_);
+            furthest_ = std::max(furthest_, point);
+            started_.notify_all();
+            if (point == first_) {
+                hold(lock);
+            }
+        }
+        out.Write(0, std::to_string(point) + "\n");
+    }
+
+    std::uint64_t FurthestWhileHeld() const { return furthestWhileHeld_; }
+
+private:
+    // Until the others reach the window's end, then for as long as they still start points,
+    // so that a sweep without a bound shows how far it would go.
+    void hold(std::unique_lock<std::mutex>& lock) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        started_.wait_until(lock, deadline, [&] { return furthest_ >= expectedReach_; });
+        for (std::uint64_t seen = furthest_; std::chrono::steady_clock::now() < deadline;
+             seen = furthest_) {
+            if (!started_.wait_for(lock, std::chrono::milliseconds(200),
+                                   [&] { return furthest_ != seen; })) {
+                break;
+            }
+        }
+        furthestWhileHeld_ = furthest_;
+    }
+
+    const std::uint64_t first_;
+    const std::uint64_t expectedReach_;
+    std::mutex mutex_;
+    std::condition_variable started_;
+    std::uint64_t furthest_;
+    std::uint64_t furthestWhileHeld_ = 0;
+};
+
+TEST(OrderedSweep, WorksAWindowOfPointsAheadOfTheNextOneInLine) {
+    // A worker claims up to 16 points at once, and a sweep this long claims that many.
+    constexpr std::uint64_t kClaim = 16;
+    constexpr std::uint64_t kBegin = 1000, kEnd = 101'000;
+    for (const unsigned jobs : {4u, 8u}) {
+        const std::uint64_t window = SweepWindow(jobs);
+        HeldFirstPoint held(kBegin, kBegin + window - kClaim);
+        SweepCallbacks callbacks;
+        callbacks.Produce = [&](std::uint64_t point, PointOutput& out) {
+            held.Produce(point, out);
+        };
+        std::uint64_t lines = 0;
+        callbacks.Consume = [&](const OutputBlock& block) {
+            lines += std::count(block.Text.begin(), block.Text.end(), '\n');
+            return true;
+        };
+        const std::atomic<bool> interrupt = false;
+        EXPECT_EQ(RunOrderedSweep(kBegin, kEnd, jobs, callbacks, interrupt), SweepEnd::Completed);
+        EXPECT_EQ(lines, kEnd - kBegin);
+        const std::uint64_t ahead = held.FurthestWhileHeld() - kBegin;
+        EXPECT_LE(ahead, window + kClaim - 2) << jobs << " jobs: a claim starts inside the window";
+        EXPECT_GE(ahead, window - kClaim) << jobs << " jobs: the window is used";
+    }
 }
 
 TEST(OrderedSweep, StopsOnAFailedSinkAnInterruptOrAFailedPoint) {
