@@ -22,7 +22,7 @@ class Sweep {
 public:
     Sweep(std::uint64_t begin, std::uint64_t end, unsigned jobs, const SweepCallbacks& callbacks,
           const std::atomic<bool>& interrupt)
-        : end_(end), window_(std::max<std::uint64_t>(256, 64ull * jobs)),
+        : end_(end), window_(SweepWindow(jobs)),
           batch_(std::clamp<std::uint64_t>((end - begin) / (32ull * jobs), 1, kLargestBatch)),
           callbacks_(callbacks), interrupt_(interrupt), nextClaim_(begin), turn_(begin),
           begin_(begin) {}
@@ -204,4 +204,8 @@ SweepEnd RunOrderedSweep(std::uint64_t begin, std::uint64_t end, unsigned jobs,
     }
     workers.clear();
     return sweep.Finish();
+}
+
+std::uint64_t SweepWindow(unsigned jobs) {
+    return std::max<std::uint64_t>(256, 64ull * jobs);
 }

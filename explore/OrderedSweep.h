@@ -42,3 +42,7 @@ enum class SweepEnd { Completed, SinkFailed, Interrupted };
 // With one job, or one point, everything runs on the calling thread.
 SweepEnd RunOrderedSweep(std::uint64_t begin, std::uint64_t end, unsigned jobs,
                          const SweepCallbacks& callbacks, const std::atomic<bool>& interrupt);
+
+// The window of a sweep on `jobs` threads: a worker takes points (a few at a time) only while
+// the first of them lies less than this far past the next point in line.
+std::uint64_t SweepWindow(unsigned jobs);

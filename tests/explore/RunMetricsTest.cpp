@@ -162,9 +162,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, MetricBits,
                              return info.param.Name;
                          });
 
-// Rules at their edges, on made-up steps: outputs y_k for k = 1.., setpoint 10.
+// Rules at their edges, on made-up steps: outputs y_k for k = 1...
 struct EdgeCase {
     std::string Name;
+    double Setpoint;
     double StartOutput;
     std::vector<double> Outputs;
     double Overshoot;
@@ -181,7 +182,7 @@ class MetricEdges : public testing::TestWithParam<EdgeCase> {};
 
 TEST_P(MetricEdges, OvershootAndSettling) {
     const EdgeCase& c = GetParam();
-    MetricsObserver observer({10.0, c.StartOutput, -1.0, 1.0, 0.02});
+    MetricsObserver observer({c.Setpoint, c.StartOutput, -1.0, 1.0, 0.02});
     int step = 0;
     for (const double y : c.Outputs) {
         ++step;
@@ -193,17 +194,62 @@ TEST_P(MetricEdges, OvershootAndSettling) {
     EXPECT_EQ(m.SettlingStep, c.SettlingStep);
 }
 
-// The band is 0.02 * 10 = 0.2 around the setpoint 10; y - 10 is exact for these outputs.
+// The band is 0.02 * |Setpoint| = 0.2 around the setpoint; y - Setpoint is exact for these
+// outputs, and a setpoint of -10 mirrors one of 10.
 INSTANTIATE_TEST_SUITE_P(
     Rules, MetricEdges,
     testing::Values(
-        EdgeCase{"OnTheBandEdgeIsSettled", 0.0, {5.0, 9.8, 10.2, 10.0}, 10.2 - 10.0, 3, 2},
-        EdgeCase{"LeavingAtTheLastStepNeverSettles", 0.0, {10.0, 10.0, 9.7}, 0.0, 0, 0},
-        EdgeCase{"InsideFromTheFirstStep", 0.0, {10.1, 9.9}, 10.1 - 10.0, 1, 1},
-        EdgeCase{"EqualPeaksGiveTheFirstStep", 0.0, {9.0, 10.5, 9.0, 10.5}, 0.5, 2, 0},
-        EdgeCase{"FromAboveCountsTheDropBelow", 20.0, {15.0, 9.0, 10.0}, 1.0, 2, 3},
-        EdgeCase{"StartingOnTheSetpointLooksUpward", 10.0, {9.0, 10.25}, 0.25, 2, 0},
-        EdgeCase{"StayingBelowHasNoOvershoot", 0.0, {1.0, 9.85}, 0.0, 0, 2}),
+        EdgeCase{"OnTheBandEdgeIsSettled", 10.0, 0.0, {5.0, 9.8, 10.2, 10.0}, 10.2 - 10.0, 3, 2},
+        EdgeCase{"LeavingAtTheLastStepNeverSettles", 10.0, 0.0, {10.0, 10.0, 9.7}, 0.0, 0, 0},
+        EdgeCase{"InsideFromTheFirstStep", 10.0, 0.0, {10.1, 9.9}, 10.1 - 10.0, 1, 1},
+        EdgeCase{"EqualPeaksGiveTheFirstStep", 10.0, 0.0, {9.0, 10.5, 9.0, 10.5}, 0.5, 2, 0},
+        EdgeCase{"FromAboveCountsTheDropBelow", 10.0, 20.0, {15.0, 9.0, 10.0}, 1.0, 2, 3},
+        EdgeCase{"StartingOnTheSetpointLooksUpward", 10.0, 10.0, {9.0, 10.25}, 0.25, 2, 0},
+        EdgeCase{"StayingBelowHasNoOvershoot", 10.0, 0.0, {1.0, 9.85}, 0.0, 0, 2},
+        EdgeCase{"NegativeSetpointHasTheSameBand",
+                 -10.0,
+                 0.0,
+                 {-5.0, -9.8, -10.2, -10.0},
+                 10.2 - 10.0,
+                 3,
+                 2},
+        EdgeCase{"NegativeSetpointFromBelowLooksUpward", -10.0, -20.0, {-9.5, -10.1}, 0.5, 1, 2},
+        EdgeCase{"SetpointZeroSettlesOnlyOnIt", 0.0, 0.0, {0.0, 0x1p-1074, 0.0}, 0x1p-1074, 2, 3}),
     [](const testing::TestParamInfo<EdgeCase>& info) { return info.param.Name; });
+
+// The error band of the sum, open at both edges, on made-up errors: ErrorMin -1, ErrorMax 1.
+struct BandCase {
+    std::string Name;
+    double ErrorMin;
+    double ErrorMax;
+    double Error;
+    int BandSteps;
+};
+
+void PrintTo(const BandCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class MetricBand : public testing::TestWithParam<BandCase> {};
+
+TEST_P(MetricBand, CountsOnlyErrorsStrictlyInside) {
+    const BandCase& c = GetParam();
+    MetricsObserver observer({10.0, 0.0, c.ErrorMin, c.ErrorMax, 0.02});
+    observer.StepCompleted({1, c.Error, 0.0, 0.0, 0.0, 10.0 - c.Error});
+    EXPECT_EQ(observer.Result(false).BandSteps, c.BandSteps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, MetricBand,
+    testing::Values(BandCase{"OnTheLowerEdge", -1.0, 1.0, -1.0, 0},
+                    BandCase{"JustAboveTheLowerEdge", -1.0, 1.0, std::nextafter(-1.0, 0.0), 1},
+                    BandCase{"OnTheUpperEdge", -1.0, 1.0, 1.0, 0},
+                    BandCase{"JustBelowTheUpperEdge", -1.0, 1.0, std::nextafter(1.0, 0.0), 1},
+                    BandCase{"BelowTheBand", -1.0, 1.0, -2.0, 0},
+                    BandCase{"AboveTheBand", -1.0, 1.0, 2.0, 0},
+                    BandCase{"ZeroInside", -1.0, 1.0, 0.0, 1},
+                    BandCase{"EmptyBandOnItsOnlyValue", 0.0, 0.0, 0.0, 0},
+                    BandCase{"InvertedBand", 1.0, -1.0, 0.0, 0}),
+    [](const testing::TestParamInfo<BandCase>& info) { return info.param.Name; });
 
 } // namespace

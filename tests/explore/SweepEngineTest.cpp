@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,6 +75,75 @@ TEST(OrderedSweep, PointsBehindTheNextOneWaitInsteadOfPilingUp) {
     EXPECT_EQ(RunOrderedSweep(0, 16, 8, callbacks, interrupt), SweepEnd::Completed);
     EXPECT_EQ(bytes, 16u * 128 * 64 * 1024);
     EXPECT_LT(mostHeld.load(), 8u * 2 * 1024 * 1024);
+}
+
+// Holds the next point in line and records how far past it the workers start points meanwhile.
+class HeldFirstPoint {
+public:
+    HeldFirstPoint(std::uint64_t first, std::uint64_t expectedReach)
+        : first_(first), expectedReach_(expectedReach), furthest_(first) {}
+
+    void Produce(std::uint64_t point, PointOutput& out) {
+        {
+            std::unique_lock lock(mutex_);
+            furthest_ = std::max(furthest_, point);
+            started_.notify_all();
+            if (point == first_) {
+                hold(lock);
+            }
+        }
+        out.Write(0, std::to_string(point) + "\n");
+    }
+
+    std::uint64_t FurthestWhileHeld() const { return furthestWhileHeld_; }
+
+private:
+    // Until the others reach the window's end, then for as long as they still start points,
+    // so that a sweep without a bound shows how far it would go.
+    void hold(std::unique_lock<std::mutex>& lock) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        started_.wait_until(lock, deadline, [&] { return furthest_ >= expectedReach_; });
+        for (std::uint64_t seen = furthest_; std::chrono::steady_clock::now() < deadline;
+             seen = furthest_) {
+            if (!started_.wait_for(lock, std::chrono::milliseconds(200),
+                                   [&] { return furthest_ != seen; })) {
+                break;
+            }
+        }
+        furthestWhileHeld_ = furthest_;
+    }
+
+    const std::uint64_t first_;
+    const std::uint64_t expectedReach_;
+    std::mutex mutex_;
+    std::condition_variable started_;
+    std::uint64_t furthest_;
+    std::uint64_t furthestWhileHeld_ = 0;
+};
+
+TEST(OrderedSweep, WorksAWindowOfPointsAheadOfTheNextOneInLine) {
+    // A worker claims up to 16 points at once, and a sweep this long claims that many.
+    constexpr std::uint64_t kClaim = 16;
+    constexpr std::uint64_t kBegin = 1000, kEnd = 101'000;
+    for (const unsigned jobs : {4u, 8u}) {
+        const std::uint64_t window = SweepWindow(jobs);
+        HeldFirstPoint held(kBegin, kBegin + window - kClaim);
+        SweepCallbacks callbacks;
+        callbacks.Produce = [&](std::uint64_t point, PointOutput& out) {
+            held.Produce(point, out);
+        };
+        std::uint64_t lines = 0;
+        callbacks.Consume = [&](const OutputBlock& block) {
+            lines += std::count(block.Text.begin(), block.Text.end(), '\n');
+            return true;
+        };
+        const std::atomic<bool> interrupt = false;
+        EXPECT_EQ(RunOrderedSweep(kBegin, kEnd, jobs, callbacks, interrupt), SweepEnd::Completed);
+        EXPECT_EQ(lines, kEnd - kBegin);
+        const std::uint64_t ahead = held.FurthestWhileHeld() - kBegin;
+        EXPECT_LE(ahead, window + kClaim - 2) << jobs << " jobs: a claim starts inside the window";
+        EXPECT_GE(ahead, window - kClaim) << jobs << " jobs: the window is used";
+    }
 }
 
 TEST(OrderedSweep, StopsOnAFailedSinkAnInterruptOrAFailedPoint) {
@@ -175,5 +250,74 @@ INSTANTIATE_TEST_SUITE_P(Metrics, Tuning,
                          [](const testing::TestParamInfo<TuneMetric>& info) {
                              return std::string(MetricName(info.param));
                          });
+
+// Grids whose best point no search can beat: every point costs the same, or the best one
+// already has the least cost there is. The result must be that grid point, texts and cost.
+struct UnbeatableGrid {
+    std::string Name;
+    std::vector<std::pair<FieldInput, std::string>> Texts;
+    std::vector<SweepAxis> Axes;
+    TuneMetric Metric;
+    std::uint64_t BestPoint;
+};
+
+void PrintTo(const UnbeatableGrid& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class TuningFromAnUnbeatableGrid : public testing::TestWithParam<UnbeatableGrid> {};
+
+TEST_P(TuningFromAnUnbeatableGrid, KeepsTheGridsFirstBestPoint) {
+    const UnbeatableGrid& c = GetParam();
+    InputTexts base = DefaultInputTexts();
+    for (const auto& [input, text] : c.Texts) {
+        base[Slot(input)] = text;
+    }
+    const SweepGrid grid(base, c.Axes, U',');
+    TuneSettings settings;
+    settings.Metric = c.Metric;
+    settings.Separator = U',';
+    settings.Jobs = 4;
+    InputTexts best;
+    grid.TextsAt(c.BestPoint, best);
+    const double bestCost = PointCost(best, settings);
+    for (std::uint64_t point = 0; point < grid.PointCount(); ++point) {
+        InputTexts texts;
+        grid.TextsAt(point, texts);
+        const double cost = PointCost(texts, settings);
+        ASSERT_TRUE(point < c.BestPoint ? cost > bestCost : cost >= bestCost)
+            << "the row's best point is the grid's first least cost, not point " << point;
+    }
+    const std::atomic<bool> interrupt = false;
+    const TuneResult tuned = Tune(grid, settings, interrupt);
+    EXPECT_GT(tuned.SearchPoints, 0u) << "the search ran";
+    EXPECT_EQ(tuned.Texts, best);
+    EXPECT_EQ(tuned.Cost, bestCost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, TuningFromAnUnbeatableGrid,
+    testing::Values(
+        // With a bound of 0 every u is 0: the gains change nothing, so every point ties.
+        UnbeatableGrid{"EveryPointTiesSoTheFirstWins",
+                       {{FieldInput::OutputBound, "0"}},
+                       {{FieldInput::Kp, 0.0, 3.0, 4}, {FieldInput::Ki, 0.0, 2.0, 3}},
+                       TuneMetric::Iae,
+                       0},
+        // Only Kp = Kd = 0, the ninth point, never drives the output below the setpoint -5;
+        // the search's points beside it do, or tie with it later.
+        UnbeatableGrid{"OnlyALaterPointHasNoOvershoot",
+                       {{FieldInput::Setpoint, "-5"}, {FieldInput::OutputBound, "200"}},
+                       {{FieldInput::Kp, 30.0, 0.0, 4}, {FieldInput::Kd, 0.0, 6.0, 3}},
+                       TuneMetric::Overshoot,
+                       9},
+        // No overshoot on a plateau of small Kd that the search finds again and again; its
+        // first grid point is the seventh, at the far corner of the first row.
+        UnbeatableGrid{"APlateauKeepsItsFirstGridPoint",
+                       {{FieldInput::Setpoint, "-5"}, {FieldInput::OutputBound, "40"}},
+                       {{FieldInput::Kd, 1.0, 0.0, 5}, {FieldInput::Kp, 0.0, 3.0, 7}},
+                       TuneMetric::Overshoot,
+                       6}),
+    [](const testing::TestParamInfo<UnbeatableGrid>& info) { return info.param.Name; });
 
 } // namespace

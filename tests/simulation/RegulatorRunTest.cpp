@@ -371,6 +371,53 @@ TEST(RegulatorRun, ErrorOnABandEdgeEmptiesTheSum) {
     }
 }
 
+// The integral term as MPFR rounds it at 64 bits, in one of the two orders of its products.
+double IntegralTerm(double ki, double errorSum, double timeStep, bool sumTimesStepFirst) {
+    ExactValue term(64);
+    if (sumTimesStepFirst) {
+        mpfr_set_d(term.get(), errorSum, MPFR_RNDN);
+        mpfr_mul_d(term.get(), term.get(), timeStep, MPFR_RNDN);
+        mpfr_mul_d(term.get(), term.get(), ki, MPFR_RNDN);
+    } else {
+        mpfr_set_d(term.get(), ki, MPFR_RNDN);
+        mpfr_mul_d(term.get(), term.get(), errorSum, MPFR_RNDN);
+        mpfr_mul_d(term.get(), term.get(), timeStep, MPFR_RNDN);
+    }
+    return mpfr_get_d(term.get(), MPFR_RNDN);
+}
+
+struct IntegralCase {
+    const char* Setpoint;
+    const char* Ki;
+    double Unbounded;
+};
+
+// With Kp and Kd 0 the first step's u is the integral term alone, and from an output of 10 its
+// sum is the first error. Each row's two orders store neighbouring doubles; the rows cover a
+// term that the other order would round down, one it would round up, and a negative one.
+TEST(RegulatorRun, IntegralTermMultipliesKiBySumBeforeTheTimeStep) {
+    for (const IntegralCase& c : {IntegralCase{"10,3", "0,006687", 0x1.a4b5ac74bd985p-13},
+                                  IntegralCase{"10,7", "0,006311", 0x1.cf3abb3cd7764p-12},
+                                  IntegralCase{"9,1", "0,020011", -0x1.d81e649a087f9p-10}}) {
+        SimulationState state = StartedState();
+        state.StepCount = 1;
+        RecordingHost host;
+        host.Fields[F::Kp] = "0";
+        host.Fields[F::Kd] = "0";
+        host.Fields[F::Setpoint] = c.Setpoint;
+        host.Fields[F::Ki] = c.Ki;
+        RunRegulator(state, host, &host);
+        const StepRecord& step = host.Steps.at(0);
+        ASSERT_EQ(step.ErrorSum, step.Error) << c.Setpoint << " lies inside the band";
+        const double ki = ParseNumber(c.Ki, U',').RoundToDouble();
+        const double expected = IntegralTerm(ki, step.ErrorSum, 0.1, false);
+        ASSERT_NE(Bits(expected), Bits(IntegralTerm(ki, step.ErrorSum, 0.1, true)))
+            << "the row tells the two orders apart";
+        EXPECT_EQ(Bits(step.UnboundedOutput), Bits(expected)) << c.Setpoint << " " << c.Ki;
+        EXPECT_EQ(Bits(step.UnboundedOutput), Bits(c.Unbounded)) << c.Setpoint << " " << c.Ki;
+    }
+}
+
 TEST(RegulatorRun, EmptyBandKeepsTheSumAtZero) {
     for (const char* errorMax : {"-1,2", "-5"}) {
         SimulationState state = StartedState();

@@ -3,14 +3,11 @@
 
 #include <gtest/gtest.h>
 
-TEST(SimulationState, StartsAtZeroAndResetZeroesTheBuffersOnly) {
+// The start values of the members show only through a failed start-up, which leaves the
+// process output at 0: the window's start-up test checks that.
+TEST(SimulationState, ResetZeroesTheBuffersAndKeepsTheProcessOutput) {
     SimulationState state;
-    EXPECT_EQ(state.StepCount, 0);
-    EXPECT_EQ(state.ProcessOutput, 0.0);
-    for (int k = 0; k < kTraceCapacity; ++k) {
-        EXPECT_EQ(state.PidTrace[k], 0.0);
-    }
-
+    state.StepCount = 3;
     state.PidTrace.fill(1.0);
     state.ErrorTrace.fill(2.0);
     state.OutputTrace.fill(3.0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -465,6 +467,46 @@ TEST(PidTraceTerminal, ProgressOfASweepShowsOnlyOnATerminal) {
     const TraceOutcome file = RunPidTrace({sweep, "C.UTF-8", Output::File, false, false});
     EXPECT_EQ(file.Err, "");
     EXPECT_EQ(file.Out, terminal.Out);
+}
+
+// The counts "done/total" of the progress lines in a terminal's standard error.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> ProgressCounts(const std::string& err) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> counts;
+    const std::string wipe = "\r\x1b[K";
+    for (std::size_t at = err.find(wipe); at != std::string::npos;) {
+        const std::size_t from = at + wipe.size();
+        at = err.find(wipe, from);
+        std::istringstream line(err.substr(from, at == std::string::npos ? at : at - from));
+        std::uint64_t done = 0, total = 0;
+        char slash = 0;
+        std::string points;
+        if (line >> done >> slash >> total >> points && slash == '/' && points == "points,") {
+            counts.emplace_back(done, total);
+        }
+    }
+    return counts;
+}
+
+TEST(PidTraceTerminal, ProgressOfAShardCountsItsOwnPoints) {
+    for (const char* shard : {"1/3", "2/3", "3/3"}) {
+        const TraceOutcome r = RunPidTrace(
+            {{"--separator", ",", "--sweep", "Kp=0:1:50", "--shard", shard, "--jobs", "4"},
+             "C.UTF-8",
+             Output::File,
+             false,
+             true});
+        EXPECT_EQ(r.Status, 0);
+        std::uint64_t points = SplitLines(r.Out).size();
+        points -= shard[0] == '1' ? 1 : 0; // the header
+        const auto counts = ProgressCounts(r.Err);
+        ASSERT_FALSE(counts.empty()) << shard << ": " << r.Err;
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            EXPECT_EQ(counts[k].second, points) << shard;
+            EXPECT_LE(counts[k].first, points) << shard;
+            EXPECT_TRUE(k == 0 || counts[k - 1].first <= counts[k].first) << shard;
+        }
+        EXPECT_EQ(counts.back().first, points) << shard << ": the last line shows the shard done";
+    }
 }
 
 // The fields, their start texts and --version are checked with the step lines' tests.

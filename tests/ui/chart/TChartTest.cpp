@@ -9,8 +9,10 @@
 #include "ui/look/ProgramLook.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <memory>
+#include <optional>
 
 using ChartChange = std::function<void(TChart&)>;
 Q_DECLARE_METATYPE(ChartChange)
@@ -128,6 +131,40 @@ QString RegionalThousandsSeparator() {
     return separator;
 }
 
+// A text as the chart's legend writes it, black on white in Arial 8, cut to its ink.
+QImage InkedText(const QString& text) {
+    const QFont font(QStringLiteral("Arial"), 8);
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 8, metrics.height() + 8, QImage::Format_RGB32);
+    image.fill(kWhite);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(kBlack);
+    painter.drawText(QPoint(4, 4 + metrics.ascent()), text);
+    painter.end();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != kWhite) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return image.copy(ink);
+}
+
+// Where the picture shows the pattern inside the area, pixel for pixel; nothing when nowhere.
+std::optional<QPoint> Find(const QImage& image, const QRect& area, const QImage& pattern) {
+    for (int y = area.top(); y + pattern.height() <= area.bottom() + 1; ++y) {
+        for (int x = area.left(); x + pattern.width() <= area.right() + 1; ++x) {
+            if (image.copy(x, y, pattern.width(), pattern.height()) == pattern) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 bool Near(double actual, double expected, double tolerance) {
     return std::fabs(actual - expected) <= tolerance;
 }
@@ -138,7 +175,7 @@ class TChartTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void seriesAreSetUpInOrder();
+    void legendListsTheSeriesTitlesInOrder();
     void emptyChartShowsTitleLegendAndEmptyAxes();
     void automaticRangesFollowAllSeries();
     void zeroRangeDrawsTheFlatLineInTheMiddle();
@@ -168,20 +205,27 @@ void TChartTest::initTestCase() {
     InstallFontStandIns();
 }
 
-void TChartTest::seriesAreSetUpInOrder() {
+// The line samples' colours and widths are checked by legendShowsTheLineSamplesInOrder.
+void TChartTest::legendListsTheSeriesTitlesInOrder() {
     const auto chart = MakeChart();
-    QCOMPARE(chart->SeriesCount(), 4);
-    const QStringList names{"Series1", "Series2", "Series3", "Series4"};
-    const QStringList titles{"Прежнее значение выхода", "Сигнал ПИД-регулятора",
-                             "Ошибка (вход-выход)", "Сигнал на выходе"};
-    const QList<QColor> colours{kRed, kBlue, kGreen, kYellow};
-    const QList<int> widths{1, 3, 1, 2};
-    for (int i = 0; i < 4; ++i) {
-        QCOMPARE(chart->Series(i).Name(), names[i]);
-        QCOMPARE(chart->Series(i).Title(), titles[i]);
-        QCOMPARE(chart->Series(i).SeriesColor(), colours[i]);
-        QCOMPARE(chart->Series(i).LineWidth(), widths[i]);
-        QCOMPARE(chart->Series(i).Count(), 0);
+    const QImage image = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect legend = chart->LegendRect();
+    int previousRight = legend.left();
+    for (const QString& title :
+         {QStringLiteral("Прежнее значение выхода"), QStringLiteral("Сигнал ПИД-регулятора"),
+          QStringLiteral("Ошибка (вход-выход)"), QStringLiteral("Сигнал на выходе")}) {
+        const QImage text = InkedText(title);
+        const std::optional<QPoint> at = Find(image, legend, text);
+        QVERIFY2(at.has_value(), qPrintable(title));
+        QVERIFY2(at->x() > previousRight, qPrintable(title));
+        // Nothing more is written beside it: the whole title and only it.
+        const QRect own(*at, text.size());
+        const QRect around = own.adjusted(-3, -2, 3, 2);
+        const auto inked = [&](const QRect& area) {
+            return area.width() * area.height() - CountColour(image, area, kWhite);
+        };
+        QCOMPARE(inked(around), inked(own));
+        previousRight = at->x() + text.width();
     }
 }
 

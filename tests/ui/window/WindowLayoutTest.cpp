@@ -49,78 +49,89 @@ private slots:
 
     void controls_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("parentName");
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QString>("text");
 
-        const QString window;
-        const QString box = QStringLiteral("GroupBox1");
+        // Places in the window's client area; those inside the group box are given relative to
+        // it, as the window's layout lists them.
+        const QPoint window;
+        const QPoint box(16, 16);
         const struct {
             const char* Name;
-            const char* Kind;
-            QString Parent;
+            QPoint Origin;
             QRect Place;
             QString Text;
         } rows[] = {
-            {"Chart1", "TChart", window, {208, 20, 769, 465}, {}},
-            {"GroupBox1", "QGroupBox", window, {16, 16, 177, 425}, "  Параметры регулятора  "},
-            {"Button1", "QPushButton", window, {48, 456, 121, 25}, "Запуск регулятора"},
-            {"RichEdit1", "TRichEdit", window, {8, 496, 969, 49}, "RichEdit1"},
-            {"Label4", "QLabel", box, {16, 24, 55, 13}, "К пропорц."},
-            {"Edit1", "TEdit", box, {24, 40, 129, 21}, "1"},
-            {"Label5", "QLabel", box, {16, 80, 47, 13}, "К интегр."},
-            {"Edit2", "TEdit", box, {24, 96, 129, 21}, "0,3"},
-            {"Label10", "QLabel", box, {40, 132, 50, 13}, "Error_max:"},
-            {"Edit6", "TEdit", box, {96, 128, 57, 21}, "1,2"},
-            {"Label11", "QLabel", box, {44, 162, 47, 13}, "Error_min:"},
-            {"Edit7", "TEdit", box, {96, 160, 57, 21}, "-1,2"},
-            {"Label6", "QLabel", box, {16, 184, 57, 13}, "К диферен."},
-            {"Edit3", "TEdit", box, {24, 208, 129, 21}, "0,1"},
-            {"Label1", "QLabel", box, {16, 248, 110, 13}, "Входное воздействие"},
-            {"Edit4", "TEdit", box, {24, 272, 129, 21}, "10"},
-            {"Label2", "QLabel", box, {16, 312, 90, 13}, "Выход начальный"},
-            {"Edit5", "TEdit", box, {24, 336, 129, 21}, "10,0"},
-            {"Label3", "QLabel", box, {16, 368, 81, 13}, "Выход текущий:"},
-            {"Label7", "QLabel", box, {112, 368, 33, 13}, "0,0"},
-            {"Label8", "QLabel", box, {16, 384, 89, 13}, "Ошибка текущая:"},
-            {"Label9", "QLabel", box, {112, 384, 33, 13}, "0,0"},
+            {"Chart1", window, {208, 20, 769, 465}, {}},
+            {"GroupBox1", window, {16, 16, 177, 425}, "  Параметры регулятора  "},
+            {"Button1", window, {48, 456, 121, 25}, "Запуск регулятора"},
+            {"RichEdit1", window, {8, 496, 969, 49}, "RichEdit1"},
+            {"Label4", box, {16, 24, 55, 13}, "К пропорц."},
+            {"Edit1", box, {24, 40, 129, 21}, "1"},
+            {"Label5", box, {16, 80, 47, 13}, "К интегр."},
+            {"Edit2", box, {24, 96, 129, 21}, "0,3"},
+            {"Label10", box, {40, 132, 50, 13}, "Error_max:"},
+            {"Edit6", box, {96, 128, 57, 21}, "1,2"},
+            {"Label11", box, {44, 162, 47, 13}, "Error_min:"},
+            {"Edit7", box, {96, 160, 57, 21}, "-1,2"},
+            {"Label6", box, {16, 184, 57, 13}, "К диферен."},
+            {"Edit3", box, {24, 208, 129, 21}, "0,1"},
+            {"Label1", box, {16, 248, 110, 13}, "Входное воздействие"},
+            {"Edit4", box, {24, 272, 129, 21}, "10"},
+            {"Label2", box, {16, 312, 90, 13}, "Выход начальный"},
+            {"Edit5", box, {24, 336, 129, 21}, "10,0"},
+            {"Label3", box, {16, 368, 81, 13}, "Выход текущий:"},
+            {"Label7", box, {112, 368, 33, 13}, "0,0"},
+            {"Label8", box, {16, 384, 89, 13}, "Ошибка текущая:"},
+            {"Label9", box, {112, 384, 33, 13}, "0,0"},
         };
         for (const auto& row : rows) {
             QTest::newRow(row.Name)
-                << QString::fromLatin1(row.Name) << QString::fromLatin1(row.Kind) << row.Parent
-                << row.Place << row.Text;
+                << QString::fromLatin1(row.Name) << row.Place.translated(row.Origin) << row.Text;
         }
     }
 
-    // Places are relative to the window's client area, or to the group box inside it.
+    // What the user finds at each control's place in the open window: that control, on top of
+    // anything else there, with its text; beside the place, something else. A caption grows to
+    // the right when the stand-in font is wider than MS Sans Serif, and shows its whole text.
     void controls() {
         QFETCH(QString, name);
-        QFETCH(QString, kind);
-        QFETCH(QString, parentName);
         QFETCH(QRect, place);
         QFETCH(QString, text);
 
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         auto* control = form_->findChild<QWidget*>(name);
         QVERIFY(control != nullptr);
-        QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
-        if (parentName.isEmpty()) {
-            QCOMPARE(control->parentWidget(), form_->widget());
-        } else {
-            QCOMPARE(control->parentWidget()->objectName(), parentName);
+        const auto controlAt = [&](QPoint point) {
+            for (QWidget* w = form_->widget()->childAt(point); w != nullptr;
+                 w = w->parentWidget()) {
+                if (w == control) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const bool caption = qobject_cast<QLabel*>(control) != nullptr &&
+                             name != QLatin1String("Label7") && name != QLatin1String("Label9");
+        for (const QPoint point : {place.topLeft(), place.topRight(), place.bottomLeft(),
+                                   place.bottomRight(), place.center()}) {
+            if (name == QLatin1String("GroupBox1") && point == place.center()) {
+                continue; // the fields cover the box's middle
+            }
+            QVERIFY2(controlAt(point),
+                     qPrintable(QStringLiteral("not at %1,%2").arg(point.x()).arg(point.y())));
         }
-        const bool caption = kind == QLatin1String("QLabel") && name != QLatin1String("Label7") &&
-                             name != QLatin1String("Label9");
+        const int middle = place.center().y();
+        QVERIFY(!controlAt(QPoint(place.left() - 1, middle)));
+        QVERIFY(!controlAt(QPoint(place.center().x(), place.top() - 1)));
+        QVERIFY(!controlAt(QPoint(place.center().x(), place.bottom() + 1)));
         if (caption) {
-            // Captions grow to their text when the stand-in font is wider than MS Sans Serif.
-            QCOMPARE(control->pos(), place.topLeft());
-            QCOMPARE(control->height(), place.height());
-            QVERIFY(control->width() >= place.width());
             QVERIFY(control->width() >= control->sizeHint().width());
         } else {
-            QCOMPARE(control->geometry(), place);
+            QVERIFY(!controlAt(QPoint(place.right() + 1, middle)));
         }
-        if (kind != QLatin1String("TChart")) {
+        if (!text.isEmpty()) {
             QCOMPARE(ControlText(control), text);
         }
     }
