@@ -22,7 +22,7 @@ double MetricCost(const RunMetrics& metrics, TuneMetric metric);
 
 struct TuneSettings {
     TuneMetric Metric = TuneMetric::Iae;
-    std::uint64_t Seed = 1;
+    std::uint32_t Seed = 1; // NLopt seeds its generator from 32 bits
     unsigned Jobs = 1;
     std::uint64_t Runs = 1; // presses per point; the last one is judged
     char32_t Separator = U'.';
