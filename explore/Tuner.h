@@ -37,8 +37,10 @@ struct TuneResult {
     bool Interrupted = false;
 };
 
-// The metrics of a point's last run: a fresh start-up with the texts, then `runs` presses.
-RunMetrics LastRunMetrics(const InputTexts& texts, const TuneSettings& settings);
+// The metrics of a point's last run: a fresh start-up with the texts, then `runs` presses, or
+// fewer once `interrupt` is set (the caller then discards the metrics).
+RunMetrics LastRunMetrics(const InputTexts& texts, const TuneSettings& settings,
+                          const std::atomic<bool>* interrupt = nullptr);
 double PointCost(const InputTexts& texts, const TuneSettings& settings);
 
 // Finds the texts within the box of the grid's axes that minimise the metric. The grid's points

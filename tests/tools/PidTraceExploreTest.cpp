@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -416,6 +418,18 @@ TEST(PidTraceInterrupt, StopsASweepWithWholeLines) {
     EXPECT_GE(SplitLines(r.Out).size(), 2000u);
 }
 
+// The runs of a point in progress stop too: each point here takes minutes to the end.
+TEST(PidTraceInterrupt, StopsATunePromptlyInTheMiddleOfItsPoints) {
+    std::chrono::duration<double> ended{};
+    const TraceOutcome r = RunAndSignal(
+        {"--separator", ",", "--sweep", "Kp=0:3:3", "--tune", "--runs", "2000000", "--jobs", "3"},
+        {0, SIGINT, std::chrono::milliseconds(500)}, &ended);
+    EXPECT_EQ(r.Status, 130);
+    EXPECT_EQ(r.Err, "pid-trace: interrupted\n");
+    EXPECT_EQ(r.Out, "");
+    EXPECT_LT(ended.count(), 10.0);
+}
+
 // Standard error without the progress lines a sweep shows on a terminal: each one is drawn after
 // a carriage return and an erase to the end of the line, and erased the same way.
 std::string WithoutProgress(std::string text) {
@@ -517,6 +531,16 @@ TEST(PidTraceTerminal, ProgressOfASweepShowsOnlyOnATerminal) {
     const TraceOutcome file = RunPidTrace({sweep, "C.UTF-8", Output::File, false, false});
     EXPECT_EQ(file.Err, "");
     EXPECT_EQ(file.Out, terminal.Out);
+}
+
+// A progress line drawn between the lines on the terminal that shows them would break into them.
+TEST(PidTraceTerminal, NoProgressWhenStandardOutputIsTheSameTerminal) {
+    const std::vector<std::string> sweep = {"--separator", ",", "--sweep", "Kp=0:1:20"};
+    const TraceOutcome shared = RunPidTrace({sweep, "C.UTF-8", Output::Terminal, false, true});
+    EXPECT_EQ(shared.Status, 0);
+    const TraceOutcome file = RunPidTrace({sweep, "C.UTF-8", Output::File, false, false});
+    ASSERT_EQ(SplitLines(file.Out).size(), 21u);
+    EXPECT_EQ(shared.Err, file.Out);
 }
 
 // The fields, their start texts and --version are checked with the step lines' tests.
