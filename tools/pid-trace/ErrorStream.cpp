@@ -11,8 +11,8 @@ namespace {
 constexpr std::string_view kWipeLine = "\r\x1b[K";
 
 bool SameTerminal(int descriptor, int other) {
-    struct stat one {
-    }, two{};
+    struct stat one {};
+    struct stat two {};
     return isatty(descriptor) == 1 && isatty(other) == 1 && fstat(descriptor, &one) == 0 &&
            fstat(other, &two) == 0 && one.st_rdev == two.st_rdev;
 }
