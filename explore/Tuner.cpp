@@ -100,7 +100,13 @@ private:
         for (unsigned d = 0; d < n; ++d) {
             texts[Slot(search.axes_[d].Input)] = FormatNumber(x[d], search.settings_.Separator);
         }
-        const double cost = PointCost(texts, search.settings_);
+        const RunMetrics last = LastRunMetrics(texts, search.settings_, &search.interrupt_);
+        if (search.interrupt_) {
+            // The runs stopped early: their metrics are no point of the search.
+            nlopt_force_stop(search.current_);
+            return kWorst;
+        }
+        const double cost = MetricCost(last, search.settings_.Metric);
         Candidate candidate{cost, kSearchOrder + search.evaluations_++, std::move(texts)};
         if (candidate < search.best_) {
             search.best_ = std::move(candidate);
@@ -167,10 +173,11 @@ double MetricCost(const RunMetrics& m, TuneMetric metric) {
     return std::isfinite(cost) ? cost : kWorst;
 }
 
-RunMetrics LastRunMetrics(const InputTexts& texts, const TuneSettings& settings) {
+RunMetrics LastRunMetrics(const InputTexts& texts, const TuneSettings& settings,
+                          const std::atomic<bool>* interrupt) {
     PointSession session(texts, settings.Separator, settings.SettleFraction);
     RunReport last;
-    for (std::uint64_t run = 0; run < settings.Runs; ++run) {
+    for (std::uint64_t run = 0; run < settings.Runs && !(interrupt && *interrupt); ++run) {
         last = session.Press();
     }
     return last.Metrics;
@@ -190,7 +197,10 @@ Tune(const SweepGrid& grid, const TuneSettings& settings, const std::atomic<bool
     callbacks.Produce = [&](std::uint64_t point, PointOutput&) {
         InputTexts texts;
         grid.TextsAt(point, texts);
-        const RunMetrics last = LastRunMetrics(texts, settings);
+        const RunMetrics last = LastRunMetrics(texts, settings, &interrupt);
+        if (interrupt) {
+            return;
+        }
         if (onGridPoint) {
             onGridPoint(point, last);
         }

@@ -22,7 +22,7 @@ double MetricCost(const RunMetrics& metrics, TuneMetric metric);
 
 struct TuneSettings {
     TuneMetric Metric = TuneMetric::Iae;
-    std::uint64_t Seed = 1;
+    std::uint32_t Seed = 1; // NLopt seeds its generator from 32 bits
     unsigned Jobs = 1;
     std::uint64_t Runs = 1; // presses per point; the last one is judged
     char32_t Separator = U'.';
@@ -37,8 +37,10 @@ struct TuneResult {
     bool Interrupted = false;
 };
 
-// The metrics of a point's last run: a fresh start-up with the texts, then `runs` presses.
-RunMetrics LastRunMetrics(const InputTexts& texts, const TuneSettings& settings);
+// The metrics of a point's last run: a fresh start-up with the texts, then `runs` presses, or
+// fewer once `interrupt` is set (the caller then discards the metrics).
+RunMetrics LastRunMetrics(const InputTexts& texts, const TuneSettings& settings,
+                          const std::atomic<bool>* interrupt = nullptr);
 double PointCost(const InputTexts& texts, const TuneSettings& settings);
 
 // Finds the texts within the box of the grid's axes that minimise the metric. The grid's points

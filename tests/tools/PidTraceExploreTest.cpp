@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -301,22 +303,74 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--separator", "e"},
                  "--separator cannot be a digit, a sign or the exponent letter: numbers would be "
                  "ambiguous"},
-        BadInput{"SeparatorSpace",
-                 {"--separator", " "},
-                 "--separator cannot be a space, a tab or a line break: the output would be "
-                 "ambiguous"},
-        BadInput{"SeparatorTab",
-                 {"--separator", "\t"},
-                 "--separator cannot be a space, a tab or a line break: the output would be "
-                 "ambiguous"},
-        BadInput{"SeparatorNewline",
-                 {"--separator", "\n"},
-                 "--separator cannot be a space, a tab or a line break: the output would be "
-                 "ambiguous"},
         BadInput{"SeparatorColonInASweep",
                  {"--separator", ":", "--sweep", "Kp=0:1:2"},
-                 "--separator cannot be ':' with --sweep, which separates FROM:TO:COUNT with it"}),
+                 "--separator cannot be ':' with --sweep, which separates FROM:TO:COUNT with it"},
+        BadInput{"FieldGivenTwice", {"Kp=1", "Kp=abc"}, "Kp is given twice"},
+        BadInput{"FieldGivenTwiceAlike", {"Kd=1", "Kd=1"}, "Kd is given twice"},
+        BadInput{"SeedBeyond32Bits",
+                 {"--tune", "--sweep", "Kp=0:1:2", "--seed", "4294967296"},
+                 "--seed takes a whole number from 0 to 4294967295, not '4294967296'"},
+        BadInput{"SeedNegative",
+                 {"--seed", "-1"},
+                 "--seed takes a whole number from 0 to 4294967295, not '-1'"}),
     [](const testing::TestParamInfo<BadInput>& info) { return info.param.Name; });
+
+struct UnseenSeparator {
+    std::string Name;
+    std::string Character;
+};
+
+void PrintTo(const UnseenSeparator& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class PidTraceUnseenSeparator : public testing::TestWithParam<UnseenSeparator> {};
+
+// Every character a reader could not see between two digits as a separator, or that would
+// steer the terminal or join the digit before it, is refused alike.
+TEST_P(PidTraceUnseenSeparator, IsRefusedWithTwo) {
+    const TraceOutcome r = Trace({"--separator", GetParam().Character});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(SplitLines(r.Err).at(0),
+              "pid-trace: --separator cannot be a space, a line break, a control or format "
+              "character or a combining mark: the output would be ambiguous");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PidTraceUnseenSeparator,
+    testing::Values(UnseenSeparator{"Space", " "}, UnseenSeparator{"Tab", "\t"},
+                    UnseenSeparator{"LineFeed", "\n"}, UnseenSeparator{"CarriageReturn", "\r"},
+                    UnseenSeparator{"VerticalTab", "\v"}, UnseenSeparator{"FormFeed", "\f"},
+                    UnseenSeparator{"StartOfHeading", "\x01"}, UnseenSeparator{"Escape", "\x1b"},
+                    UnseenSeparator{"Delete", "\x7f"}, UnseenSeparator{"NextLineU0085", "\u0085"},
+                    UnseenSeparator{"NoBreakSpaceU00A0", "\u00a0"},
+                    UnseenSeparator{"OghamSpaceU1680", "\u1680"},
+                    UnseenSeparator{"NarrowNoBreakSpaceU202F", "\u202f"},
+                    UnseenSeparator{"IdeographicSpaceU3000", "\u3000"},
+                    UnseenSeparator{"LineSeparatorU2028", "\u2028"},
+                    UnseenSeparator{"ParagraphSeparatorU2029", "\u2029"},
+                    UnseenSeparator{"CombiningAcuteU0301", "\u0301"},
+                    UnseenSeparator{"SpacingCombiningMarkU0903", "\u0903"},
+                    UnseenSeparator{"EnclosingCircleU20DD", "\u20dd"},
+                    UnseenSeparator{"ZeroWidthSpaceU200B", "\u200b"},
+                    UnseenSeparator{"RightToLeftOverrideU202E", "\u202e"},
+                    UnseenSeparator{"SoftHyphenU00AD", "\u00ad"}),
+    [](const testing::TestParamInfo<UnseenSeparator>& info) { return info.param.Name; });
+
+// Visible punctuation of any script stays a separator, outside ASCII too.
+TEST(PidTraceSeparator, VisiblePunctuationOfAnyScriptIsAccepted) {
+    for (const std::string separator : {",", "\u00b7", "\u066b", "\u2396"}) {
+        const TraceOutcome r =
+            Trace({"--separator", separator, "--summary", "ErrorMax=1" + separator + "2",
+                   "ErrorMin=-1" + separator + "2", "Ki=0" + separator + "3",
+                   "Kd=0" + separator + "1", "OutputBound=10", "InitialOutput=10"});
+        EXPECT_EQ(r.Status, 0) << separator << r.Err;
+        EXPECT_EQ(Columns(SplitLines(r.Out).at(1)).back(), "6" + separator + "63603898316085")
+            << separator;
+    }
+}
 
 struct WriteFailure {
     std::string Name;
@@ -364,6 +418,18 @@ TEST(PidTraceInterrupt, StopsASweepWithWholeLines) {
     ASSERT_FALSE(r.Out.empty());
     EXPECT_EQ(r.Out.back(), '\n');
     EXPECT_GE(SplitLines(r.Out).size(), 2000u);
+}
+
+// The runs of a point in progress stop too: each point here takes minutes to the end.
+TEST(PidTraceInterrupt, StopsATunePromptlyInTheMiddleOfItsPoints) {
+    std::chrono::duration<double> ended{};
+    const TraceOutcome r = RunAndSignal(
+        {"--separator", ",", "--sweep", "Kp=0:3:3", "--tune", "--runs", "2000000", "--jobs", "3"},
+        {0, SIGINT, std::chrono::milliseconds(500)}, &ended);
+    EXPECT_EQ(r.Status, 130);
+    EXPECT_EQ(r.Err, "pid-trace: interrupted\n");
+    EXPECT_EQ(r.Out, "");
+    EXPECT_LT(ended.count(), 10.0);
 }
 
 // Standard error without the progress lines a sweep shows on a terminal: each one is drawn after
@@ -507,6 +573,16 @@ TEST(PidTraceTerminal, ProgressOfAShardCountsItsOwnPoints) {
         }
         EXPECT_EQ(counts.back().first, points) << shard << ": the last line shows the shard done";
     }
+}
+
+// A progress line drawn between the lines on the terminal that shows them would break into them.
+TEST(PidTraceTerminal, NoProgressWhenStandardOutputIsTheSameTerminal) {
+    const std::vector<std::string> sweep = {"--separator", ",", "--sweep", "Kp=0:1:20"};
+    const TraceOutcome shared = RunPidTrace({sweep, "C.UTF-8", Output::Terminal, false, true});
+    EXPECT_EQ(shared.Status, 0);
+    const TraceOutcome file = RunPidTrace({sweep, "C.UTF-8", Output::File, false, false});
+    ASSERT_EQ(SplitLines(file.Out).size(), 21u);
+    EXPECT_EQ(shared.Err, file.Out);
 }
 
 // The fields, their start texts and --version are checked with the step lines' tests.

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -50,11 +51,38 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& locale,
     return pid;
 }
 
-int Wait(pid_t pid) {
+void Wait(pid_t pid, TraceOutcome& outcome) {
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
+
+// The limit and the ignored SIGXFSZ pass to the new process; this one gets its own back.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes) : active_(bytes > 0) {
+        if (active_) {
+            getrlimit(RLIMIT_FSIZE, &previous_);
+            const rlimit limit{bytes, previous_.rlim_max};
+            EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGXFSZ, &ignore, &previousAction_);
+        }
+    }
+    ~FileSizeLimit() {
+        if (active_) {
+            setrlimit(RLIMIT_FSIZE, &previous_);
+            sigaction(SIGXFSZ, &previousAction_, nullptr);
+        }
+    }
+
+private:
+    bool active_;
+    rlimit previous_{};
+    struct sigaction previousAction_ {};
+};
 
 } // namespace
 
@@ -79,6 +107,9 @@ TraceOutcome RunPidTrace(const TraceProcess& process) {
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
         break;
+    case TraceProcess::Output::Terminal:
+        EXPECT_TRUE(process.StderrIsTerminal);
+        break;
     }
     int terminal = -1;
     if (process.StderrIsTerminal) {
@@ -94,6 +125,9 @@ TraceOutcome RunPidTrace(const TraceProcess& process) {
         tcsetattr(side, TCSANOW, &raw);
         close(side);
         posix_spawn_file_actions_addopen(&actions, 2, follower.c_str(), O_RDWR | O_NOCTTY, 0);
+        if (process.Stdout == TraceProcess::Output::Terminal) {
+            posix_spawn_file_actions_adddup2(&actions, 2, 1);
+        }
     } else {
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
     }
@@ -105,7 +139,10 @@ TraceOutcome RunPidTrace(const TraceProcess& process) {
         ignore.sa_handler = SIG_IGN;
         sigaction(SIGPIPE, &ignore, &previous);
     }
-    const pid_t pid = Spawn(process.Args, process.Locale, actions);
+    const pid_t pid = [&] {
+        const FileSizeLimit limit(process.FileSizeLimit);
+        return Spawn(process.Args, process.Locale, actions);
+    }();
     if (process.IgnoreSigpipe) {
         sigaction(SIGPIPE, &previous, nullptr);
     }
@@ -119,7 +156,7 @@ TraceOutcome RunPidTrace(const TraceProcess& process) {
         outcome.Out.assign(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
         close(pipeEnds[0]);
     }
-    outcome.Status = Wait(pid);
+    Wait(pid, outcome);
     if (process.Stdout == TraceProcess::Output::File) {
         outcome.Out = ReadFile(outPath);
     }
@@ -136,7 +173,8 @@ TraceOutcome RunPidTrace(const TraceProcess& process) {
     return outcome;
 }
 
-TraceOutcome RunAndInterrupt(const std::vector<std::string>& args, int lines) {
+TraceOutcome RunAndSignal(const std::vector<std::string>& args, SignalAt at,
+                          std::chrono::duration<double>* ended) {
     TempDir dir;
     const std::string outPath = dir.File("out"), errPath = dir.File("err");
     posix_spawn_file_actions_t actions;
@@ -146,16 +184,25 @@ TraceOutcome RunAndInterrupt(const std::vector<std::string>& args, int lines) {
     const pid_t pid = Spawn(args, "C.UTF-8", actions);
     posix_spawn_file_actions_destroy(&actions);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (SplitLines(ReadFile(outPath)).size() < static_cast<std::size_t>(lines) &&
+    while (SplitLines(ReadFile(outPath)).size() < static_cast<std::size_t>(at.Lines) &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(pid, SIGINT);
+    std::this_thread::sleep_for(at.Delay);
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(pid, at.Signal);
     TraceOutcome outcome;
-    outcome.Status = Wait(pid);
+    Wait(pid, outcome);
+    if (ended != nullptr) {
+        *ended = std::chrono::steady_clock::now() - signalled;
+    }
     outcome.Out = ReadFile(outPath);
     outcome.Err = ReadFile(errPath);
     return outcome;
+}
+
+TraceOutcome RunAndInterrupt(const std::vector<std::string>& args, int lines) {
+    return RunAndSignal(args, {lines, SIGINT, std::chrono::milliseconds(0)});
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

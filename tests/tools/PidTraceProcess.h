@@ -1,29 +1,47 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // Runs pid-trace as a separate process, nothing through a shell.
 struct TraceProcess {
-    enum class Output { File, DevFull, Closed, PipeReadOnce };
+    // Terminal: the terminal standard error writes to (with StderrIsTerminal), as in a shell.
+    enum class Output { File, DevFull, Closed, PipeReadOnce, Terminal };
 
     std::vector<std::string> Args;
     std::string Locale = "C.UTF-8";
     Output Stdout = Output::File;
     bool IgnoreSigpipe = false;
     bool StderrIsTerminal = false;
+    // The largest file the process may write, as RLIMIT_FSIZE with SIGXFSZ ignored: a write
+    // beyond it fails with EFBIG as one on a full disk fails. 0 for no limit.
+    std::uint64_t FileSizeLimit = 0;
 };
 
 struct TraceOutcome {
     int Status = -1; // exit status, or -1 when killed by a signal
+    int Signal = 0;  // the signal that killed it
     std::string Out;
     std::string Err;
 };
 
 TraceOutcome RunPidTrace(const TraceProcess& process);
 
-// Starts a sweep writing to a file, interrupts it with SIGINT once it has written `lines` lines.
+// Starts pid-trace writing to a file and sends it `signal` once it has written `lines` lines and
+// `delay` has passed since; `ended` tells how long it ran on after the signal.
+struct SignalAt {
+    int Lines = 0;
+    int Signal = SIGINT;
+    std::chrono::milliseconds Delay{0};
+};
+TraceOutcome RunAndSignal(const std::vector<std::string>& args, SignalAt at,
+                          std::chrono::duration<double>* ended = nullptr);
+
+// Interrupts a sweep with SIGINT once it has written `lines` lines.
 TraceOutcome RunAndInterrupt(const std::vector<std::string>& args, int lines);
 
 std::vector<std::string> SplitLines(const std::string& text);

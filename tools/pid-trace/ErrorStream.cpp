@@ -3,15 +3,26 @@
 
 #include <cmath>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::string_view kWipeLine = "\r\x1b[K";
 
+bool SameTerminal(int descriptor, int other) {
+    struct stat one {};
+    struct stat two {};
+    return isatty(descriptor) == 1 && isatty(other) == 1 && fstat(descriptor, &one) == 0 &&
+           fstat(other, &two) == 0 && one.st_rdev == two.st_rdev;
+}
+
 } // namespace
 
-ErrorStream::ErrorStream() : terminal_(isatty(STDERR_FILENO) == 1), writer_(STDERR_FILENO) {}
+ErrorStream::ErrorStream()
+    : terminal_(isatty(STDERR_FILENO) == 1),
+      showsProgress_(terminal_ && !SameTerminal(STDOUT_FILENO, STDERR_FILENO)),
+      writer_(STDERR_FILENO) {}
 
 std::string ErrorStream::Shown(std::string_view message) const {
     return terminal_ ? EscapeForTerminal(message) : std::string(message);

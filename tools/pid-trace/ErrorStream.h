@@ -14,7 +14,9 @@ class ErrorStream {
 public:
     ErrorStream();
 
-    bool Terminal() const { return terminal_; }
+    // Whether a progress line may show: on a terminal, unless standard output writes its lines
+    // to the same terminal, where the progress line would break into them.
+    bool ShowsProgress() const { return showsProgress_; }
     // A message as this stream shows it: with control characters escaped on a terminal.
     std::string Shown(std::string_view message) const;
 
@@ -27,6 +29,7 @@ public:
 
 private:
     bool terminal_;
+    bool showsProgress_;
     bool progressShown_ = false;
     DescriptorWriter writer_;
 };

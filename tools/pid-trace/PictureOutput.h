@@ -10,32 +10,39 @@
 
 #include <QApplication>
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-// The picture file named by --plot. It is opened before any run, so that an unwritable path is
-// reported at once rather than after a long sweep.
+// The picture file named by --plot. A temporary file beside it is created before any run, so
+// that an unwritable folder is reported at once rather than after a long sweep; the picture is
+// written there and renamed over the file only when complete, so a failed write or a signal
+// leaves the file as it was and nothing beside it.
 class PictureFile {
 public:
     // Nothing, with `problem` set, when the file cannot be written.
     static std::unique_ptr<PictureFile> Open(const std::string& path, std::string& problem);
-    // Removes the file again when it was created here and nothing was written.
+    // Removes the temporary file unless it became the picture.
     ~PictureFile();
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
 
+    const std::string& Path() const { return path_; }
     PictureFormat Format() const { return format_; }
-    // Replaces the file's content; false with errno set when that failed.
+    // Writes the picture and puts it in the file's place; false with errno set when that failed.
     bool Write(const QByteArray& bytes);
 
 private:
-    PictureFile(std::string path, int descriptor, bool created, PictureFormat format);
+    PictureFile(std::string path, std::string target, std::string temporary, int descriptor,
+                mode_t mode);
 
-    std::string path_;
+    std::string path_;      // as the user named it
+    std::string target_;    // the file it names, a link followed
+    std::string temporary_; // beside the target
     int descriptor_;
-    bool created_;
-    bool written_ = false;
+    mode_t mode_; // the target's permissions, or a new file's
     PictureFormat format_;
 };
 

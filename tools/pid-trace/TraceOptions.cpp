@@ -13,15 +13,20 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #include <sched.h>
+#include <unictype.h>
 
 namespace {
 
 constexpr std::string_view kVersion = "pid-trace " PID_VERSION;
 constexpr unsigned kMaxJobs = 1024;
-constexpr int kMaxPlotSide = 16384;
+constexpr std::uint64_t kMaxPlotSide = 16384;
+constexpr std::uint64_t kMaxCount = std::numeric_limits<std::uint64_t>::max();
+// NLopt seeds its generator from 32 bits: a larger seed would repeat a smaller one's search.
+constexpr std::uint64_t kMaxSeed = std::numeric_limits<decltype(TuneSettings::Seed)>::max();
 // A heat map holds one value per grid point until it is drawn.
 constexpr std::uint64_t kMaxMapPoints = 10'000'000;
 
@@ -77,6 +82,14 @@ FieldInput ReadInputName(std::string_view name) {
     return *input;
 }
 
+// Spaces and separators of every kind (Zs, Zl, Zp), control and format characters (Cc, Cf)
+// and combining marks (Mn, Mc, Me), by their general category in the Unicode data libunistring
+// carries: none can stand between digits where a person would see it as the separator.
+bool Unseen(char32_t c) {
+    return uc_is_general_category_withtable(c, UC_CATEGORY_MASK_Z | UC_CATEGORY_MASK_Cc |
+                                                   UC_CATEGORY_MASK_Cf | UC_CATEGORY_MASK_M);
+}
+
 char32_t ReadSeparator(const std::string& text, bool sweeping) {
     const std::optional<char32_t> separator = DecodeSingleCharacter(text);
     if (!separator) {
@@ -88,9 +101,9 @@ char32_t ReadSeparator(const std::string& text, bool sweeping) {
         Fail("--separator cannot be a digit, a sign or the exponent letter: numbers would be "
              "ambiguous");
     }
-    if (c == U' ' || c == U'\t' || c == U'\n' || c == U'\r') {
-        Fail("--separator cannot be a space, a tab or a line break: the output would be "
-             "ambiguous");
+    if (Unseen(c)) {
+        Fail("--separator cannot be a space, a line break, a control or format character or a "
+             "combining mark: the output would be ambiguous");
     }
     if (sweeping && c == U':') {
         Fail("--separator cannot be ':' with --sweep, which separates FROM:TO:COUNT with it");
@@ -122,34 +135,45 @@ SweepAxis ReadSweep(const std::string& text, char32_t separator) {
     }
     const std::optional<std::uint64_t> count = ReadCount(range.substr(second + 1));
     if (!count || *count < 1 || *count > SweepGrid::kMaxPoints) {
-        Fail("--sweep range '" + range + "': COUNT must be a whole number from 1 to 1000000000");
+        Fail("--sweep range '" + range + "': COUNT must be a whole number from 1 to " +
+             std::to_string(SweepGrid::kMaxPoints));
     }
     return {input, *from, *to, *count};
 }
 
-std::pair<std::uint64_t, std::uint64_t> ReadShard(const std::string& text) {
-    const std::size_t slash = text.find('/');
-    const std::optional<std::uint64_t> index =
-        slash == std::string::npos ? std::nullopt : ReadCount(text.substr(0, slash));
-    const std::optional<std::uint64_t> count =
-        slash == std::string::npos ? std::nullopt : ReadCount(text.substr(slash + 1));
-    if (!index || !count || *index < 1 || *index > *count || *count > SweepGrid::kMaxPoints) {
-        Fail("--shard takes K/N with 1 <= K <= N <= 1000000000, not '" + text + "'");
+// Two counts written as A<delimiter>B, such as 2/5 or 800x600.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> ReadPair(std::string_view text,
+                                                                char delimiter) {
+    const std::size_t at = text.find(delimiter);
+    if (at == std::string_view::npos) {
+        return std::nullopt;
     }
-    return {*index, *count};
+    const std::optional<std::uint64_t> first = ReadCount(text.substr(0, at));
+    const std::optional<std::uint64_t> second = ReadCount(text.substr(at + 1));
+    if (!first || !second) {
+        return std::nullopt;
+    }
+    return std::pair(*first, *second);
+}
+
+std::pair<std::uint64_t, std::uint64_t> ReadShard(const std::string& text) {
+    const auto shard = ReadPair(text, '/');
+    if (!shard || shard->first < 1 || shard->first > shard->second ||
+        shard->second > SweepGrid::kMaxPoints) {
+        Fail("--shard takes K/N with 1 <= K <= N <= " + std::to_string(SweepGrid::kMaxPoints) +
+             ", not '" + text + "'");
+    }
+    return *shard;
 }
 
 PictureSize ReadPlotSize(const std::string& text) {
-    const std::size_t x = text.find('x');
-    const std::optional<std::uint64_t> width =
-        x == std::string::npos ? std::nullopt : ReadCount(text.substr(0, x));
-    const std::optional<std::uint64_t> height =
-        x == std::string::npos ? std::nullopt : ReadCount(text.substr(x + 1));
-    if (!width || !height || *width < 1 || *height < 1 || *width > kMaxPlotSide ||
-        *height > kMaxPlotSide) {
-        Fail("--plot-size takes WxH, each from 1 to 16384 pixels, not '" + text + "'");
+    const auto size = ReadPair(text, 'x');
+    const auto fits = [](std::uint64_t side) { return side >= 1 && side <= kMaxPlotSide; };
+    if (!size || !fits(size->first) || !fits(size->second)) {
+        Fail("--plot-size takes WxH, each from 1 to " + std::to_string(kMaxPlotSide) +
+             " pixels, not '" + text + "'");
     }
-    return {static_cast<int>(*width), static_cast<int>(*height)};
+    return {static_cast<int>(size->first), static_cast<int>(size->second)};
 }
 
 std::string HelpFooter() {
@@ -230,7 +254,8 @@ void Configure(CLI::App& app, RawOptions& raw) {
     app.add_option("NAME=TEXT", raw.Assignments, "Field texts, as typed into the window")
         ->type_name("");
     app.add_option("--runs", raw.Runs,
-                   "Presses of the start button (default 1, at most 18446744073709551615)")
+                   "Presses of the start button (default 1, at most " + std::to_string(kMaxCount) +
+                       ")")
         ->type_name("N");
     app.add_option("--separator", raw.Separator,
                    "Decimal separator, one character (default: the regional one)")
@@ -246,7 +271,8 @@ void Configure(CLI::App& app, RawOptions& raw) {
         ->type_name("NAME=FROM:TO:COUNT")
         ->allow_extra_args(false);
     app.add_option("--jobs", raw.Jobs,
-                   "Grid points computed in parallel (default: every core, at most 1024)")
+                   "Grid points computed in parallel (default: every core, at most " +
+                       std::to_string(kMaxJobs) + ")")
         ->type_name("N");
     app.add_option("--shard", raw.Shard,
                    "Only the K-th of N contiguous blocks of the grid; the shards' outputs "
@@ -257,34 +283,46 @@ void Configure(CLI::App& app, RawOptions& raw) {
                    "last run: iae (default), ise, itae, overshoot or settling_step")
         ->type_name("[METRIC]")
         ->expected(0, 1);
-    app.add_option("--seed", raw.Seed, "Seed of the tuning's global search (default 1)")
+    app.add_option("--seed", raw.Seed,
+                   "Seed of the tuning's global search (default 1, at most " +
+                       std::to_string(kMaxSeed) + ")")
         ->type_name("N");
     app.add_option("--plot", raw.Plot,
                    "Draw the chart after the runs, or with two swept fields a heat map of the "
                    "metric, into FILE.png or FILE.svg")
         ->type_name("FILE");
-    app.add_option("--plot-size", raw.PlotSize, "Picture size (default 769x465, at most 16384)")
+    app.add_option("--plot-size", raw.PlotSize,
+                   "Picture size (default 769x465, at most " + std::to_string(kMaxPlotSide) + ")")
         ->type_name("WxH");
     app.footer(HelpFooter());
 }
 
-TraceOptions Check(const RawOptions& raw) {
-    TraceOptions options;
+// Each reader below checks one concern of the command line and fills its part of the options;
+// they run in this order, as later concerns depend on earlier ones.
+
+void ReadFields(const RawOptions& raw, TraceOptions& options,
+                std::array<bool, kFieldInputCount>& given) {
     options.Separator = raw.Separator ? ReadSeparator(*raw.Separator, !raw.Sweeps.empty())
                                       : RegionalDecimalSeparator();
-    std::array<bool, kFieldInputCount> assigned{};
     for (const std::string& assignment : raw.Assignments) {
         const std::size_t eq = assignment.find('=');
         if (eq == std::string::npos) {
             Fail("unknown argument '" + assignment + "' (fields are set as NAME=TEXT)");
         }
         const FieldInput input = ReadInputName(std::string_view(assignment).substr(0, eq));
+        if (given[Slot(input)]) {
+            Fail(std::string(InputName(input)) + " is given twice");
+        }
         options.Texts[Slot(input)] = assignment.substr(eq + 1);
-        assigned[Slot(input)] = true;
+        given[Slot(input)] = true;
     }
+}
+
+void ReadRuns(const RawOptions& raw, TraceOptions& options) {
     const std::optional<std::uint64_t> runs = ReadCount(raw.Runs);
     if (!runs) {
-        Fail("--runs takes a count from 0 to 18446744073709551615, not '" + raw.Runs + "'");
+        Fail("--runs takes a count from 0 to " + std::to_string(kMaxCount) + ", not '" + raw.Runs +
+             "'");
     }
     options.Runs = *runs;
     if (raw.Settle) {
@@ -295,6 +333,10 @@ TraceOptions Check(const RawOptions& raw) {
         }
         options.SettleFraction = *settle;
     }
+}
+
+void ReadSweeps(const RawOptions& raw, TraceOptions& options,
+                const std::array<bool, kFieldInputCount>& given) {
     for (const std::string& sweep : raw.Sweeps) {
         const SweepAxis axis = ReadSweep(sweep, options.Separator);
         for (const SweepAxis& earlier : options.Sweep) {
@@ -302,26 +344,30 @@ TraceOptions Check(const RawOptions& raw) {
                 Fail(std::string(InputName(axis.Input)) + " is swept twice");
             }
         }
-        if (assigned[Slot(axis.Input)]) {
+        if (given[Slot(axis.Input)]) {
             Fail(std::string(InputName(axis.Input)) + " is both set and swept");
         }
         options.Sweep.push_back(axis);
     }
     if (!GridFits(options.Sweep)) {
-        Fail("the sweep's grid has more than 1000000000 points");
+        Fail("the sweep's grid has more than " + std::to_string(SweepGrid::kMaxPoints) + " points");
     }
     options.Summary = raw.Summary || !options.Sweep.empty();
     options.Jobs = AvailableCores();
     if (raw.Jobs) {
         const std::optional<std::uint64_t> jobs = ReadCount(*raw.Jobs);
         if (!jobs || *jobs < 1 || *jobs > kMaxJobs) {
-            Fail("--jobs takes a count from 1 to 1024, not '" + *raw.Jobs + "'");
+            Fail("--jobs takes a count from 1 to " + std::to_string(kMaxJobs) + ", not '" +
+                 *raw.Jobs + "'");
         }
         options.Jobs = static_cast<unsigned>(*jobs);
     }
     if (raw.Shard) {
         std::tie(options.ShardIndex, options.ShardCount) = ReadShard(*raw.Shard);
     }
+}
+
+void ReadTuning(const RawOptions& raw, TraceOptions& options) {
     if (raw.Tune) {
         options.Tune = raw.Tune->empty() ? TuneMetric::Iae : FindMetric(*raw.Tune);
         if (!options.Tune) {
@@ -334,42 +380,57 @@ TraceOptions Check(const RawOptions& raw) {
         if (raw.Shard) {
             Fail("--tune cannot be sharded");
         }
-        if (*runs == 0) {
+        if (options.Runs == 0) {
             Fail("--tune judges the last run and needs --runs 1 or more");
         }
     }
     const std::optional<std::uint64_t> seed = ReadCount(raw.Seed);
-    if (!seed) {
-        Fail("--seed takes a whole number from 0 to 18446744073709551615, not '" + raw.Seed + "'");
+    if (!seed || *seed > kMaxSeed) {
+        Fail("--seed takes a whole number from 0 to " + std::to_string(kMaxSeed) + ", not '" +
+             raw.Seed + "'");
     }
-    options.Seed = *seed;
+    options.Seed = static_cast<decltype(options.Seed)>(*seed);
+}
+
+void ReadPictures(const RawOptions& raw, TraceOptions& options) {
     if (raw.PlotSize) {
         options.PlotSize = ReadPlotSize(*raw.PlotSize);
     }
-    if (raw.Plot) {
-        const std::string& path = *raw.Plot;
-        const bool png = path.ends_with(".png"), svg = path.ends_with(".svg");
-        if (!png && !svg) {
-            Fail("--plot takes a file name ending in .png or .svg, not '" + path + "'");
-        }
-        if (!options.Sweep.empty() && options.Sweep.size() != 2) {
-            Fail("--plot draws a sweep as a heat map, which needs exactly two swept fields");
-        }
-        if (options.Sweep.size() == 2 &&
-            options.Sweep[0].Count * options.Sweep[1].Count > kMaxMapPoints) {
-            Fail("--plot draws a heat map of at most 10000000 grid points");
-        }
-        if (raw.Shard) {
-            Fail("--plot cannot draw a shard of a sweep");
-        }
-        if (!options.Sweep.empty() && options.Runs == 0) {
-            Fail("--plot draws each point's last run and needs --runs 1 or more with --sweep");
-        }
-#if !PID_PICTURES
-        Fail("--plot: this build of pid-trace has no picture output");
-#endif
-        options.PlotPath = path;
+    if (!raw.Plot) {
+        return;
     }
+    const std::string& path = *raw.Plot;
+    if (!path.ends_with(".png") && !path.ends_with(".svg")) {
+        Fail("--plot takes a file name ending in .png or .svg, not '" + path + "'");
+    }
+    const std::vector<SweepAxis>& axes = options.Sweep;
+    if (!axes.empty() && axes.size() != 2) {
+        Fail("--plot draws a sweep as a heat map, which needs exactly two swept fields");
+    }
+    if (axes.size() == 2 && axes[0].Count * axes[1].Count > kMaxMapPoints) {
+        Fail("--plot draws a heat map of at most " + std::to_string(kMaxMapPoints) +
+             " grid points");
+    }
+    if (raw.Shard) {
+        Fail("--plot cannot draw a shard of a sweep");
+    }
+    if (!axes.empty() && options.Runs == 0) {
+        Fail("--plot draws each point's last run and needs --runs 1 or more with --sweep");
+    }
+    if (!PID_PICTURES) {
+        Fail("--plot: this build of pid-trace has no picture output");
+    }
+    options.PlotPath = path;
+}
+
+TraceOptions Check(const RawOptions& raw) {
+    TraceOptions options;
+    std::array<bool, kFieldInputCount> given{};
+    ReadFields(raw, options, given);
+    ReadRuns(raw, options);
+    ReadSweeps(raw, options, given);
+    ReadTuning(raw, options);
+    ReadPictures(raw, options);
     return options;
 }
 

@@ -28,7 +28,7 @@ struct TraceOptions {
     std::uint64_t ShardIndex = 1;
     std::uint64_t ShardCount = 1;
     std::optional<TuneMetric> Tune;
-    std::uint64_t Seed = 1;
+    std::uint32_t Seed = 1;
     std::optional<std::string> PlotPath;
     PictureSize PlotSize;
 };

@@ -5,228 +5,158 @@
 #include "explore/OrderedSweep.h"
 #include "explore/SweepGrid.h"
 #include "explore/Tuner.h"
-#include "text/NumberText.h"
 #include "tools/pid-trace/ErrorStream.h"
+#include "tools/pid-trace/PictureCollector.h"
 #include "tools/pid-trace/PointLines.h"
+#include "tools/pid-trace/Signals.h"
 #include "tools/pid-trace/TraceOptions.h"
-#if PID_PICTURES
-#include "pictures/HeatMap.h"
-#include "pictures/TransientPicture.h"
-#include "tools/pid-trace/PictureOutput.h"
-#else
-// A build without pictures refuses --plot while reading the options, so there is never a file.
-class PictureFile;
-#endif
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <unistd.h>
-#include <vector>
 
 namespace {
-
-std::atomic<bool> interrupted = false;
-
-extern "C" void OnInterrupt(int) {
-    interrupted = true;
-}
-
-void CatchInterrupt() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-// A point's output written as it comes, for a single point computed on this thread.
-class DirectOutput final : public PointOutput {
-public:
-    DirectOutput(DescriptorWriter& out, ErrorStream& errors) : out_(out), errors_(errors) {}
-    void Write(int stream, std::string_view text) override {
-        if (stream == kErrorStream) {
-            // A report follows the lines of the run it stopped.
-            failed_ = !out_.Flush() || failed_;
-            errors_.Write(text);
-        } else if (!out_.Write(text)) {
-            failed_ = true;
-        }
-    }
-    bool Stopping() const override { return failed_ || interrupted; }
-    bool Failed() const { return failed_; }
-
-private:
-    DescriptorWriter& out_;
-    ErrorStream& errors_;
-    bool failed_ = false;
-};
 
 int WriteFailure(ErrorStream& errors, int error) {
     errors.Report(std::string("pid-trace: cannot write the output: ") + std::strerror(error));
     return 1;
 }
 
-#if PID_PICTURES
-int WritePicture(PictureFile& file, const QByteArray& bytes, ErrorStream& errors,
-                 const std::string& path) {
-    if (!file.Write(bytes)) {
-        errors.Report("pid-trace: cannot write the picture '" + path +
-                      "': " + std::strerror(errno));
-        return 1;
-    }
-    return 0;
-}
-#endif
+// Standard output in blocks, with a run's error report on standard error after the lines of
+// the run it stopped, as a terminal shows them.
+class TraceSink {
+public:
+    explicit TraceSink(ErrorStream& errors) : out_(STDOUT_FILENO), errors_(errors) {}
 
-int Sweep(const TraceOptions& options, ErrorStream& errors, [[maybe_unused]] PictureFile* picture) {
-    const SweepGrid grid(options.Texts, options.Sweep, options.Separator);
-    const PointRange range = ShardRange(grid.PointCount(), options.ShardIndex, options.ShardCount);
-    DescriptorWriter out(STDOUT_FILENO);
-    if (options.ShardIndex == 1 &&
-        !out.Write(options.Summary ? SummaryHeader(grid.Axes()) : StepHeader())) {
-        return WriteFailure(errors, out.Error());
-    }
-
-#if PID_PICTURES
-    // A picture of one point is its chart; of a grid, a heat map of the points' last runs.
-    std::optional<PictureApplication> pictures;
-    std::optional<TransientPicture> chart;
-    std::vector<double> mapValues;
-    if (picture != nullptr) {
-        pictures.emplace();
-        if (grid.Axes().empty()) {
-            chart.emplace(options.Separator);
-        } else {
-            mapValues.resize(grid.PointCount());
-        }
-    }
-    ChartFeed* const chartFeed = chart ? &chart->Feed() : nullptr;
-    const TuneMetric mapMetric = options.Tune.value_or(TuneMetric::Iae);
-#else
-    ChartFeed* const chartFeed = nullptr;
-#endif
-
-    std::atomic<bool> reported = false;
-    const ReportShown shown = [&errors](std::string_view report) { return errors.Shown(report); };
-    ProgressLine progress(errors, range.End - range.Begin);
-    SweepCallbacks callbacks;
-    callbacks.Produce = [&](std::uint64_t point, PointOutput& pointOut) {
-        InputTexts texts;
-        grid.TextsAt(point, texts);
-        const PointOutcome outcome = WritePoint(options, grid, texts, pointOut, shown, chartFeed);
-        if (outcome.Reported) {
-            reported = true;
-        }
-#if PID_PICTURES
-        if (!mapValues.empty()) {
-            mapValues[point] = MapValue(outcome.Last, mapMetric);
-        }
-#endif
-    };
-    callbacks.Consume = [&](const OutputBlock& block) {
-        if (block.Stream == kErrorStream) {
-            // A report follows the lines of the run it stopped, as in a terminal.
-            const bool written = out.Flush();
-            errors.Write(block.Text);
+    bool Write(int stream, std::string_view text) {
+        if (stream == kErrorStream) {
+            const bool written = out_.Flush();
+            errors_.Write(text);
             return written;
         }
-        return out.Write(block.Text);
-    };
-    if (errors.Terminal() && range.End - range.Begin > 1) {
-        callbacks.Progress = [&](std::uint64_t done) { progress.Update(done); };
+        return out_.Write(text);
+    }
+    // How the sweep ended once everything is written.
+    SweepEnd Finish(SweepEnd end) {
+        if (!out_.Flush()) {
+            end = SweepEnd::SinkFailed;
+        }
+        errors_.WipeProgress();
+        return end;
+    }
+    int ReportFailure() { return WriteFailure(errors_, out_.Error()); }
+    ReportShown Shown() const {
+        return [&errors = errors_](std::string_view report) { return errors.Shown(report); };
     }
 
-    SweepEnd end = RunOrderedSweep(range.Begin, range.End, options.Jobs, callbacks, interrupted);
-    if (!out.Flush()) {
-        end = SweepEnd::SinkFailed;
+private:
+    DescriptorWriter out_;
+    ErrorStream& errors_;
+};
+
+// A point's output written as it comes, for a single point computed on this thread.
+class DirectOutput final : public PointOutput {
+public:
+    explicit DirectOutput(TraceSink& sink) : sink_(sink) {}
+    void Write(int stream, std::string_view text) override {
+        failed_ = !sink_.Write(stream, text) || failed_;
     }
-    errors.WipeProgress();
+    bool Stopping() const override { return failed_ || InterruptRequested(); }
+    SweepEnd End() const {
+        return failed_ ? SweepEnd::SinkFailed
+                       : (InterruptRequested() ? SweepEnd::Interrupted : SweepEnd::Completed);
+    }
+
+private:
+    TraceSink& sink_;
+    bool failed_ = false;
+};
+
+// The exit status the help promises: 1 when the output or the picture could not be written or a
+// run reported an error, 130 when interrupted. The picture is drawn only after complete runs.
+int ExitStatus(SweepEnd end, bool reported, TraceSink& sink, ErrorStream& errors,
+               PictureCollector& pictures) {
     switch (end) {
     case SweepEnd::SinkFailed:
-        return WriteFailure(errors, out.Error());
+        return sink.ReportFailure();
     case SweepEnd::Interrupted:
         errors.Report("pid-trace: interrupted");
         return 130;
     case SweepEnd::Completed:
         break;
     }
-#if PID_PICTURES
-    const QSize size(options.PlotSize.Width, options.PlotSize.Height);
-    if (chart && WritePicture(*picture, chart->Draw(size, picture->Format()), errors,
-                              *options.PlotPath) != 0) {
+    if (!pictures.Finish(errors)) {
         return 1;
     }
-    if (!mapValues.empty() &&
-        WritePicture(
-            *picture,
-            DrawHeatMap(GridHeatMap(options, grid, std::move(mapValues)), size, picture->Format()),
-            errors, *options.PlotPath) != 0) {
-        return 1;
-    }
-#endif
     return reported ? 1 : 0;
 }
 
-int TuneGains(const TraceOptions& options, ErrorStream& errors,
-              [[maybe_unused]] PictureFile* picture) {
-    const SweepGrid grid(options.Texts, options.Sweep, options.Separator);
+int Sweep(const TraceOptions& options, const SweepGrid& grid, ErrorStream& errors,
+          PictureCollector& pictures) {
+    const PointRange range = ShardRange(grid.PointCount(), options.ShardIndex, options.ShardCount);
+    TraceSink sink(errors);
+    if (options.ShardIndex == 1 &&
+        !sink.Write(kOutputStream, options.Summary ? SummaryHeader(grid.Axes()) : StepHeader())) {
+        return sink.ReportFailure();
+    }
+    std::atomic<bool> reported = false;
+    const ReportShown shown = sink.Shown();
+    SweepCallbacks callbacks;
+    callbacks.Produce = [&](std::uint64_t point, PointOutput& pointOut) {
+        InputTexts texts;
+        grid.TextsAt(point, texts);
+        const PointOutcome outcome =
+            WritePoint(options, grid, texts, pointOut, shown, pictures.Chart());
+        if (outcome.Reported) {
+            reported = true;
+        }
+        pictures.See(point, outcome.Last);
+    };
+    callbacks.Consume = [&](const OutputBlock& block) {
+        return sink.Write(block.Stream, block.Text);
+    };
+    ProgressLine progress(errors, range.End - range.Begin);
+    if (errors.ShowsProgress() && range.End - range.Begin > 1) {
+        callbacks.Progress = [&](std::uint64_t done) { progress.Update(done); };
+    }
+    const SweepEnd end =
+        RunOrderedSweep(range.Begin, range.End, options.Jobs, callbacks, InterruptRequested());
+    return ExitStatus(sink.Finish(end), reported, sink, errors, pictures);
+}
+
+std::string SearchEffort(const TuneResult& tuned, std::uint64_t runs) {
+    return "pid-trace: the search took " +
+           std::to_string((tuned.GridPoints + tuned.SearchPoints) * runs) + " runs (" +
+           std::to_string(tuned.GridPoints) + " grid points, " +
+           std::to_string(tuned.SearchPoints) + " points of the optimiser, " +
+           std::to_string(runs) + " per point)";
+}
+
+int TuneGains(const TraceOptions& options, const SweepGrid& grid, ErrorStream& errors,
+              PictureCollector& pictures) {
     const TuneSettings settings{*options.Tune, options.Seed,      options.Jobs,
                                 options.Runs,  options.Separator, options.SettleFraction};
-#if PID_PICTURES
-    std::vector<double> mapValues(picture != nullptr ? grid.PointCount() : 0);
-    const auto seen = [&](std::uint64_t point, const RunMetrics& last) {
-        if (!mapValues.empty()) {
-            mapValues[point] = MapValue(last, settings.Metric);
-        }
-    };
-#else
-    const auto seen = [](std::uint64_t, const RunMetrics&) {};
-#endif
-    const TuneResult tuned = Tune(grid, settings, interrupted, seen);
+    const TuneResult tuned =
+        Tune(grid, settings, InterruptRequested(),
+             [&](std::uint64_t point, const RunMetrics& last) { pictures.See(point, last); });
+    TraceSink sink(errors);
     if (tuned.Interrupted) {
-        errors.Report("pid-trace: interrupted");
-        return 130;
+        return ExitStatus(SweepEnd::Interrupted, false, sink, errors, pictures);
     }
-    errors.Report("pid-trace: the search took " +
-                  std::to_string((tuned.GridPoints + tuned.SearchPoints) * options.Runs) +
-                  " runs (" + std::to_string(tuned.GridPoints) + " grid points, " +
-                  std::to_string(tuned.SearchPoints) + " points of the optimiser, " +
-                  std::to_string(options.Runs) + " per point)");
+    errors.Report(SearchEffort(tuned, options.Runs));
 
     // The best point, printed as a sweep prints a point.
-    DescriptorWriter out(STDOUT_FILENO);
-    if (!out.Write(SummaryHeader(grid.Axes()))) {
-        return WriteFailure(errors, out.Error());
+    if (!sink.Write(kOutputStream, SummaryHeader(grid.Axes()))) {
+        return sink.ReportFailure();
     }
-    DirectOutput lines(out, errors);
-    const ReportShown shown = [&errors](std::string_view report) { return errors.Shown(report); };
-    const PointOutcome outcome = WritePoint(options, grid, tuned.Texts, lines, shown);
-    if (lines.Failed() || !out.Flush()) {
-        return WriteFailure(errors, out.Error());
-    }
-#if PID_PICTURES
-    if (picture != nullptr) {
-        // The map marks the tuned point, which may lie between the grid's points.
-        const PictureApplication pictures;
-        HeatMap map = GridHeatMap(options, grid, std::move(mapValues));
-        const auto valueOf = [&](const SweepAxis& axis) {
-            return ParseNumber(tuned.Texts[Slot(axis.Input)], options.Separator).RoundToDouble();
-        };
-        RingPoint(map, valueOf(grid.Axes()[0]), valueOf(grid.Axes()[1]),
-                  MapValue(outcome.Last, settings.Metric));
-        const QSize size(options.PlotSize.Width, options.PlotSize.Height);
-        if (WritePicture(*picture, DrawHeatMap(map, size, picture->Format()), errors,
-                         *options.PlotPath) != 0) {
-            return 1;
-        }
-    }
-#endif
-    return outcome.Reported ? 1 : 0;
+    DirectOutput lines(sink);
+    const PointOutcome outcome = WritePoint(options, grid, tuned.Texts, lines, sink.Shown());
+    pictures.MarkTuned(tuned.Texts, outcome.Last);
+    return ExitStatus(sink.Finish(lines.End()), outcome.Reported, sink, errors, pictures);
 }
 
 // Output written to a closed standard output would land in whatever file is opened next; a
@@ -242,6 +172,17 @@ bool StandardStreamsOpen(ErrorStream& errors) {
     return true;
 }
 
+// Help, version or a usage error: what to print, and the exit status.
+int EndWithoutRuns(const ParsedCommandLine& command, ErrorStream& errors) {
+    if (!command.UsageProblem.empty()) {
+        errors.Report("pid-trace: " + command.UsageProblem);
+        errors.Write(ShortUsage());
+    } else if (!std::cout.flush()) {
+        return WriteFailure(errors, errno);
+    }
+    return command.ExitStatus;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -251,31 +192,19 @@ int main(int argc, char** argv) {
     }
     const ParsedCommandLine command = ParseCommandLine(argc, argv);
     if (!command.Options) {
-        if (!command.UsageProblem.empty()) {
-            errors.Report("pid-trace: " + command.UsageProblem);
-            errors.Write(ShortUsage());
-        } else if (!std::cout.flush()) {
-            return WriteFailure(errors, errno);
-        }
-        return command.ExitStatus;
+        return EndWithoutRuns(command, errors);
     }
     const TraceOptions& options = *command.Options;
-#if PID_PICTURES
-    std::unique_ptr<PictureFile> picture;
-    if (options.PlotPath) {
-        std::string problem;
-        picture = PictureFile::Open(*options.PlotPath, problem);
-        if (!picture) {
-            errors.Report("pid-trace: " + problem);
-            errors.Write(ShortUsage());
-            return 2;
-        }
+    CatchSignals();
+    const SweepGrid grid(options.Texts, options.Sweep, options.Separator);
+    std::string problem;
+    const std::unique_ptr<PictureCollector> pictures =
+        PictureCollector::Open(options, grid, problem);
+    if (!pictures) {
+        errors.Report("pid-trace: " + problem);
+        errors.Write(ShortUsage());
+        return 2;
     }
-    PictureFile* const pictureFile = picture.get();
-#else
-    PictureFile* const pictureFile = nullptr;
-#endif
-    CatchInterrupt();
-    return options.Tune ? TuneGains(options, errors, pictureFile)
-                        : Sweep(options, errors, pictureFile);
+    return options.Tune ? TuneGains(options, grid, errors, *pictures)
+                        : Sweep(options, grid, errors, *pictures);
 }

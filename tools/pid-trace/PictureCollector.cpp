@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "tools/pid-trace/PictureCollector.h"
+
+#include "pictures/HeatMap.h"
+#include "pictures/TransientPicture.h"
+#include "text/NumberText.h"
+#include "tools/pid-trace/PictureOutput.h"
+#include "tools/pid-trace/Signals.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+// A picture of one point is its chart; of a grid, a heat map of the points' last runs.
+struct PictureCollector::Drawing {
+    Drawing(const TraceOptions& options, const SweepGrid& grid, std::unique_ptr<PictureFile> file)
+        : Options(options), Grid(grid), File(std::move(file)) {
+        if (grid.Axes().empty()) {
+            Transient.emplace(options.Separator);
+        } else {
+            MapValues.resize(grid.PointCount());
+        }
+    }
+
+    QByteArray Draw() {
+        const QSize size(Options.PlotSize.Width, Options.PlotSize.Height);
+        if (Transient) {
+            return Transient->Draw(size, File->Format());
+        }
+        HeatMap map = GridHeatMap(Options, Grid, std::move(MapValues));
+        if (Tuned) {
+            // The tuned point may lie between the grid's points.
+            RingPoint(map, Tuned->Across, Tuned->Up, Tuned->Value);
+        }
+        return DrawHeatMap(map, size, File->Format());
+    }
+
+    struct TunedMark {
+        double Across;
+        double Up;
+        double Value;
+    };
+
+    const TraceOptions& Options;
+    const SweepGrid& Grid;
+    std::unique_ptr<PictureFile> File;
+    PictureApplication Application;
+    std::optional<TransientPicture> Transient;
+    std::vector<double> MapValues;
+    std::optional<TunedMark> Tuned;
+};
+
+std::unique_ptr<PictureCollector>
+PictureCollector::Open(const TraceOptions& options, const SweepGrid& grid, std::string& problem) {
+    if (!options.PlotPath) {
+        return std::unique_ptr<PictureCollector>(new PictureCollector(nullptr));
+    }
+    std::unique_ptr<PictureFile> file = PictureFile::Open(*options.PlotPath, problem);
+    if (!file) {
+        return nullptr;
+    }
+    return std::unique_ptr<PictureCollector>(
+        new PictureCollector(std::make_unique<Drawing>(options, grid, std::move(file))));
+}
+
+PictureCollector::PictureCollector(std::unique_ptr<Drawing> drawing)
+    : drawing_(std::move(drawing)) {}
+
+PictureCollector::~PictureCollector() = default;
+
+ChartFeed* PictureCollector::Chart() {
+    return drawing_ && drawing_->Transient ? &drawing_->Transient->Feed() : nullptr;
+}
+
+void PictureCollector::See(std::uint64_t point, const RunMetrics& last) {
+    if (drawing_ && !drawing_->MapValues.empty()) {
+        drawing_->MapValues[point] =
+            MapValue(last, drawing_->Options.Tune.value_or(TuneMetric::Iae));
+    }
+}
+
+void PictureCollector::MarkTuned(const InputTexts& texts, const RunMetrics& last) {
+    if (!drawing_ || drawing_->MapValues.empty()) {
+        return;
+    }
+    const auto valueOf = [&](const SweepAxis& axis) {
+        return ParseNumber(texts[Slot(axis.Input)], drawing_->Options.Separator).RoundToDouble();
+    };
+    const std::vector<SweepAxis>& axes = drawing_->Grid.Axes();
+    drawing_->Tuned = {valueOf(axes[0]), valueOf(axes[1]),
+                       MapValue(last, drawing_->Options.Tune.value_or(TuneMetric::Iae))};
+}
+
+bool PictureCollector::Finish(ErrorStream& errors) {
+    if (!drawing_) {
+        return true;
+    }
+    const EndAtInterrupt atOnce;
+    if (!drawing_->File->Write(drawing_->Draw())) {
+        errors.Report("pid-trace: cannot write the picture '" + drawing_->File->Path() +
+                      "': " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
