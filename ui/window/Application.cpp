@@ -5,6 +5,7 @@
 #include "ui/ReportText.h"
 #include "ui/chart/WindowLook.h"
 #include "ui/window/ReportBox.h"
+#include "ui/window/WindowAccessibility.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEvent>
@@ -55,6 +56,7 @@ Application::Application(int& argc, char** argv)
       stackBase_(StackPosition(__builtin_frame_address(0))), nestingStackBudget_(StackLimit() / 2),
       reporter_(ShowErrorBox) {
     InstallFontStandIns();
+    InstallWindowAccessibility();
     setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     setPalette(WindowPalette());
     QFont font(QStringLiteral("MS Sans Serif"));

@@ -6,10 +6,9 @@
 #include "ui/chart/TransientChart.h"
 #include "ui/window/Application.h"
 #include "ui/window/Delay.h"
-#include "ui/window/PID_regulator.h"
+#include "ui/window/LiveDisplay.h"
 #include "ui/window/TEdit.h"
-
-#include <QLabel>
+#include "ui/window/WindowAccessibility.h"
 
 #include <string_view>
 
@@ -29,26 +28,32 @@ ExtendedFloat ParseFieldText(const TEdit& edit) {
 }
 
 ExtendedFloat WindowHost::ReadField(RegulatorField field) {
-    return ParseFieldText(*form_.FieldEdit(field));
+    return ParseFieldText(*fields_[static_cast<std::size_t>(field)]);
 }
 
 void WindowHost::ShowError(double error) {
-    form_.Label9->setText(DisplayText(error));
+    error_.Show(error, DisplayText(error));
 }
 
 void WindowHost::ShowOutput(double output) {
-    form_.Label7->setText(DisplayText(output));
+    output_.Show(output, DisplayText(output));
 }
 
 void WindowHost::ClearSeries(SeriesIndex series) {
-    form_.Chart1->Series(static_cast<int>(series)).Clear();
+    chart_.Series(static_cast<int>(series)).Clear();
 }
 
 void WindowHost::ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
-    ::ShowTrace(*form_.Chart1, static_cast<int>(series), buffer);
+    ::ShowTrace(chart_, static_cast<int>(series), buffer);
 }
 
 void WindowHost::Delay(int milliseconds) {
     // The window's wait is the free Delay, which this member's name hides.
     ::Delay(milliseconds);
+}
+
+void WindowHost::Announce() {
+    output_.Announce();
+    error_.Announce();
+    chart_.setAccessibleDescription(ChartDescription(chart_));
 }

@@ -65,7 +65,7 @@ private slots:
         } rows[] = {
             {"Chart1", "TChart", window, {208, 20, 769, 465}, {}},
             {"GroupBox1", "QGroupBox", window, {16, 16, 177, 425}, "  Параметры регулятора  "},
-            {"Button1", "QPushButton", window, {48, 456, 121, 25}, "Запуск регулятора"},
+            {"Button1", "TButton", window, {48, 456, 121, 25}, "Запуск регулятора"},
             {"RichEdit1", "TRichEdit", window, {8, 496, 969, 49}, "RichEdit1"},
             {"Label4", "QLabel", box, {16, 24, 55, 13}, "К пропорц."},
             {"Edit1", "TEdit", box, {24, 40, 129, 21}, "1"},
@@ -82,9 +82,9 @@ private slots:
             {"Label2", "QLabel", box, {16, 312, 90, 13}, "Выход начальный"},
             {"Edit5", "TEdit", box, {24, 336, 129, 21}, "10,0"},
             {"Label3", "QLabel", box, {16, 368, 81, 13}, "Выход текущий:"},
-            {"Label7", "QLabel", box, {112, 368, 33, 13}, "0,0"},
+            {"Label7", "LiveDisplay", box, {112, 368, 33, 13}, "0,0"},
             {"Label8", "QLabel", box, {16, 384, 89, 13}, "Ошибка текущая:"},
-            {"Label9", "QLabel", box, {112, 384, 33, 13}, "0,0"},
+            {"Label9", "LiveDisplay", box, {112, 384, 33, 13}, "0,0"},
         };
         for (const auto& row : rows) {
             QTest::newRow(row.Name)
@@ -109,8 +109,7 @@ private slots:
         } else {
             QCOMPARE(control->parentWidget()->objectName(), parentName);
         }
-        const bool caption = kind == QLatin1String("QLabel") && name != QLatin1String("Label7") &&
-                             name != QLatin1String("Label9");
+        const bool caption = kind == QLatin1String("QLabel");
         if (caption) {
             // Captions grow to their text when the stand-in font is wider than MS Sans Serif.
             QCOMPARE(control->pos(), place.topLeft());
