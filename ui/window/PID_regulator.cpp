@@ -237,14 +237,11 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
     // The description has no caption on screen; screen readers still say what it is.
     RichEdit1->setAccessibleName(QStringLiteral("Описание"));
 
-    QWidget::setTabOrder(Edit1, Edit2);
-    QWidget::setTabOrder(Edit2, Edit3);
-    QWidget::setTabOrder(Edit3, Edit4);
-    QWidget::setTabOrder(Edit4, Edit5);
-    QWidget::setTabOrder(Edit5, Edit6);
-    QWidget::setTabOrder(Edit6, Edit7);
-    QWidget::setTabOrder(Edit7, Button1);
-    QWidget::setTabOrder(Button1, RichEdit1);
+    QWidget* const tabOrder[] = {Edit1, Edit2, Edit3,   Edit4,    Edit5,
+                                 Edit6, Edit7, Button1, RichEdit1};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
 
     setWidget(client);
     placeOnScreen();
