@@ -34,107 +34,60 @@ namespace {
 const QColor clYellow(0xFF, 0xFF, 0x00);
 const QColor clGreen(0x00, 0x80, 0x00);
 
-// A parameter field and the caption above or beside it, which names the field for screen
-// readers too. Places are in the group box.
-struct FieldControls {
-    QLabel* TForm1::*Caption;
-    const char* CaptionName;
-    const char* CaptionText;
-    QRect CaptionPlace;
-    TEdit* TForm1::*Edit;
-    const char* EditName;
+// A caption: a label that names the control beside or below it. Places are in the group box.
+struct CaptionControl {
+    QLabel* TForm1::*Member;
+    const char* Name;
+    const char* Text;
+    QRect Place;
+};
+
+// A parameter field's edit and the field it holds.
+struct EditControl {
+    TEdit* TForm1::*Member;
+    const char* Name;
     RegulatorField Field;
-    QRect EditPlace;
+    QRect Place;
 };
 
-const FieldControls kFieldControls[] = {
-    {&TForm1::Label4,
-     "Label4",
-     "К пропорц.",
-     {16, 24, 55, 13},
-     &TForm1::Edit1,
-     "Edit1",
-     RegulatorField::Kp,
-     {24, 40, 129, 21}},
-    {&TForm1::Label5,
-     "Label5",
-     "К интегр.",
-     {16, 80, 47, 13},
-     &TForm1::Edit2,
-     "Edit2",
-     RegulatorField::Ki,
-     {24, 96, 129, 21}},
-    {&TForm1::Label10,
-     "Label10",
-     "Error_max:",
-     {40, 132, 50, 13},
-     &TForm1::Edit6,
-     "Edit6",
-     RegulatorField::ErrorMax,
-     {96, 128, 57, 21}},
-    {&TForm1::Label11,
-     "Label11",
-     "Error_min:",
-     {44, 162, 47, 13},
-     &TForm1::Edit7,
-     "Edit7",
-     RegulatorField::ErrorMin,
-     {96, 160, 57, 21}},
-    {&TForm1::Label6,
-     "Label6",
-     "К диферен.",
-     {16, 184, 57, 13},
-     &TForm1::Edit3,
-     "Edit3",
-     RegulatorField::Kd,
-     {24, 208, 129, 21}},
-    {&TForm1::Label1,
-     "Label1",
-     "Входное воздействие",
-     {16, 248, 110, 13},
-     &TForm1::Edit4,
-     "Edit4",
-     RegulatorField::Setpoint,
-     {24, 272, 129, 21}},
-    {&TForm1::Label2,
-     "Label2",
-     "Выход начальный",
-     {16, 312, 90, 13},
-     &TForm1::Edit5,
-     "Edit5",
-     RegulatorField::OutputBound,
-     {24, 336, 129, 21}},
-};
-
-// A live display and its caption on the left.
-struct DisplayControls {
-    QLabel* TForm1::*Caption;
-    const char* CaptionName;
-    const char* CaptionText;
-    QRect CaptionPlace;
-    LiveDisplay* TForm1::*Display;
-    const char* DisplayName;
-    QRect DisplayPlace;
+// A live display, in the colour of its curve.
+struct DisplayControl {
+    LiveDisplay* TForm1::*Member;
+    const char* Name;
+    QRect Place;
     const QColor* Colour;
 };
 
-const DisplayControls kDisplayControls[] = {
-    {&TForm1::Label3,
-     "Label3",
-     "Выход текущий:",
-     {16, 368, 81, 13},
-     &TForm1::Label7,
-     "Label7",
-     {112, 368, 33, 13},
-     &clYellow},
-    {&TForm1::Label8,
-     "Label8",
-     "Ошибка текущая:",
-     {16, 384, 89, 13},
-     &TForm1::Label9,
-     "Label9",
-     {112, 384, 33, 13},
-     &clGreen},
+// Each parameter field with its caption, which names it for screen readers too.
+const struct {
+    CaptionControl Caption;
+    EditControl Edit;
+} kFieldControls[] = {
+    {{&TForm1::Label4, "Label4", "К пропорц.", {16, 24, 55, 13}},
+     {&TForm1::Edit1, "Edit1", RegulatorField::Kp, {24, 40, 129, 21}}},
+    {{&TForm1::Label5, "Label5", "К интегр.", {16, 80, 47, 13}},
+     {&TForm1::Edit2, "Edit2", RegulatorField::Ki, {24, 96, 129, 21}}},
+    {{&TForm1::Label10, "Label10", "Error_max:", {40, 132, 50, 13}},
+     {&TForm1::Edit6, "Edit6", RegulatorField::ErrorMax, {96, 128, 57, 21}}},
+    {{&TForm1::Label11, "Label11", "Error_min:", {44, 162, 47, 13}},
+     {&TForm1::Edit7, "Edit7", RegulatorField::ErrorMin, {96, 160, 57, 21}}},
+    {{&TForm1::Label6, "Label6", "К диферен.", {16, 184, 57, 13}},
+     {&TForm1::Edit3, "Edit3", RegulatorField::Kd, {24, 208, 129, 21}}},
+    {{&TForm1::Label1, "Label1", "Входное воздействие", {16, 248, 110, 13}},
+     {&TForm1::Edit4, "Edit4", RegulatorField::Setpoint, {24, 272, 129, 21}}},
+    {{&TForm1::Label2, "Label2", "Выход начальный", {16, 312, 90, 13}},
+     {&TForm1::Edit5, "Edit5", RegulatorField::OutputBound, {24, 336, 129, 21}}},
+};
+
+// Each live display with its caption on the left.
+const struct {
+    CaptionControl Caption;
+    DisplayControl Display;
+} kDisplayControls[] = {
+    {{&TForm1::Label3, "Label3", "Выход текущий:", {16, 368, 81, 13}},
+     {&TForm1::Label7, "Label7", {112, 368, 33, 13}, &clYellow}},
+    {{&TForm1::Label8, "Label8", "Ошибка текущая:", {16, 384, 89, 13}},
+     {&TForm1::Label9, "Label9", {112, 384, 33, 13}, &clGreen}},
 };
 
 void PlaceLabel(QLabel* label, const char* name, const QRect& place) {
@@ -146,23 +99,25 @@ void PlaceLabel(QLabel* label, const char* name, const QRect& place) {
 
 // A caption sizes itself to its text: the layout's widths fit MS Sans Serif, the stand-in font may
 // be a few pixels wider, and a caption is never cut off.
-QLabel* MakeCaption(QWidget* parent, const char* name, const char* caption, const QRect& place) {
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    PlaceLabel(label, name, place);
-    label->resize(std::max(place.width(), label->sizeHint().width()), place.height());
+QLabel* MakeCaption(QWidget* parent, const CaptionControl& caption) {
+    auto* label = new QLabel(QString::fromUtf8(caption.Text), parent);
+    PlaceLabel(label, caption.Name, caption.Place);
+    label->resize(std::max(caption.Place.width(), label->sizeHint().width()),
+                  caption.Place.height());
     return label;
 }
 
 // A live display: bold, in the colour of its curve, fixed in size, so a long number is cut off.
-LiveDisplay* MakeDisplay(QWidget* parent, const DisplayControls& controls) {
-    auto* label =
-        new LiveDisplay(QString::fromUtf8(controls.CaptionText), QStringLiteral("0,0"), parent);
-    PlaceLabel(label, controls.DisplayName, controls.DisplayPlace);
+// Screen readers hear it by its caption.
+LiveDisplay* MakeDisplay(QWidget* parent, const CaptionControl& caption,
+                         const DisplayControl& display) {
+    auto* label = new LiveDisplay(QString::fromUtf8(caption.Text), QStringLiteral("0,0"), parent);
+    PlaceLabel(label, display.Name, display.Place);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, *controls.Colour);
+    palette.setColor(QPalette::WindowText, *display.Colour);
     label->setPalette(palette);
     label->setFixedSize(33, 13);
     label->setWordWrap(false);
@@ -170,12 +125,12 @@ LiveDisplay* MakeDisplay(QWidget* parent, const DisplayControls& controls) {
 }
 
 // A parameter field, starting with the same text that pid-trace takes as the field's default.
-TEdit* MakeFieldEdit(QWidget* parent, const FieldControls& controls) {
-    const std::string_view text = FieldTextOf(controls.Field).DefaultText;
+TEdit* MakeFieldEdit(QWidget* parent, const EditControl& control) {
+    const std::string_view text = FieldTextOf(control.Field).DefaultText;
     auto* edit =
         new TEdit(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), parent);
-    edit->setObjectName(QString::fromLatin1(controls.EditName));
-    edit->setGeometry(controls.EditPlace);
+    edit->setObjectName(QString::fromLatin1(control.Name));
+    edit->setGeometry(control.Place);
     return edit;
 }
 
@@ -263,20 +218,18 @@ void TForm1::makeParameters(QWidget* client) {
     GroupBox1 = new QGroupBox(QStringLiteral("  Параметры регулятора  "), client);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(16, 16, 177, 425);
-    for (const FieldControls& controls : kFieldControls) {
-        QLabel* caption = MakeCaption(GroupBox1, controls.CaptionName, controls.CaptionText,
-                                      controls.CaptionPlace);
-        TEdit* edit = MakeFieldEdit(GroupBox1, controls);
+    for (const auto& [caption, control] : kFieldControls) {
+        QLabel* label = MakeCaption(GroupBox1, caption);
+        TEdit* edit = MakeFieldEdit(GroupBox1, control);
         // The caption names its field; the toolkit would otherwise name it by the group box.
-        caption->setBuddy(edit);
-        this->*controls.Caption = caption;
-        this->*controls.Edit = edit;
-        fieldEdits_[static_cast<std::size_t>(controls.Field)] = edit;
+        label->setBuddy(edit);
+        this->*caption.Member = label;
+        this->*control.Member = edit;
+        fieldEdits_[static_cast<std::size_t>(control.Field)] = edit;
     }
-    for (const DisplayControls& controls : kDisplayControls) {
-        this->*controls.Caption = MakeCaption(GroupBox1, controls.CaptionName, controls.CaptionText,
-                                              controls.CaptionPlace);
-        this->*controls.Display = MakeDisplay(GroupBox1, controls);
+    for (const auto& [caption, display] : kDisplayControls) {
+        this->*caption.Member = MakeCaption(GroupBox1, caption);
+        this->*display.Member = MakeDisplay(GroupBox1, caption, display);
     }
 }
 
