@@ -15,7 +15,7 @@ import subprocess
 import sys
 import tempfile
 
-from x11 import TimeoutError_, _stop_group
+from x11 import TimeoutError_, stop_group
 
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_probe.py")
 
@@ -83,7 +83,7 @@ class AccessibilityBus:
             probe.communicate()
         if self.process.stdin:
             self.process.stdin.close()
-        _stop_group(self.process)
+        stop_group(self.process)
         self.process.stdout.close()
         shutil.rmtree(self.runtime, ignore_errors=True)
 

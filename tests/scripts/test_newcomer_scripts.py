@@ -52,7 +52,8 @@ class NewcomerScripts(unittest.TestCase):
     def run_script(self, *argv):
         command = [os.path.join(self.tree, "scripts", argv[0]), *argv[1:]]
         if os.geteuid() == 0:
-            command = [shutil.which("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups", *command]
+            command = [shutil.which("setpriv"), "--reuid=nobody", "--regid=nogroup",
+                       "--clear-groups", *command]
         env = {"PATH": self.bin, "HOME": self.tree, "LANG": "C.UTF-8"}
         return subprocess.run(command, env=env, capture_output=True, text=True, timeout=60)
 
