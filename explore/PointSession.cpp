@@ -3,6 +3,7 @@
 
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
+#include "simulation/RegulatorSteps.h"
 #include "ui/NumberText.h"
 
 #include <utility>
@@ -13,11 +14,11 @@ namespace {
 constexpr const char* kDisplayStartText = "0,0";
 
 // Hands every completed step to the metrics and to the caller's observer.
-class BothObservers final : public StepObserver {
+class BothObservers {
 public:
     BothObservers(MetricsObserver& metrics, StepObserver* steps)
         : metrics_(metrics), steps_(steps) {}
-    void StepCompleted(const StepRecord& record) override {
+    void StepCompleted(const StepRecord& record) {
         metrics_.StepCompleted(record);
         if (steps_ != nullptr) {
             steps_->StepCompleted(record);
@@ -51,18 +52,6 @@ ExtendedFloat PointSession::ReadField(RegulatorField field) {
     return *value;
 }
 
-void PointSession::ClearSeries(SeriesIndex series) {
-    if (chart_ != nullptr) {
-        chart_->ClearSeries(series);
-    }
-}
-
-void PointSession::ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
-    if (chart_ != nullptr) {
-        chart_->ShowTrace(series, buffer);
-    }
-}
-
 double PointSession::storedOrZero(RegulatorField field) {
     try {
         return StoreDouble(ReadField(field));
@@ -80,7 +69,7 @@ RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
     chart_ = chart;
     RunReport report;
     try {
-        RunRegulator(state_, *this, &observers);
+        RunRegulatorSteps(state_, *this, observers);
     } catch (const Exception& error) {
         report.Error = error.Message();
     }

@@ -29,7 +29,7 @@ public:
 
 // The window from a fresh start-up with the given texts in its fields, with no display and no
 // wait: each Press is one press of the start button. Each field text is parsed once.
-class PointSession final : private RegulatorHost {
+class PointSession final {
 public:
     PointSession(InputTexts texts, char32_t separator, double settleFraction);
 
@@ -42,12 +42,24 @@ public:
     const SimulationState& State() const { return state_; }
 
 private:
-    ExtendedFloat ReadField(RegulatorField field) override;
-    void ShowError(double) override {}
-    void ShowOutput(double) override {}
-    void ClearSeries(SeriesIndex series) override;
-    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override;
-    void Delay(int) override {}
+    // The run sees the session as its host, known at compile time.
+    template <class Host, class Observer>
+    friend void RunRegulatorSteps(SimulationState& state, Host& host, Observer& observer);
+    template <class Host> friend RegulatorParameters ReadRegulatorParameters(Host& host);
+    ExtendedFloat ReadField(RegulatorField field);
+    void ShowError(double) {}
+    void ShowOutput(double) {}
+    void ClearSeries(SeriesIndex series) {
+        if (chart_ != nullptr) {
+            chart_->ClearSeries(series);
+        }
+    }
+    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
+        if (chart_ != nullptr) {
+            chart_->ShowTrace(series, buffer);
+        }
+    }
+    void Delay(int) {}
 
     // The stored value of a field for the metrics; 0 when it cannot be read, in which case the
     // run stops before its first step anyway.

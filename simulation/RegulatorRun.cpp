@@ -3,6 +3,7 @@
 
 #include "simulation/ExtendedFloat.h"
 #include "simulation/ReducedSine.h"
+#include "simulation/RegulatorSteps.h"
 
 #include <bit>
 #include <cstdint>
@@ -20,18 +21,6 @@ const X kEightUnitsInTheLastPlace(0x1p-60);
 
 double StoredOutputOfSine(X sine) {
     return StoreDouble(X(10) * sine);
-}
-
-RegulatorParameters ReadParameters(RegulatorHost& host) {
-    RegulatorParameters p;
-    p.ErrorMax = StoreDouble(host.ReadField(RegulatorField::ErrorMax));
-    p.ErrorMin = StoreDouble(host.ReadField(RegulatorField::ErrorMin));
-    p.Kp = StoreDouble(host.ReadField(RegulatorField::Kp));
-    p.Ki = StoreDouble(host.ReadField(RegulatorField::Ki));
-    p.Kd = StoreDouble(host.ReadField(RegulatorField::Kd));
-    p.Setpoint = StoreDouble(host.ReadField(RegulatorField::Setpoint));
-    p.OutputBound = StoreDouble(host.ReadField(RegulatorField::OutputBound));
-    return p;
 }
 
 // The stored output when every sine within the margin of `sine` gives the same one.
@@ -88,57 +77,25 @@ double ProcessModel(int step, double regulatorOutput) {
     return ProcessOutputAt((X(step) - X(regulatorOutput)) / X(40));
 }
 
+namespace {
+
+// A caller's observer, if any.
+class OptionalObserver {
+public:
+    explicit OptionalObserver(StepObserver* observer) : observer_(observer) {}
+    void StepCompleted(const StepRecord& record) {
+        if (observer_ != nullptr) {
+            observer_->StepCompleted(record);
+        }
+    }
+
+private:
+    StepObserver* observer_;
+};
+
+} // namespace
+
 void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* observer) {
-    for (SeriesIndex series :
-         {SeriesIndex::PreviousPid, SeriesIndex::Pid, SeriesIndex::Error, SeriesIndex::Output}) {
-        host.ClearSeries(series);
-    }
-    host.ShowTrace(SeriesIndex::PreviousPid, state.PidTrace);
-
-    const double timeStep = 0.1;
-    const RegulatorParameters p = ReadParameters(host);
-    double errorSum = 0.0;
-    double prevError = 0.0;
-
-    for (int k = 0; k < state.StepCount; ++k) {
-        const int i = k + 1;
-        const double e = StoreDouble(X(p.Setpoint) - X(state.ProcessOutput));
-        host.ShowError(e);
-        state.ErrorTrace[k] = e;
-        host.ShowTrace(SeriesIndex::Error, state.ErrorTrace);
-
-        // The band is open: an error on either edge empties the sum.
-        if (e <= p.ErrorMin || e >= p.ErrorMax) {
-            errorSum = 0.0;
-        } else {
-            errorSum = StoreDouble(X(errorSum) + X(e));
-        }
-
-        const double unbounded =
-            StoreDouble((X(p.Kp) * X(e) + (X(p.Ki) * X(errorSum)) * X(timeStep)) +
-                        ((X(e) - X(prevError)) * X(p.Kd)) / X(timeStep));
-        // Two separate tests; the upper one comes last and wins for a negative bound.
-        double u = unbounded;
-        if (u < -p.OutputBound) {
-            u = -p.OutputBound;
-        }
-        if (u > p.OutputBound) {
-            u = p.OutputBound;
-        }
-        state.PidTrace[k] = u;
-
-        const double output = ProcessModel(i, u);
-        state.ProcessOutput = output;
-        state.OutputTrace[k] = output;
-        host.ShowOutput(output);
-        prevError = e;
-
-        host.Delay(1);
-        host.ShowTrace(SeriesIndex::Pid, state.PidTrace);
-        host.ShowTrace(SeriesIndex::Output, state.OutputTrace);
-        if (observer != nullptr) {
-            observer->StepCompleted({i, e, errorSum, unbounded, u, output});
-        }
-    }
-    host.ShowTrace(SeriesIndex::Pid, state.PidTrace);
+    OptionalObserver steps(observer);
+    RunRegulatorSteps(state, host, steps);
 }
