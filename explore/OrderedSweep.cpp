@@ -234,8 +234,15 @@ void Sweep::Work() {
         }
         Output output(*this, first);
         try {
-            for (std::uint64_t point = first; point < last && !stopping(); ++point) {
-                callbacks_.Produce(point, output);
+            for (std::uint64_t point = first; point < last && !stopping();) {
+                if (callbacks_.ProduceSeveral) {
+                    const std::uint64_t next = std::min(last, point + kPointsTogether);
+                    callbacks_.ProduceSeveral(point, next, output);
+                    point = next;
+                } else {
+                    callbacks_.Produce(point, output);
+                    ++point;
+                }
             }
         } catch (...) {
             std::lock_guard lock(mutex_);

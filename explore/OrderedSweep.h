@@ -24,9 +24,15 @@ public:
     virtual bool Stopping() const = 0;
 };
 
+// The most points ProduceSeveral is given at once.
+inline constexpr std::uint64_t kPointsTogether = 4;
+
 struct SweepCallbacks {
     // Computes one point; called from several threads at once.
     std::function<void(std::uint64_t point, PointOutput& out)> Produce;
+    // When set, used instead of Produce: computes the points [first, last), at most
+    // kPointsTogether of them, and writes their output in point order.
+    std::function<void(std::uint64_t first, std::uint64_t last, PointOutput& out)> ProduceSeveral;
     // Takes the blocks in point order, one call at a time; false stops the sweep (a failed write).
     std::function<bool(const OutputBlock& block)> Consume;
     // Points whose output is complete, counted from the start; one call at a time.

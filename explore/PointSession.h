@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 // One press of the start button, as a tool reports it.
@@ -39,27 +40,23 @@ public:
     // Runs once; `steps` sees every completed step, `chart` the run's chart operations.
     RunReport Press(StepObserver* steps = nullptr, ChartFeed* chart = nullptr);
 
+    // Presses the start button of up to kMostTogether sessions once each, their steps taken in
+    // turn, and gives each report as Press would (without steps or chart).
+    static constexpr std::size_t kMostTogether = 4;
+    static void PressTogether(std::span<PointSession* const> sessions,
+                              std::span<RunReport> reports);
+
     const SimulationState& State() const { return state_; }
 
 private:
-    // The run sees the session as its host, known at compile time.
-    template <class Host, class Observer>
-    friend void RunRegulatorSteps(SimulationState& state, Host& host, Observer& observer);
-    template <class Host> friend RegulatorParameters ReadRegulatorParameters(Host& host);
+    // The session as its runs see it: a host known at compile time.
+    friend class SessionHost;
     ExtendedFloat ReadField(RegulatorField field);
-    void ShowError(double) {}
-    void ShowOutput(double) {}
-    void ClearSeries(SeriesIndex series) {
-        if (chart_ != nullptr) {
-            chart_->ClearSeries(series);
-        }
-    }
-    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
-        if (chart_ != nullptr) {
-            chart_->ShowTrace(series, buffer);
-        }
-    }
-    void Delay(int) {}
+
+    struct Lane;
+    MetricsContext metricsContext();
+    // The report of a run that saw `metrics` and ended on `error`, if any.
+    RunReport report(const MetricsObserver& metrics, std::optional<std::string> error);
 
     // The stored value of a field for the metrics; 0 when it cannot be read, in which case the
     // run stops before its first step anyway.
@@ -72,5 +69,4 @@ private:
     SimulationState state_;
     std::optional<std::string> startupError_;
     std::string outputText_;
-    ChartFeed* chart_ = nullptr;
 };

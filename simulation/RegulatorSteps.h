@@ -23,57 +23,77 @@ template <class Host> RegulatorParameters ReadRegulatorParameters(Host& host) {
     return p;
 }
 
-template <class Host, class Observer>
-void RunRegulatorSteps(SimulationState& state, Host& host, Observer& observer) {
-    using X = ExtendedFloat;
+// What a run carries from one step to the next besides the state.
+struct StepMemory {
+    double ErrorSum = 0.0;
+    double PrevError = 0.0;
+};
+
+// A run's start: the chart cleared and the previous trace shown, then the parameters read.
+template <class Host> RegulatorParameters StartRegulatorRun(SimulationState& state, Host& host) {
     for (SeriesIndex series :
          {SeriesIndex::PreviousPid, SeriesIndex::Pid, SeriesIndex::Error, SeriesIndex::Output}) {
         host.ClearSeries(series);
     }
     host.ShowTrace(SeriesIndex::PreviousPid, state.PidTrace);
+    return ReadRegulatorParameters(host);
+}
 
+// Step k + 1 of a run; raises EOverflow where a stored formula overflows.
+template <class Host, class Observer>
+void RegulatorStep(SimulationState& state, const RegulatorParameters& p, StepMemory& memory, int k,
+                   Host& host, Observer& observer) {
+    using X = ExtendedFloat;
     const double timeStep = 0.1;
-    const RegulatorParameters p = ReadRegulatorParameters(host);
-    double errorSum = 0.0;
-    double prevError = 0.0;
+    const int i = k + 1;
+    const double e = StoreDouble(X(p.Setpoint) - X(state.ProcessOutput));
+    host.ShowError(e);
+    state.ErrorTrace[k] = e;
+    host.ShowTrace(SeriesIndex::Error, state.ErrorTrace);
 
-    for (int k = 0; k < state.StepCount; ++k) {
-        const int i = k + 1;
-        const double e = StoreDouble(X(p.Setpoint) - X(state.ProcessOutput));
-        host.ShowError(e);
-        state.ErrorTrace[k] = e;
-        host.ShowTrace(SeriesIndex::Error, state.ErrorTrace);
-
-        // The band is open: an error on either edge empties the sum.
-        if (e <= p.ErrorMin || e >= p.ErrorMax) {
-            errorSum = 0.0;
-        } else {
-            errorSum = StoreDouble(X(errorSum) + X(e));
-        }
-
-        const double unbounded =
-            StoreDouble((X(p.Kp) * X(e) + (X(p.Ki) * X(errorSum)) * X(timeStep)) +
-                        ((X(e) - X(prevError)) * X(p.Kd)) / X(timeStep));
-        // Two separate tests; the upper one comes last and wins for a negative bound.
-        double u = unbounded;
-        if (u < -p.OutputBound) {
-            u = -p.OutputBound;
-        }
-        if (u > p.OutputBound) {
-            u = p.OutputBound;
-        }
-        state.PidTrace[k] = u;
-
-        const double output = ProcessModel(i, u);
-        state.ProcessOutput = output;
-        state.OutputTrace[k] = output;
-        host.ShowOutput(output);
-        prevError = e;
-
-        host.Delay(1);
-        host.ShowTrace(SeriesIndex::Pid, state.PidTrace);
-        host.ShowTrace(SeriesIndex::Output, state.OutputTrace);
-        observer.StepCompleted({i, e, errorSum, unbounded, u, output});
+    // The band is open: an error on either edge empties the sum.
+    if (e <= p.ErrorMin || e >= p.ErrorMax) {
+        memory.ErrorSum = 0.0;
+    } else {
+        memory.ErrorSum = StoreDouble(X(memory.ErrorSum) + X(e));
     }
+
+    const double unbounded =
+        StoreDouble((X(p.Kp) * X(e) + (X(p.Ki) * X(memory.ErrorSum)) * X(timeStep)) +
+                    ((X(e) - X(memory.PrevError)) * X(p.Kd)) / X(timeStep));
+    // Two separate tests; the upper one comes last and wins for a negative bound.
+    double u = unbounded;
+    if (u < -p.OutputBound) {
+        u = -p.OutputBound;
+    }
+    if (u > p.OutputBound) {
+        u = p.OutputBound;
+    }
+    state.PidTrace[k] = u;
+
+    const double output = ProcessModel(i, u);
+    state.ProcessOutput = output;
+    state.OutputTrace[k] = output;
+    host.ShowOutput(output);
+    memory.PrevError = e;
+
+    host.Delay(1);
     host.ShowTrace(SeriesIndex::Pid, state.PidTrace);
+    host.ShowTrace(SeriesIndex::Output, state.OutputTrace);
+    observer.StepCompleted({i, e, memory.ErrorSum, unbounded, u, output});
+}
+
+// A run's end, after its last step.
+template <class Host> void EndRegulatorRun(SimulationState& state, Host& host) {
+    host.ShowTrace(SeriesIndex::Pid, state.PidTrace);
+}
+
+template <class Host, class Observer>
+void RunRegulatorSteps(SimulationState& state, Host& host, Observer& observer) {
+    const RegulatorParameters p = StartRegulatorRun(state, host);
+    StepMemory memory;
+    for (int k = 0; k < state.StepCount; ++k) {
+        RegulatorStep(state, p, memory, k, host, observer);
+    }
+    EndRegulatorRun(state, host);
 }

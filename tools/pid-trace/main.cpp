@@ -114,19 +114,20 @@ int Sweep(const TraceOptions& options, ErrorStream& errors, [[maybe_unused]] Pic
     const ReportShown shown = [&errors](std::string_view report) { return errors.Shown(report); };
     ProgressLine progress(errors, range.End - range.Begin);
     SweepCallbacks callbacks;
-    callbacks.Produce = [&](std::uint64_t point, PointOutput& pointOut) {
-        InputTexts texts;
-        grid.TextsAt(point, texts);
-        const PointOutcome outcome =
-            WritePoint(options, grid, texts, pointOut, shown, chart ? &*chart : nullptr);
-        if (outcome.Reported) {
-            reported = true;
-        }
+    callbacks.ProduceSeveral = [&](std::uint64_t first, std::uint64_t last, PointOutput& pointOut) {
+        const std::vector<PointOutcome> outcomes =
+            WritePoints(options, grid, first, last, pointOut, shown, chart ? &*chart : nullptr);
+        for (std::uint64_t point = first; point < last; ++point) {
+            const PointOutcome& outcome = outcomes[point - first];
+            if (outcome.Reported) {
+                reported = true;
+            }
 #if PID_PICTURES
-        if (!mapValues.empty()) {
-            mapValues[point] = MapValue(outcome.Last, mapMetric);
-        }
+            if (!mapValues.empty()) {
+                mapValues[point] = MapValue(outcome.Last, mapMetric);
+            }
 #endif
+        }
     };
     callbacks.Consume = [&](const OutputBlock& block) {
         if (block.Stream == kErrorStream) {
