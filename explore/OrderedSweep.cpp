@@ -90,6 +90,7 @@ private:
     const std::atomic<bool>& interrupt_;
 
     std::mutex mutex_;
+    // Workers waiting for room to claim points.
     std::condition_variable changed_;
     std::uint64_t nextClaim_;
     std::uint64_t turn_;

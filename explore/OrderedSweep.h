@@ -43,8 +43,10 @@ enum class SweepEnd { Completed, SinkFailed, Interrupted };
 
 // Computes points [begin, end) on `jobs` threads and hands their output to the sink in point
 // order, so the output is the same for every number of jobs. Memory stays bounded however many
-// points there are: only a window of points ahead of the next one in line is computed. Stops
-// promptly when `interrupt` becomes true. An exception of Produce ends the sweep and is rethrown.
+// points there are and however much each prints: only a window of points ahead of the next one
+// in line is computed, and of their output (32 MiB) kept, and the workers go on while the sink
+// takes the output in line. Stops promptly when `interrupt` becomes true. An exception of
+// Produce ends the sweep and is rethrown.
 // With one job, or one point, everything runs on the calling thread.
 SweepEnd RunOrderedSweep(std::uint64_t begin, std::uint64_t end, unsigned jobs,
                          const SweepCallbacks& callbacks, const std::atomic<bool>& interrupt);
