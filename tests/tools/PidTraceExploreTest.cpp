@@ -364,6 +364,14 @@ TEST(PidTraceInterrupt, StopsASweepWithWholeLines) {
     EXPECT_GE(SplitLines(r.Out).size(), 2000u);
 }
 
+// AddressSanitizer keeps freed memory aside for a while, so there the peak says nothing about
+// what the sweep held at once.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakShowsTheLookAhead = false;
+#else
+constexpr bool kPeakShowsTheLookAhead = true;
+#endif
+
 TEST(PidTraceSweep, WorkersGoOnWhileTheReaderWaitsWithinABoundedLookAhead) {
     // 1000 points of 700 summary lines, 80 KB each. While nobody reads the full pipe, the
     // workers compute the points after the one being written and keep their output, up to the
@@ -373,7 +381,9 @@ TEST(PidTraceSweep, WorkersGoOnWhileTheReaderWaitsWithinABoundedLookAhead) {
         {"--separator", ",", "--sweep", "Kp=0:1:1000", "--runs", "700", "--jobs", "4"}, kGrowthKb);
     EXPECT_GE(r.MostWhileWaitingKb, r.FullPipeKb + kGrowthKb)
         << "the workers stopped while the reader waited";
-    EXPECT_LT(r.PeakKb, r.FullPipeKb + 128 * 1024) << "the look-ahead is not bounded";
+    if (kPeakShowsTheLookAhead) {
+        EXPECT_LT(r.PeakKb, r.FullPipeKb + 128 * 1024) << "the look-ahead is not bounded";
+    }
     EXPECT_EQ(r.Outcome.Status, 0);
     EXPECT_EQ(r.Outcome.Err, "");
     EXPECT_EQ(SplitLines(r.Outcome.Out).size(), 1u + 1000 * 700);
