@@ -94,10 +94,9 @@ void BM_Sweep100x100(benchmark::State& bench) {
     const auto jobs = static_cast<unsigned>(bench.range(0));
     const std::atomic<bool> interrupt = false;
     SweepCallbacks callbacks;
-    callbacks.Produce = [&](std::uint64_t point, PointOutput& out) {
-        InputTexts texts;
-        grid.TextsAt(point, texts);
-        WritePoint(SweepOptions(), grid, texts, out, Unchanged);
+    // As pid-trace computes them: a few points at a time, their steps taken in turn.
+    callbacks.ProduceSeveral = [&](std::uint64_t first, std::uint64_t last, PointOutput& out) {
+        WritePoints(SweepOptions(), grid, first, last, out, Unchanged);
     };
     std::size_t bytes = 0;
     callbacks.Consume = [&](const OutputBlock& block) {
