@@ -4,6 +4,7 @@
 #include "simulation/ExtendedFloat.h"
 #include "simulation/RegulatorRun.h"
 
+#include <cmath>
 #include <cstdint>
 
 // How good one run's transient was, over its completed steps k = 1 .. Steps. Every figure is
@@ -35,6 +36,11 @@ struct MetricsContext {
     double SettleFraction = 0.02;
 };
 
+// A metric may exceed the double range without being an error of the run: it becomes infinite.
+inline double RoundMetric(ExtendedFloat value) {
+    return value.RoundToDouble();
+}
+
 // Computes the metrics of one run from its completed steps; no allocation, no output.
 class MetricsObserver final : public StepObserver {
 public:
@@ -54,3 +60,31 @@ private:
     RunMetrics metrics_;
     int lastStepOutsideBand_ = 0;
 };
+
+// Inline: a sweep calls it for every step of every point.
+inline void MetricsObserver::StepCompleted(const StepRecord& r) {
+    using E = ExtendedFloat;
+    const E absError = Abs(E(r.Error));
+    iae_ = iae_ + absError;
+    ise_ = ise_ + E(r.Error) * E(r.Error);
+    itae_ = itae_ + E(r.Step) * absError;
+
+    const double overshoot =
+        RoundMetric(overshootSign_ * (E(r.ProcessOutput) - E(context_.Setpoint)));
+    if (overshoot > metrics_.Overshoot) {
+        metrics_.Overshoot = overshoot;
+        metrics_.PeakStep = r.Step;
+    }
+
+    metrics_.FinalError = RoundMetric(E(context_.Setpoint) - E(r.ProcessOutput));
+    if (!(std::fabs(metrics_.FinalError) <= settleBand_)) {
+        lastStepOutsideBand_ = r.Step;
+    }
+    if (r.RegulatorOutput != r.UnboundedOutput) {
+        ++metrics_.SaturatedSteps;
+    }
+    if (r.Error > context_.ErrorMin && r.Error < context_.ErrorMax) {
+        ++metrics_.BandSteps;
+    }
+    metrics_.Steps = r.Step;
+}
