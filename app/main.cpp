@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
         std::fputs("pid-regulator: needs a graphical display (DISPLAY is not set)\n", stderr);
         return 1;
     }
+    if (!StackLimitSuffices()) {
+        return 1;
+    }
     Application application(argc, argv);
     const std::unique_ptr<TForm1> window(CreateForm1());
     window->show();

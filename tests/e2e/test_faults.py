@@ -167,10 +167,12 @@ class Faults(ProgramTestCase):
             session, ["sh", "-c", 'ulimit -s 128 && exec "$0"', self.program_path])
         self.fill_selection(session, "clipboard", "x" * 200_000)
         x, y = window.point(BUTTON)
-        session.tool(["xdotool", "mousemove", "--sync", str(x), str(y),
-                      "click", "--repeat", "2500", "--delay", "1", "1"], timeout=120)
-        window.click(EDIT1)
-        session.key("ctrl+a", "ctrl+v")
+        storm = session.start(["xdotool", "mousemove", "--sync", str(x), str(y),
+                               "click", "--repeat", "2500", "--delay", "1", "1"])
+        # Into Kp from the keyboard while the runs nest (the pointer stays on the button).
+        time.sleep(1)
+        session.key(*["shift+Tab"] * 7, "ctrl+v")
+        wait_for(lambda: not storm.running(), 120, "the clicks")
         window.click(BUTTON)
         self.assertAlive(program, "the clicks, the paste and the press")
         # Every report of the long field is dismissed, then the program ends.

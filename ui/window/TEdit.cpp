@@ -40,8 +40,7 @@ qsizetype AnchorOf(const QLineEdit& edit) {
 // part QLineEdit holds.
 class FieldAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit FieldAccessible(TEdit* field)
-        : QAccessibleWidget(field, QAccessible::EditableText) {}
+    explicit FieldAccessible(TEdit* field) : QAccessibleWidget(field, QAccessible::EditableText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface)
@@ -166,7 +165,9 @@ int TEdit::selectionEnd() const {
     return hasSelectedText() ? static_cast<int>(std::max(anchor_, caret_)) : -1;
 }
 
-int TEdit::selectionLength() const { return static_cast<int>(std::abs(anchor_ - caret_)); }
+int TEdit::selectionLength() const {
+    return static_cast<int>(std::abs(anchor_ - caret_));
+}
 
 void TEdit::setSelection(int start, int length) {
     const qsizetype anchor = std::clamp<qsizetype>(start, 0, text_.size());
@@ -221,8 +222,8 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    const bool withCommand = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
-                                                   Qt::MetaModifier);
+    const bool withCommand =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (event->key() == Qt::Key_Backspace && !withCommand)
         keyKind_ = EditKind::BackwardRemoval;
     else if (event->matches(QKeySequence::Delete))
@@ -298,8 +299,7 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event) {
     menu->addSeparator();
     add("Cu&t", QKeySequence::Cut, editable && hasSelectedText(), [this] { cutSelection(); });
     add("&Copy", QKeySequence::Copy, hasSelectedText(), [this] { copySelection(); });
-    add("&Paste", QKeySequence::Paste,
-        editable && !QGuiApplication::clipboard()->text().isEmpty(),
+    add("&Paste", QKeySequence::Paste, editable && !QGuiApplication::clipboard()->text().isEmpty(),
         [this] { paste(QGuiApplication::clipboard()->text()); });
     add("Delete", QKeySequence::UnknownKey, editable && hasSelectedText(),
         [this] { replaceSelection({}); });
@@ -362,8 +362,8 @@ void TEdit::takeHeldEdit(const QString& held, qsizetype caret) {
 // whole text (a triple click).
 void TEdit::placeFromHeld(qsizetype caret, qsizetype anchor, bool edited) {
     const qsizetype heldSize = QLineEdit::text().size();
-    const bool partSelected = std::min(caret, anchor) == 0 &&
-                              std::max(caret, anchor) == heldSize && heldSize < text_.size();
+    const bool partSelected = std::min(caret, anchor) == 0 && std::max(caret, anchor) == heldSize &&
+                              heldSize < text_.size();
     if (edited) {
         anchor_ = heldFrom_ + anchor;
         caret_ = heldFrom_ + caret;
@@ -410,7 +410,8 @@ void TEdit::holdAroundCaret(bool textChanged) {
         heldFrom_ = from;
     }
     const qsizetype caret = caret_ - heldFrom_;
-    const qsizetype anchor = std::clamp<qsizetype>(anchor_ - heldFrom_, 0, QLineEdit::text().size());
+    const qsizetype anchor =
+        std::clamp<qsizetype>(anchor_ - heldFrom_, 0, QLineEdit::text().size());
     if (caret != QLineEdit::cursorPosition() || anchor != AnchorOf(*this)) {
         if (caret == anchor)
             QLineEdit::setCursorPosition(static_cast<int>(caret));
@@ -447,14 +448,13 @@ void TEdit::record(Step step) {
         steps_.pop_back();
     }
     Step* last = steps_.empty() ? nullptr : &steps_.back();
-    const bool continues =
-        !stepClosed_ && last != nullptr && last->kind == step.kind &&
-        ((step.kind == EditKind::Typing && step.removed.isEmpty() &&
-          step.position == last->position + last->inserted.size()) ||
-         (step.kind == EditKind::BackwardRemoval && last->inserted.isEmpty() &&
-          step.position + step.removed.size() == last->position) ||
-         (step.kind == EditKind::ForwardRemoval && last->inserted.isEmpty() &&
-          step.position == last->position));
+    const bool continues = !stepClosed_ && last != nullptr && last->kind == step.kind &&
+                           ((step.kind == EditKind::Typing && step.removed.isEmpty() &&
+                             step.position == last->position + last->inserted.size()) ||
+                            (step.kind == EditKind::BackwardRemoval && last->inserted.isEmpty() &&
+                             step.position + step.removed.size() == last->position) ||
+                            (step.kind == EditKind::ForwardRemoval && last->inserted.isEmpty() &&
+                             step.position == last->position));
     stepCharacters_ += step.removed.size() + step.inserted.size();
     stepClosed_ = step.kind == EditKind::Other;
     if (continues) {
@@ -470,7 +470,7 @@ void TEdit::record(Step step) {
     }
     // The oldest steps go first; the latest stays whatever its size.
     while (steps_.size() > 1 && stepCharacters_ > kUndoCharacters + steps_.back().removed.size() +
-                                                     steps_.back().inserted.size()) {
+                                                      steps_.back().inserted.size()) {
         stepCharacters_ -= steps_.front().removed.size() + steps_.front().inserted.size();
         steps_.erase(steps_.begin());
     }
