@@ -41,8 +41,8 @@ void Press(QWidget& widget, const QString& keys) {
 
 } // namespace
 
-// A field with a long text lays out only the part in view, and edits, moves, selects, copies
-// and looks as QLineEdit does with the same text.
+// A field with a long text lets QLineEdit hold only the part around the caret, and edits,
+// moves, selects, copies, undoes and looks as QLineEdit does with the same text.
 class TEditTest : public QObject {
     Q_OBJECT
 
@@ -139,9 +139,9 @@ private slots:
         QCOMPARE(field.displayText(), QStringLiteral("4"));
     }
 
-    // Near the end the field lays out only the characters on the caret's left that it may show,
-    // so there it looks as QLineEdit holding just those does: glyphs keep their place within the
-    // pixels only relative to the start of a layout.
+    // Near the end the field's QLineEdit holds the last kShownSpan characters, so there it looks
+    // as a QLineEdit holding just those does: glyphs keep their place within the pixels only
+    // relative to the start of a layout.
     void looksAsQLineEditDrawsIt_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<bool>("nearTheEnd");
