@@ -228,11 +228,13 @@ class Faults(ProgramTestCase):
         before = window.shot(EDIT1)
         session.key("ctrl+v")
         wait_for(lambda: window.shot(EDIT1).data != before.data, 60, "the paste")
-        # Idle with the focus in the field: the caret stays, nothing is repainted.
+        # Idle with the focus in the field the text stays; only the caret, at the end of the text
+        # on the right, blinks as in a short field.
+        left = (EDIT1[0] + 3, EDIT1[1] + 3, 60, EDIT1[3] - 6)
         time.sleep(1)
-        idle = window.shot(EDIT1)
+        idle = window.shot(left)
         time.sleep(2)
-        self.assertEqual(window.shot(EDIT1).data, idle.data, "the idle field changed")
+        self.assertEqual(window.shot(left).data, idle.data, "the idle field changed")
 
         # The report appears on the screen, its middle left out; Ctrl+C copies all of it.
         window.click(BUTTON)
@@ -314,7 +316,8 @@ class Faults(ProgramTestCase):
             resident.append(resident_mib(program.process.pid))
         # One copy of the text takes 20 MB in the field's characters; the undo history may keep
         # a few, never one for each paste.
-        self.assertLess(resident[-1] - resident[0], 150, f"resident MiB after each paste: {resident}")
+        self.assertLess(resident[-1] - resident[0], 150,
+                        f"resident MiB after each paste: {resident}")
         self.assertExitsCleanly(session, program, window)
 
     def test_undo_after_a_paste_takes_back_only_the_typing_after_it(self):
@@ -350,7 +353,8 @@ class Faults(ProgramTestCase):
                     session.key(*keys, "Q")
                     text = self.field_text(session, window, field)
                     at = text.index("Q")
-                    landed.append("at the start" if at == 0 else f"{len(text) - 1 - at} before the end")
+                    landed.append("at the start" if at == 0
+                                  else f"{len(text) - 1 - at} before the end")
                     session.key("ctrl+z")
                 self.assertEqual(landed[0], landed[1], "where the caret landed")
         self.assertExitsCleanly(session, program, window)
