@@ -5,11 +5,13 @@
 #include <QAccessibleWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -281,6 +283,18 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
     followHeldPart();
     completePrimarySelection();
+}
+
+// A long text dropped from elsewhere the field inserts itself where it lands, as QLineEdit would.
+void TEdit::dropEvent(QDropEvent* event) {
+    const QString dropped = event->mimeData()->text();
+    if (dropped.size() <= kShownSpan || event->source() == this || isReadOnly()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    moveCaret(PositionAt(event->position().toPoint()), false);
+    paste(dropped);
+    event->acceptProposedAction();
 }
 
 // QLineEdit's menu, its actions the field's own.

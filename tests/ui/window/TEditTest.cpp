@@ -4,7 +4,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -137,6 +139,24 @@ private slots:
         Press(field, QStringLiteral("Ctrl+A 4"));
         QCOMPARE(field.text(), QStringLiteral("4"));
         QCOMPARE(field.displayText(), QStringLiteral("4"));
+    }
+
+    // A long text dropped onto the field lands where it is dropped, not in QLineEdit's part.
+    void aDroppedLongTextStaysOutOfQLineEditsLayout() {
+        TEdit field(QStringLiteral("0,5"), nullptr);
+        field.resize(121, 21);
+        qsizetype largestShown = 0;
+        connect(&field, &QLineEdit::textChanged, &field,
+                [&] { largestShown = std::max(largestShown, field.displayText().size()); });
+        QMimeData dropped;
+        dropped.setText(QString(1'000'000, u'7'));
+        QDropEvent drop(QPointF(2, 10), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+        // Straight to the field: the application delivers drops only during a drag.
+        static_cast<QObject&>(field).event(&drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY2(field.text() == QString(1'000'000, u'7') + QStringLiteral("0,5"),
+                 "the drop landed elsewhere");
+        QVERIFY2(largestShown <= 2 * TEdit::kShownSpan, "QLineEdit held the long text");
     }
 
     // Near the end the field's QLineEdit holds the last kShownSpan characters, so there it looks
