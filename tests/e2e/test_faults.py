@@ -197,8 +197,9 @@ class Faults(ProgramTestCase):
                          r"small; at least \d+ KiB are needed\n\Z")
 
     def test_a_click_storm_under_a_small_stack_is_survived(self):
-        # 128 KiB of stack leave room for about 16 nested runs: a storm of 300 clicks in 1.5 s
-        # nests runs up to the bound, the presses beyond it are ignored.
+        # 128 KiB of stack leave room for a few nested runs besides the reserve of the deepest: a
+        # storm of 300 clicks in 1.5 s nests runs up to the bound, the presses beyond it are
+        # ignored.
         session = self.session
         program, window = self.started(
             session, ["sh", "-c", 'ulimit -s 128 && exec "$0"', self.program_path])
