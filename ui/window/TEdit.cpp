@@ -456,37 +456,54 @@ void TEdit::changeText(qsizetype position, qsizetype length, const QString& inse
     record(std::move(step));
 }
 
+// Each step counts its characters and what keeping a step costs besides them, so that many
+// small steps are bounded too.
+qsizetype TEdit::stepSize(const Step& step) {
+    constexpr qsizetype kStepCost = 32;
+    return step.removed.size() + step.inserted.size() + kStepCost;
+}
+
+bool TEdit::continuesLastStep(const Step& step) const {
+    if (stepClosed_ || steps_.empty() || steps_.back().kind != step.kind)
+        return false;
+    const Step& last = steps_.back();
+    switch (step.kind) {
+    case EditKind::Typing:
+        return step.removed.isEmpty() && step.position == last.position + last.inserted.size();
+    case EditKind::BackwardRemoval:
+        return last.inserted.isEmpty() && step.position + step.removed.size() == last.position;
+    case EditKind::ForwardRemoval:
+        return last.inserted.isEmpty() && step.position == last.position;
+    case EditKind::Other:
+        break;
+    }
+    return false;
+}
+
 void TEdit::record(Step step) {
     while (steps_.size() > done_) {
-        stepCharacters_ -= steps_.back().removed.size() + steps_.back().inserted.size();
+        stepCharacters_ -= stepSize(steps_.back());
         steps_.pop_back();
     }
-    Step* last = steps_.empty() ? nullptr : &steps_.back();
-    const bool continues = !stepClosed_ && last != nullptr && last->kind == step.kind &&
-                           ((step.kind == EditKind::Typing && step.removed.isEmpty() &&
-                             step.position == last->position + last->inserted.size()) ||
-                            (step.kind == EditKind::BackwardRemoval && last->inserted.isEmpty() &&
-                             step.position + step.removed.size() == last->position) ||
-                            (step.kind == EditKind::ForwardRemoval && last->inserted.isEmpty() &&
-                             step.position == last->position));
-    stepCharacters_ += step.removed.size() + step.inserted.size();
-    stepClosed_ = step.kind == EditKind::Other;
-    if (continues) {
-        last->inserted += step.inserted;
+    if (continuesLastStep(step)) {
+        Step& last = steps_.back();
+        stepCharacters_ -= stepSize(last);
+        last.inserted += step.inserted;
         if (step.kind == EditKind::BackwardRemoval) {
-            last->position = step.position;
-            last->removed.prepend(step.removed);
+            last.position = step.position;
+            last.removed.prepend(step.removed);
         } else {
-            last->removed += step.removed;
+            last.removed += step.removed;
         }
     } else {
         steps_.push_back(std::move(step));
     }
+    stepCharacters_ += stepSize(steps_.back());
+    stepClosed_ = steps_.back().kind == EditKind::Other;
     // The oldest steps go first; the latest stays whatever its size.
-    while (steps_.size() > 1 && stepCharacters_ > kUndoCharacters + steps_.back().removed.size() +
-                                                      steps_.back().inserted.size()) {
-        stepCharacters_ -= steps_.front().removed.size() + steps_.front().inserted.size();
-        steps_.erase(steps_.begin());
+    while (steps_.size() > 1 && stepCharacters_ - stepSize(steps_.back()) > kUndoCharacters) {
+        stepCharacters_ -= stepSize(steps_.front());
+        steps_.pop_front();
     }
     done_ = steps_.size();
 }

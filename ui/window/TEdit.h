@@ -5,7 +5,7 @@
 #include <QString>
 
 #include <cstddef>
-#include <vector>
+#include <deque>
 
 // A single-line field that selects its whole text when it receives the focus from the keyboard
 // or the program. A mouse click places the caret instead, and getting the window back from
@@ -30,8 +30,8 @@ public:
     static constexpr qsizetype kLongTextLength = 100'000;
     // How many characters of a longer text QLineEdit holds: far more than the widest field shows.
     static constexpr qsizetype kShownSpan = 4'000;
-    // The characters the undo history keeps at most besides its latest step: a few steps of a
-    // megabyte, never twenty of ten.
+    // The characters the undo history keeps at most besides its latest step (each step counting
+    // a few more): a few steps of a megabyte, never twenty of ten.
     static constexpr qsizetype kUndoCharacters = qsizetype{4} << 20;
 
     TEdit(const QString& text, QWidget* parent);
@@ -88,6 +88,8 @@ private:
     bool caretHasRoom() const;
     void completePrimarySelection();
     void changeText(qsizetype position, qsizetype length, const QString& inserted, EditKind kind);
+    static qsizetype stepSize(const Step& step);
+    bool continuesLastStep(const Step& step) const;
     void record(Step step);
     void replaceSelection(const QString& inserted);
     void undoStep(bool undo);
@@ -108,7 +110,7 @@ private:
     // Set while the field itself gives QLineEdit its part.
     bool holding_ = false;
     // The steps before done_ can be undone, those from done_ on redone.
-    std::vector<Step> steps_;
+    std::deque<Step> steps_;
     std::size_t done_ = 0;
     qsizetype stepCharacters_ = 0;
     // The next edit starts a step of its own (after a caret move, a paste, an undo).

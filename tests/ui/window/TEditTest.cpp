@@ -141,6 +141,21 @@ private slots:
         QCOMPARE(field.displayText(), QStringLiteral("4"));
     }
 
+    // The undo history keeps the latest paste of megabytes, never all of them.
+    void undoForgetsOldLargePastes() {
+        TEdit field(QStringLiteral("0,5"), nullptr);
+        for (const char16_t digit : {u'1', u'2', u'3'}) {
+            QGuiApplication::clipboard()->setText(QString(3'000'000, QChar(digit)));
+            Press(field, QStringLiteral("Ctrl+A Ctrl+V"));
+        }
+        Press(field, QStringLiteral("Ctrl+Z"));
+        QVERIFY2(field.text() == QString(3'000'000, u'2'), "the latest paste was not undone");
+        Press(field, QStringLiteral("Ctrl+Z Ctrl+Z"));
+        QVERIFY2(field.text() == QString(3'000'000, u'2'), "older pastes were kept");
+        Press(field, QStringLiteral("Ctrl+Shift+Z"));
+        QVERIFY2(field.text() == QString(3'000'000, u'3'), "the paste was not redone");
+    }
+
     // A long text dropped onto the field lands where it is dropped, not in QLineEdit's part.
     void aDroppedLongTextStaysOutOfQLineEditsLayout() {
         TEdit field(QStringLiteral("0,5"), nullptr);
