@@ -97,6 +97,19 @@ private slots:
         QTest::newRow("undo of a paste over everything")
             << QStringLiteral("Ctrl+A Ctrl+V Ctrl+Z Ctrl+Shift+Z Ctrl+Z");
         QTest::newRow("select all and type leaves a short text") << QStringLiteral("Ctrl+A 3");
+        // Far enough for the field to move QLineEdit's part along.
+        const QString across = QStringLiteral(" Right").repeated(3'100);
+        QTest::newRow("right across the part's edge, then typing")
+            << QStringLiteral("Home") + across + QStringLiteral(" 7");
+        // (Each selection change lays out the reference's whole text again: a hundred only.)
+        QTest::newRow("shift+right across the part's edge, then delete")
+            << QStringLiteral("Home") + QStringLiteral(" Right").repeated(2'950) +
+                   QStringLiteral(" Shift+Right").repeated(100) + QStringLiteral(" Delete");
+        QTest::newRow("left across the part's edge, then backspace")
+            << QStringLiteral("End") + QStringLiteral(" Left").repeated(3'100) +
+                   QStringLiteral(" Backspace");
+        QTest::newRow("undo after the part moved along")
+            << QStringLiteral("Home 5") + across + QStringLiteral(" 7 8 Ctrl+Z Ctrl+Z");
     }
 
     void keysActAsInQLineEdit() {
