@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: MIT
+#include "ui/explorer/ExplorerModel.h"
+
+#include "tests/support/TraceBits.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The run a tool performs from start-up with the same texts: the reference for the shown run.
+SimulationState PressedState(const InputTexts& texts, int presses) {
+    PointSession session(texts, U',', ExplorerModel::kSettleFraction);
+    for (int press = 0; press < presses; ++press) {
+        session.Press();
+    }
+    return session.State();
+}
+
+const TraceBuffer& SeriesOf(const ExplorerModel& model, SeriesIndex series) {
+    const auto& points = model.Shown().Series[static_cast<std::size_t>(series)];
+    EXPECT_TRUE(points.has_value());
+    static const TraceBuffer none{};
+    return points ? *points : none;
+}
+
+std::string ValueOf(const ExplorerModel& model, Characteristic figure) {
+    for (const CharacteristicRow& row : model.Characteristics()) {
+        if (row.Figure == figure) {
+            return row.Value;
+        }
+    }
+    return "no such row";
+}
+
+bool WorseOf(const ExplorerModel& model, Characteristic figure) {
+    for (const CharacteristicRow& row : model.Characteristics()) {
+        if (row.Figure == figure) {
+            return row.Worse;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+struct SliderCase {
+    const char* Name;
+    RegulatorField Field;
+    const char* From;
+    const char* To;
+    int Position;
+    const char* Text;
+};
+
+class SliderToText : public testing::TestWithParam<SliderCase> {};
+
+TEST_P(SliderToText, WritesTheFifteenDigitTextAndShowsItsRun) {
+    const SliderCase& c = GetParam();
+    ExplorerModel model(U',');
+    model.SetRange(c.Field, c.From, c.To);
+    model.MoveSlider(c.Field, c.Position);
+    EXPECT_EQ(model.Text(c.Field), c.Text);
+    EXPECT_EQ(model.SliderPosition(c.Field), std::clamp(c.Position, 0, kSliderSteps));
+
+    // Typing the same text anywhere gives the same run, bit for bit.
+    InputTexts typed = DefaultInputTexts();
+    typed[Slot(InputOf(c.Field))] = c.Text;
+    const SimulationState reference = PressedState(typed, 1);
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), reference.OutputTrace));
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Pid), reference.PidTrace));
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Error), reference.ErrorTrace));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExplorerModel, SliderToText,
+    testing::Values(
+        SliderCase{"MiddleOfTheStartRange", RegulatorField::Kp, "0", "5", 500, "2,5"},
+        SliderCase{"ThirdsNeedAllFifteenDigits", RegulatorField::Ki, "0", "1,3", 1, "0,0013"},
+        SliderCase{"ValueRoundedToFifteenDigits", RegulatorField::Kd, "0", "0,333333333333333333",
+                   700, "0,233333333333333"},
+        SliderCase{"ReversedRangeRunsDown", RegulatorField::Setpoint, "10", "-10", 250, "5"},
+        SliderCase{"BeyondTheEndStopsThere", RegulatorField::Kp, "1", "2", 5000, "2"},
+        SliderCase{"BelowTheStartStopsThere", RegulatorField::Kp, "1", "2", -3, "1"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ExplorerModel, StartsWithTheWindowsTextsAndTheirFirstPress) {
+    ExplorerModel model(U',');
+    for (const FieldText& field : kFieldTexts) {
+        EXPECT_EQ(model.Text(field.Field), field.DefaultText);
+        EXPECT_FALSE(model.FieldError(field.Field));
+    }
+    EXPECT_EQ(model.Presses(), 1);
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output),
+                         PressedState(DefaultInputTexts(), 1).OutputTrace));
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), 200);
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Setpoint), 1000);
+}
+
+TEST(ExplorerModel, PressesCarryTheOutputOverFromOneRunToTheNext) {
+    ExplorerModel model(U',');
+    model.SetPresses(3);
+    const SimulationState reference = PressedState(DefaultInputTexts(), 3);
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), reference.OutputTrace));
+    // The previous regulator signal is the second press's.
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::PreviousPid),
+                         PressedState(DefaultInputTexts(), 2).PidTrace));
+    EXPECT_EQ(model.Shown().Last.OutputText, "6,63603898316085");
+}
+
+TEST(ExplorerModel, TypingAValidTextMovesTheSliderAndAnInvalidOneLeavesIt) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Kp, "3,75");
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), 750);
+    EXPECT_FALSE(model.FieldError(RegulatorField::Kp));
+
+    model.SetText(RegulatorField::Kp, "3.75");
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), 750);
+    EXPECT_EQ(model.FieldError(RegulatorField::Kp), "'3.75' is not a valid floating point value.");
+    // The run stops where the window's would, on the same message.
+    EXPECT_EQ(model.Shown().Last.Error, "'3.75' is not a valid floating point value");
+    EXPECT_FALSE(model.Shown().Series[static_cast<std::size_t>(SeriesIndex::Output)]);
+
+    model.SetText(RegulatorField::Kp, "1E400");
+    EXPECT_EQ(model.FieldError(RegulatorField::Kp), "Floating point overflow.");
+    model.SetText(RegulatorField::Kp, "-7");
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), 0);
+}
+
+TEST(ExplorerModel, ARangeThatIsNoNumberHoldsTheSlider) {
+    ExplorerModel model(U',');
+    model.SetRange(RegulatorField::Ki, "0", "x");
+    EXPECT_EQ(model.Range(RegulatorField::Ki).Error, "'x' is not a valid floating point value.");
+    model.MoveSlider(RegulatorField::Ki, 900);
+    EXPECT_EQ(model.Text(RegulatorField::Ki), "0,3");
+    model.SetRange(RegulatorField::Ki, "0", "0,6");
+    EXPECT_FALSE(model.Range(RegulatorField::Ki).Error);
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Ki), 500);
+}
+
+TEST(ExplorerModel, TheOutputBoundIsAlsoTheInitialOutput) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::OutputBound, "4");
+    EXPECT_EQ(model.Inputs()[Slot(FieldInput::InitialOutput)], "4");
+    InputTexts typed = DefaultInputTexts();
+    typed[Slot(FieldInput::OutputBound)] = "4";
+    typed[Slot(FieldInput::InitialOutput)] = "4";
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), PressedState(typed, 1).OutputTrace));
+}
+
+TEST(ExplorerModel, PinsSurviveSliderMovesInDistinctColoursUpToEight) {
+    ExplorerModel model(U',');
+    ASSERT_TRUE(model.PinShown(true));
+    const TraceBuffer first = SeriesOf(model, SeriesIndex::Output);
+    model.MoveSlider(RegulatorField::Kp, 600);
+    ASSERT_EQ(model.Pins().size(), 1u);
+    EXPECT_TRUE(SameBits(model.Pins()[0].Output, first));
+    ASSERT_TRUE(model.Pins()[0].Regulator);
+    EXPECT_EQ(model.Pins()[0].Label, "Kp=1 Ki=0,3 Kd=0,1");
+
+    for (int more = 1; more < kMaxPins; ++more) {
+        model.MoveSlider(RegulatorField::Kp, more * 100);
+        ASSERT_TRUE(model.PinShown(false));
+    }
+    EXPECT_FALSE(model.PinShown(false));
+    EXPECT_EQ(model.Pins()[1].Label, "Kp=0,5 Ki=0,3 Kd=0,1");
+    EXPECT_FALSE(model.Pins()[1].Regulator);
+    for (int pin = 0; pin < kMaxPins; ++pin) {
+        EXPECT_EQ(model.Pins()[static_cast<std::size_t>(pin)].Colour, pin);
+    }
+
+    // A removed pin's colour goes to the next one.
+    model.Unpin(model.Pins()[3].Id);
+    ASSERT_TRUE(model.PinShown(false));
+    EXPECT_EQ(model.Pins().back().Colour, 3);
+}
+
+TEST(ExplorerModel, NoPinOfARunThatShowedNoOutput) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Kd, "");
+    EXPECT_FALSE(model.PinShown(false));
+    EXPECT_TRUE(model.Pins().empty());
+}
+
+TEST(ExplorerModel, CharacteristicsMarkWhatGotWorseThanInTheRunBefore) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Setpoint, "5");
+    model.SetText(RegulatorField::Kd, "0");
+    model.SetText(RegulatorField::Ki, "2");
+    // From Kp = 1 to 4 (figures as pid-trace --summary prints them for both): the sums of the
+    // error, the overshoot and the saturation grow; ITAE and the final error shrink.
+    model.SetText(RegulatorField::Kp, "4");
+    EXPECT_EQ(ValueOf(model, Characteristic::Iae), "363,7527863983");
+    const std::vector<std::pair<Characteristic, bool>> marks{{Characteristic::Steps, false},
+                                                             {Characteristic::PeakStep, false},
+                                                             {Characteristic::Overshoot, true},
+                                                             {Characteristic::SettlingStep, false},
+                                                             {Characteristic::FinalError, false},
+                                                             {Characteristic::Iae, true},
+                                                             {Characteristic::Ise, true},
+                                                             {Characteristic::Itae, false},
+                                                             {Characteristic::SaturatedSteps, true},
+                                                             {Characteristic::BandSteps, false}};
+    for (const auto& [figure, worse] : marks) {
+        EXPECT_EQ(WorseOf(model, figure), worse) << static_cast<int>(figure);
+    }
+    // And back: only what grows again is marked.
+    model.SetText(RegulatorField::Kp, "1");
+    EXPECT_FALSE(WorseOf(model, Characteristic::Iae));
+    EXPECT_TRUE(WorseOf(model, Characteristic::Itae));
+    EXPECT_TRUE(WorseOf(model, Characteristic::FinalError));
+}
+
+TEST(ExplorerModel, AFigureThatDoesNotExistIsADash) {
+    ExplorerModel model(U',');
+    // The start texts never settle: the setpoint lies at the edge of what the process reaches.
+    EXPECT_EQ(ValueOf(model, Characteristic::SettlingStep), "—");
+    EXPECT_EQ(ValueOf(model, Characteristic::PeakStep), "—");
+    EXPECT_EQ(ValueOf(model, Characteristic::Overshoot), "0");
+
+    // A run that stops before its first step has no figures but its steps, which got worse.
+    model.SetText(RegulatorField::Kp, "x");
+    EXPECT_EQ(ValueOf(model, Characteristic::Steps), "0");
+    EXPECT_TRUE(WorseOf(model, Characteristic::Steps));
+    for (const Characteristic figure :
+         {Characteristic::Iae, Characteristic::FinalError, Characteristic::SaturatedSteps}) {
+        EXPECT_EQ(ValueOf(model, figure), "—");
+        EXPECT_FALSE(WorseOf(model, figure));
+    }
+}
