@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: MIT
+// The explorer's window under the offscreen platform: what the keys and fields change, and that
+// its chart is pid-trace's picture of the same texts.
+#include "ui/explorer/ExplorerWindow.h"
+
+#include "tests/support/TraceBits.h"
+#include "ui/chart/TChart.h"
+#include "ui/look/ProgramLook.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using FieldTexts = QList<QPair<QString, QString>>;
+
+RegulatorField FieldNamed(const QString& name) {
+    for (const FieldText& field : kFieldTexts) {
+        if (name == QLatin1String(field.Name.data(), static_cast<qsizetype>(field.Name.size()))) {
+            return field.Field;
+        }
+    }
+    return RegulatorField::Kp;
+}
+
+std::unique_ptr<ExplorerWindow> ShownWindow() {
+    auto window = std::make_unique<ExplorerWindow>(U',');
+    window->show();
+    return window;
+}
+
+TraceBuffer Points(const TChart& chart, int series) {
+    TraceBuffer points{};
+    for (int j = 0; j < chart.Series(series).Count() && j < kTraceCapacity; ++j) {
+        points[static_cast<std::size_t>(j)] = chart.Series(series).YValue(j);
+    }
+    return points;
+}
+
+QString AccessibleName(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+class ExplorerWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sliderKeysWriteTheFieldText_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("right arrow moves Kp one hundredth of its range")
+            << "Kp" << int(Qt::Key_Right) << "1,05";
+        QTest::newRow("left arrow moves Ki back") << "Ki" << int(Qt::Key_Left) << "0,28";
+        QTest::newRow("page up moves Kd a tenth") << "Kd" << int(Qt::Key_PageUp) << "0,2";
+        QTest::newRow("home takes the setpoint to its range's start")
+            << "Setpoint" << int(Qt::Key_Home) << "-10";
+    }
+
+    void sliderKeysWriteTheFieldText() {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        const auto window = ShownWindow();
+        QSlider* slider = window->Slider(FieldNamed(field));
+        const TraceBuffer before = Points(*window->Chart(), 3);
+        slider->setFocus();
+        QTest::keyClick(slider, static_cast<Qt::Key>(key));
+        QCOMPARE(window->FieldEdit(FieldNamed(field))->text(), text);
+        // The chart shows the model's run of the new text.
+        const auto& shown = window->Model().Shown().Series[3];
+        QVERIFY(shown.has_value());
+        QVERIFY(SameBits(Points(*window->Chart(), 3), *shown));
+        QVERIFY(!SameBits(Points(*window->Chart(), 3), before));
+        QCOMPARE(slider->accessibleDescription(), text);
+    }
+
+    void typingMovesTheSliderAndShowsErrorsInline() {
+        const auto window = ShownWindow();
+        QLineEdit* kp = window->FieldEdit(RegulatorField::Kp);
+        kp->selectAll();
+        QTest::keyClicks(kp, "2,5");
+        QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 500);
+        QVERIFY(window->FieldError(RegulatorField::Kp)->isHidden());
+
+        QTest::keyClicks(kp, "x");
+        QCOMPARE(window->FieldError(RegulatorField::Kp)->text(),
+                 QString("'2,5x' is not a valid floating point value."));
+        QVERIFY(window->FieldError(RegulatorField::Kp)->isVisible());
+        QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 500);
+        // The run stopped where the window's would: only the previous signal is drawn.
+        QCOMPARE(window->Chart()->Series(3).Count(), 0);
+        QVERIFY(window->RunError()->text().contains("'2,5x' is not a valid floating point value."));
+    }
+
+    void pinsAddCurvesThatSliderMovesKeep() {
+        const auto window = ShownWindow();
+        window->PinRegulator()->setChecked(true);
+        QTest::mouseClick(window->PinButton(), Qt::LeftButton);
+        QCOMPARE(window->Chart()->SeriesCount(), 6);
+        QCOMPARE(window->Chart()->Series(4).Title(), QString("Kp=1 Ki=0,3 Kd=0,1"));
+        QCOMPARE(window->PinList()->count(), 1);
+        const TraceBuffer pinned = Points(*window->Chart(), 4);
+
+        window->Slider(RegulatorField::Kp)->setValue(800);
+        QCOMPARE(window->Chart()->SeriesCount(), 6);
+        QVERIFY(SameBits(Points(*window->Chart(), 4), pinned));
+        QVERIFY(!SameBits(Points(*window->Chart(), 3), pinned));
+
+        window->PinList()->setCurrentRow(0);
+        QTest::mouseClick(window->UnpinButton(), Qt::LeftButton);
+        QCOMPARE(window->Chart()->SeriesCount(), 4);
+        QCOMPARE(window->PinList()->count(), 0);
+    }
+
+    void characteristicsAreReadableText() {
+        const auto window = ShownWindow();
+        QTableWidget* table = window->Characteristics();
+        QCOMPARE(table->item(0, 1)->text(), QString("100"));
+        QCOMPARE(table->item(static_cast<int>(Characteristic::SettlingStep), 1)->text(),
+                 QString("—"));
+        window->FieldEdit(RegulatorField::Setpoint)->setFocus();
+        QTest::keyClicks(window->FieldEdit(RegulatorField::Setpoint), "0");
+        QCOMPARE(table->item(static_cast<int>(Characteristic::Iae), 2)->text(), QString("хуже"));
+        QVERIFY(window->Chart()->accessibleDescription().contains("IAE"));
+    }
+
+    void everyControlIsNamedByItsLabel_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Kp") << "Kp"
+                            << "К пропорц.";
+        QTest::newRow("Ki") << "Ki"
+                            << "К интегр.";
+        QTest::newRow("Kd") << "Kd"
+                            << "К диферен.";
+        QTest::newRow("Setpoint") << "Setpoint"
+                                  << "Входное воздействие";
+        QTest::newRow("OutputBound") << "OutputBound"
+                                     << "Выход начальный";
+        QTest::newRow("ErrorMax") << "ErrorMax"
+                                  << "Error_max:";
+        QTest::newRow("ErrorMin") << "ErrorMin"
+                                  << "Error_min:";
+    }
+
+    void everyControlIsNamedByItsLabel() {
+        QFETCH(QString, field);
+        QFETCH(QString, name);
+        const auto window = ShownWindow();
+        QCOMPARE(AccessibleName(window->FieldEdit(FieldNamed(field))), name);
+        if (QSlider* slider = window->Slider(FieldNamed(field))) {
+            QCOMPARE(AccessibleName(slider), name);
+            QCOMPARE(AccessibleName(window->RangeFrom(FieldNamed(field))), name + " от");
+            QCOMPARE(AccessibleName(window->RangeTo(FieldNamed(field))), name + " до");
+        }
+    }
+
+    void chartEqualsPidTracesPicture_data() {
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<FieldTexts>("fields");
+        QTest::newRow("start texts") << 1 << FieldTexts{};
+        QTest::newRow("third press") << 3 << FieldTexts{{"Setpoint", "5"}, {"Kp", "4"}};
+        QTest::newRow("output bound is also the initial output")
+            << 2 << FieldTexts{{"OutputBound", "3"}};
+        QTest::newRow("field error leaves only series 0") << 2 << FieldTexts{{"Kd", ""}};
+    }
+
+    void chartEqualsPidTracesPicture() {
+        QFETCH(int, presses);
+        QFETCH(FieldTexts, fields);
+        const auto window = ShownWindow();
+        QStringList arguments{"--runs", QString::number(presses)};
+        for (const auto& [name, text] : fields) {
+            QLineEdit* edit = window->FieldEdit(FieldNamed(name));
+            edit->selectAll();
+            edit->del();
+            QTest::keyClicks(edit, text);
+            arguments << name + '=' + text;
+            if (name == "OutputBound") {
+                arguments << "InitialOutput=" + text;
+            }
+        }
+        window->Presses()->setValue(presses);
+        const QImage shown =
+            window->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("chart.png");
+        QProcess trace;
+        QProcessEnvironment environment;
+        environment.insert("LC_ALL", "ru_RU.UTF-8");
+        trace.setProcessEnvironment(environment);
+        trace.start(PID_TRACE_PATH, arguments << "--plot" << path);
+        QVERIFY(trace.waitForFinished(60000));
+        const QImage picture = QImage(path).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), QSize(769, 465));
+        QVERIFY(shown == picture);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    InstallFontStandIns();
+    QApplication::setPalette(WindowPalette());
+    ExplorerWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "ExplorerWindowTest.moc"

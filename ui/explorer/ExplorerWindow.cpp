@@ -1,0 +1,433 @@
+// SPDX-License-Identifier: MIT
+#include "ui/explorer/ExplorerWindow.h"
+
+#include "text/ReportText.h"
+#include "ui/chart/TChart.h"
+#include "ui/chart/TLineSeries.h"
+#include "ui/chart/TransientChart.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The transient chart's size in the main window, which pid-trace's pictures share.
+constexpr QSize kChartSize(769, 465);
+
+// Colours of the pins, apart from the four series' red, blue, green and yellow.
+const std::array<QColor, kMaxPins> kPinColours{
+    QColor(255, 0, 255), QColor(0, 160, 160), QColor(255, 128, 0), QColor(128, 0, 128),
+    QColor(128, 64, 0),  QColor(96, 96, 96),  QColor(0, 0, 128),   QColor(255, 105, 180)};
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+// The caption of a field with its mnemonic, the main window's label text.
+QString FieldCaption(RegulatorField field) {
+    switch (field) {
+    case RegulatorField::Kp:
+        return ExplorerWindow::tr("К &пропорц.");
+    case RegulatorField::Ki:
+        return ExplorerWindow::tr("К &интегр.");
+    case RegulatorField::Kd:
+        return ExplorerWindow::tr("К &диферен.");
+    case RegulatorField::Setpoint:
+        return ExplorerWindow::tr("&Входное воздействие");
+    case RegulatorField::OutputBound:
+        return ExplorerWindow::tr("Вы&ход начальный");
+    case RegulatorField::ErrorMax:
+        return ExplorerWindow::tr("Error_m&ax:");
+    case RegulatorField::ErrorMin:
+        return ExplorerWindow::tr("Error_m&in:");
+    }
+    return {};
+}
+
+// A caption as a screen reader names its control: without the mnemonic's ampersand.
+QString Spoken(const QString& caption) {
+    QString plain = caption;
+    return plain.remove(QLatin1Char('&'));
+}
+
+// The fields top to bottom, which is also the order of the Tab key.
+constexpr std::array<RegulatorField, kFieldTexts.size()> kScreenOrder{
+    RegulatorField::Kp,       RegulatorField::Ki,          RegulatorField::Kd,
+    RegulatorField::Setpoint, RegulatorField::OutputBound, RegulatorField::ErrorMax,
+    RegulatorField::ErrorMin};
+
+bool HasSlider(RegulatorField field) {
+    return std::find(kSliderFields.begin(), kSliderFields.end(), field) != kSliderFields.end();
+}
+
+QLabel* ErrorLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    label->setPalette(palette);
+    label->hide();
+    return label;
+}
+
+void ShowError(QLabel& label, const std::optional<std::string>& error) {
+    label.setText(error ? FromUtf8(*error) : QString());
+    label.setVisible(error.has_value());
+}
+
+// Sets a text only when it differs, so the caret of a field being typed in stays where it is.
+void SetTextKeepingCaret(QLineEdit& edit, const QString& text) {
+    if (edit.text() != text) {
+        edit.setText(text);
+    }
+}
+
+// The value axis's title, written upwards beside the chart.
+class VerticalTitle final : public QWidget {
+public:
+    VerticalTitle(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
+        setAccessibleName(text_);
+        setMinimumWidth(fontMetrics().height() + 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.translate(width() / 2 + fontMetrics().ascent() / 2, height() / 2);
+        painter.rotate(-90);
+        const int textWidth = fontMetrics().horizontalAdvance(text_);
+        painter.drawText(-textWidth / 2, 0, text_);
+    }
+
+private:
+    QString text_;
+};
+
+} // namespace
+
+ExplorerWindow::ExplorerWindow(char32_t separator, QWidget* parent)
+    : QWidget(parent), model_(separator) {
+    setObjectName(QStringLiteral("ExplorerWindow"));
+    setWindowTitle(tr("pid-explorer: подбор коэффициентов ПИД-регулятора"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/window-icon.svg")));
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(makeFieldPanel());
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(makeChartPanel());
+    middle->addWidget(makePinPanel());
+    middle->addStretch();
+    layout->addLayout(middle);
+    layout->addWidget(makeFiguresPanel());
+    showPins();
+    showModel();
+    rows_[static_cast<std::size_t>(RegulatorField::Kp)].Edit->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* ExplorerWindow::makeFieldPanel() {
+    auto* box = new QGroupBox(tr("Параметры регулятора"), this);
+    auto* panel = new QVBoxLayout(box);
+    for (const RegulatorField field : kScreenOrder) {
+        makeFieldRow(*panel, field);
+        if (HasSlider(field)) {
+            makeSliderRow(*panel, field);
+        }
+    }
+    auto* pressesCaption = new QLabel(tr("&Нажатий кнопки запуска:"), box);
+    presses_ = new QSpinBox(box);
+    presses_->setRange(1, kMaxPresses);
+    presses_->setAccessibleName(Spoken(pressesCaption->text()));
+    pressesCaption->setBuddy(presses_);
+    connect(presses_, &QSpinBox::valueChanged, this, [this](int presses) {
+        model_.SetPresses(presses);
+        showModel();
+    });
+    panel->addSpacing(8);
+    panel->addWidget(pressesCaption);
+    panel->addWidget(presses_);
+    panel->addStretch();
+    box->setFixedWidth(230);
+    return box;
+}
+
+void ExplorerWindow::makeFieldRow(QVBoxLayout& panel, RegulatorField field) {
+    FieldRow& row = rows_[static_cast<std::size_t>(field)];
+    QWidget* box = panel.parentWidget();
+    row.Caption = new QLabel(FieldCaption(field), box);
+    row.Edit = new QLineEdit(box);
+    row.Edit->setObjectName(FromUtf8(std::string(FieldTextOf(field).Name)));
+    row.Edit->setAccessibleName(Spoken(row.Caption->text()));
+    row.Caption->setBuddy(row.Edit);
+    row.Error = ErrorLabel(box);
+    connect(row.Edit, &QLineEdit::textEdited, this,
+            [this, field](const QString& text) { textEdited(field, text); });
+    panel.addWidget(row.Caption);
+    panel.addWidget(row.Edit);
+    panel.addWidget(row.Error);
+}
+
+void ExplorerWindow::makeSliderRow(QVBoxLayout& panel, RegulatorField field) {
+    FieldRow& row = rows_[static_cast<std::size_t>(field)];
+    QWidget* box = panel.parentWidget();
+    const QString name = Spoken(row.Caption->text());
+    row.Slider = new QSlider(Qt::Horizontal, box);
+    row.Slider->setRange(0, kSliderSteps);
+    row.Slider->setSingleStep(kSliderSteps / 100);
+    row.Slider->setPageStep(kSliderSteps / 10);
+    row.Slider->setAccessibleName(name);
+    connect(row.Slider, &QSlider::valueChanged, this,
+            [this, field](int position) { sliderMoved(field, position); });
+    auto* line = new QHBoxLayout;
+    line->addWidget(row.Slider, 1);
+    const auto addRangeEdit = [&](const QString& caption) {
+        auto* label = new QLabel(caption, box);
+        auto* edit = new QLineEdit(box);
+        edit->setFixedWidth(44);
+        edit->setAccessibleName(name + QLatin1Char(' ') + Spoken(caption));
+        label->setBuddy(edit);
+        connect(edit, &QLineEdit::textEdited, this, [this, field] { rangeEdited(field); });
+        line->addWidget(label);
+        line->addWidget(edit);
+        return edit;
+    };
+    row.From = addRangeEdit(tr("от"));
+    row.To = addRangeEdit(tr("до"));
+    row.RangeError = ErrorLabel(box);
+    panel.addLayout(line);
+    panel.addWidget(row.RangeError);
+}
+
+QWidget* ExplorerWindow::makeChartPanel() {
+    auto* panel = new QWidget(this);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    grid->addWidget(new VerticalTitle(tr("значение"), panel), 0, 0);
+    chartPlace_ = new QVBoxLayout;
+    grid->addLayout(chartPlace_, 0, 1);
+    auto* stepTitle = new QLabel(tr("шаг"), panel);
+    stepTitle->setAlignment(Qt::AlignHCenter);
+    grid->addWidget(stepTitle, 1, 1);
+    runError_ = ErrorLabel(panel);
+    grid->addWidget(runError_, 2, 1);
+    return panel;
+}
+
+QWidget* ExplorerWindow::makePinPanel() {
+    auto* box = new QGroupBox(tr("Закреплённые кривые"), this);
+    auto* layout = new QGridLayout(box);
+    pinButton_ = new QPushButton(tr("&Закрепить выход"), box);
+    pinButton_->setAccessibleName(Spoken(pinButton_->text()));
+    pinRegulator_ = new QCheckBox(tr("и &сигнал регулятора"), box);
+    pinRegulator_->setAccessibleName(Spoken(pinRegulator_->text()));
+    pinList_ = new QListWidget(box);
+    pinList_->setAccessibleName(Spoken(box->title()));
+    pinList_->setMaximumHeight(90);
+    unpinButton_ = new QPushButton(tr("&Убрать"), box);
+    unpinButton_->setAccessibleName(Spoken(unpinButton_->text()));
+    connect(pinButton_, &QPushButton::clicked, this, &ExplorerWindow::pinShown);
+    connect(unpinButton_, &QPushButton::clicked, this, &ExplorerWindow::unpinSelected);
+    layout->addWidget(pinButton_, 0, 0);
+    layout->addWidget(pinRegulator_, 0, 1);
+    layout->addWidget(pinList_, 1, 0, 1, 3);
+    layout->addWidget(unpinButton_, 0, 2);
+    return box;
+}
+
+QWidget* ExplorerWindow::makeFiguresPanel() {
+    auto* box = new QGroupBox(tr("Показатели переходного процесса"), this);
+    auto* layout = new QVBoxLayout(box);
+    characteristics_ = new QTableWidget(static_cast<int>(kCharacteristicCount), 3, box);
+    characteristics_->setAccessibleName(Spoken(box->title()));
+    characteristics_->setHorizontalHeaderLabels({tr("Показатель"), tr("Значение"), QString()});
+    characteristics_->verticalHeader()->hide();
+    characteristics_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    characteristics_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    characteristics_->setSelectionMode(QAbstractItemView::NoSelection);
+    for (int row = 0; row < static_cast<int>(kCharacteristicCount); ++row) {
+        characteristics_->setItem(
+            row, 0, new QTableWidgetItem(CharacteristicCaption(static_cast<Characteristic>(row))));
+        characteristics_->setItem(row, 1, new QTableWidgetItem);
+        characteristics_->setItem(row, 2, new QTableWidgetItem);
+    }
+    characteristics_->resizeColumnToContents(0);
+    characteristics_->setColumnWidth(1, 120);
+    characteristics_->setColumnWidth(2, 44);
+    characteristics_->setMinimumWidth(characteristics_->columnWidth(0) + 120 + 44 + 8);
+    layout->addWidget(characteristics_);
+    return box;
+}
+
+QString ExplorerWindow::CharacteristicCaption(Characteristic figure) {
+    switch (figure) {
+    case Characteristic::Steps:
+        return tr("Выполнено шагов");
+    case Characteristic::PeakStep:
+        return tr("Шаг пика");
+    case Characteristic::Overshoot:
+        return tr("Перерегулирование");
+    case Characteristic::SettlingStep:
+        return tr("Шаг установления");
+    case Characteristic::FinalError:
+        return tr("Остаточная ошибка");
+    case Characteristic::Iae:
+        return tr("IAE, сумма |e|");
+    case Characteristic::Ise:
+        return tr("ISE, сумма e²");
+    case Characteristic::Itae:
+        return tr("ITAE, сумма k·|e|");
+    case Characteristic::SaturatedSteps:
+        return tr("Шагов в насыщении");
+    case Characteristic::BandSteps:
+        return tr("Шагов в полосе ошибки");
+    }
+    return {};
+}
+
+void ExplorerWindow::textEdited(RegulatorField field, const QString& text) {
+    model_.SetText(field, ToUtf8(text));
+    showModel();
+}
+
+void ExplorerWindow::rangeEdited(RegulatorField field) {
+    const FieldRow& row = rowOf(field);
+    model_.SetRange(field, ToUtf8(row.From->text()), ToUtf8(row.To->text()));
+    showFields();
+}
+
+void ExplorerWindow::sliderMoved(RegulatorField field, int position) {
+    model_.MoveSlider(field, position);
+    showModel();
+}
+
+void ExplorerWindow::pinShown() {
+    if (model_.PinShown(pinRegulator_->isChecked())) {
+        showPins();
+    }
+}
+
+void ExplorerWindow::unpinSelected() {
+    const QListWidgetItem* item = pinList_->currentItem();
+    if (item != nullptr) {
+        model_.Unpin(item->data(Qt::UserRole).toInt());
+        showPins();
+    }
+}
+
+void ExplorerWindow::showModel() {
+    showFields();
+    showRun();
+    showFigures();
+}
+
+void ExplorerWindow::showFields() {
+    for (const FieldText& text : kFieldTexts) {
+        FieldRow& row = rows_[static_cast<std::size_t>(text.Field)];
+        SetTextKeepingCaret(*row.Edit, FromUtf8(model_.Text(text.Field)));
+        ShowError(*row.Error, model_.FieldError(text.Field));
+        if (row.Slider == nullptr) {
+            continue;
+        }
+        const SliderRange& range = model_.Range(text.Field);
+        SetTextKeepingCaret(*row.From, FromUtf8(range.FromText));
+        SetTextKeepingCaret(*row.To, FromUtf8(range.ToText));
+        ShowError(*row.RangeError, range.Error);
+        const QSignalBlocker quiet(row.Slider);
+        row.Slider->setValue(model_.SliderPosition(text.Field));
+        row.Slider->setEnabled(!range.Error);
+        // A screen reader reads the field's value, not the slider's position.
+        row.Slider->setAccessibleDescription(row.Edit->text());
+    }
+    presses_->setValue(model_.Presses());
+}
+
+void ExplorerWindow::showRun() {
+    const ShownRun& run = model_.Shown();
+    for (std::size_t series = 0; series < run.Series.size(); ++series) {
+        if (run.Series[series]) {
+            ShowTrace(*chart_, static_cast<int>(series), *run.Series[series]);
+        } else {
+            chart_->Series(static_cast<int>(series)).Clear();
+        }
+    }
+    QStringList errors;
+    if (run.StartupError) {
+        errors << tr("При запуске: %1").arg(FromUtf8(ReportText(*run.StartupError)));
+    }
+    if (run.Last.Error) {
+        errors << tr("Последний запуск: %1").arg(FromUtf8(ReportText(*run.Last.Error)));
+    }
+    runError_->setText(errors.join(QLatin1Char('\n')));
+    runError_->setVisible(!errors.isEmpty());
+    pinButton_->setEnabled(model_.Pins().size() < kMaxPins &&
+                           run.Series[static_cast<std::size_t>(SeriesIndex::Output)].has_value());
+}
+
+void ExplorerWindow::showFigures() {
+    QStringList spoken;
+    const QColor worseColour(176, 0, 0);
+    for (const CharacteristicRow& figure : model_.Characteristics()) {
+        const int row = static_cast<int>(figure.Figure);
+        const QString value = FromUtf8(figure.Value);
+        characteristics_->item(row, 1)->setText(value);
+        characteristics_->item(row, 2)->setText(figure.Worse ? tr("хуже") : QString());
+        const QBrush brush = figure.Worse ? QBrush(worseColour) : palette().text();
+        for (int column = 0; column < 3; ++column) {
+            characteristics_->item(row, column)->setForeground(brush);
+        }
+        spoken << CharacteristicCaption(figure.Figure) + QStringLiteral(": ") + value +
+                      (figure.Worse ? QStringLiteral(" (") + tr("хуже") + QLatin1Char(')')
+                                    : QString());
+    }
+    chart_->setAccessibleDescription(
+        tr("Выход процесса, сигнал регулятора и ошибка по шагам; закреплённых кривых: %1. ")
+            .arg(model_.Pins().size()) +
+        spoken.join(QStringLiteral("; ")));
+}
+
+void ExplorerWindow::showPins() {
+    delete chart_;
+    chart_ = new TChart;
+    chart_->setObjectName(QStringLiteral("Chart"));
+    ConfigureTransientChart(*chart_);
+    chart_->SetDecimalSeparator(model_.Separator());
+    chart_->setFixedSize(kChartSize);
+    chart_->setAccessibleName(tr("График переходного процесса"));
+    pinList_->clear();
+    for (const Pin& pin : model_.Pins()) {
+        const QColor& colour = kPinColours[static_cast<std::size_t>(pin.Colour)];
+        const QString label = FromUtf8(pin.Label);
+        chart_->AddSeries<TLineSeries>(QStringLiteral("Pin%1").arg(pin.Id), label, colour, 2)
+            .AddArray(pin.Output.data(), kTraceCapacity);
+        if (pin.Regulator) {
+            chart_
+                ->AddSeries<TLineSeries>(QStringLiteral("PinSignal%1").arg(pin.Id),
+                                         tr("сигнал, %1").arg(label), colour, 1)
+                .AddArray(pin.Regulator->data(), kTraceCapacity);
+        }
+        QPixmap swatch(12, 12);
+        swatch.fill(colour);
+        auto* item = new QListWidgetItem(QIcon(swatch), label, pinList_);
+        item->setData(Qt::UserRole, pin.Id);
+    }
+    unpinButton_->setEnabled(!model_.Pins().empty());
+    chartPlace_->addWidget(chart_);
+    showRun();
+    showFigures();
+}

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ui/explorer/ExplorerModel.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTableWidget;
+class QVBoxLayout;
+class TChart;
+
+// The explorer's window: it shows an ExplorerModel and turns what the user does into the
+// model's intents. The chart is the main window's transient chart with the pins drawn over it.
+class ExplorerWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ExplorerWindow(char32_t separator, QWidget* parent = nullptr);
+
+    const ExplorerModel& Model() const { return model_; }
+    TChart* Chart() const { return chart_; }
+    QLineEdit* FieldEdit(RegulatorField field) const { return rowOf(field).Edit; }
+    QLabel* FieldError(RegulatorField field) const { return rowOf(field).Error; }
+    QSlider* Slider(RegulatorField field) const { return rowOf(field).Slider; }
+    QLineEdit* RangeFrom(RegulatorField field) const { return rowOf(field).From; }
+    QLineEdit* RangeTo(RegulatorField field) const { return rowOf(field).To; }
+    QSpinBox* Presses() const { return presses_; }
+    QPushButton* PinButton() const { return pinButton_; }
+    QCheckBox* PinRegulator() const { return pinRegulator_; }
+    QListWidget* PinList() const { return pinList_; }
+    QPushButton* UnpinButton() const { return unpinButton_; }
+    QTableWidget* Characteristics() const { return characteristics_; }
+    QLabel* RunError() const { return runError_; }
+
+    // The caption of a characteristic, as its row shows it.
+    static QString CharacteristicCaption(Characteristic figure);
+
+private:
+    struct FieldRow {
+        QLabel* Caption = nullptr;
+        QLineEdit* Edit = nullptr;
+        QLabel* Error = nullptr;
+        QSlider* Slider = nullptr;
+        QLineEdit* From = nullptr;
+        QLineEdit* To = nullptr;
+        QLabel* RangeError = nullptr;
+    };
+
+    const FieldRow& rowOf(RegulatorField field) const {
+        return rows_[static_cast<std::size_t>(field)];
+    }
+    QWidget* makeFieldPanel();
+    void makeFieldRow(QVBoxLayout& panel, RegulatorField field);
+    void makeSliderRow(QVBoxLayout& panel, RegulatorField field);
+    QWidget* makeChartPanel();
+    QWidget* makePinPanel();
+    QWidget* makeFiguresPanel();
+
+    void textEdited(RegulatorField field, const QString& text);
+    void rangeEdited(RegulatorField field);
+    void sliderMoved(RegulatorField field, int position);
+    void pinShown();
+    void unpinSelected();
+
+    // Brings every widget in line with the model.
+    void showModel();
+    void showFields();
+    void showRun();
+    void showFigures();
+    // Builds the chart afresh for the pins: a chart cannot lose series.
+    void showPins();
+
+    ExplorerModel model_;
+    std::array<FieldRow, kFieldTexts.size()> rows_{};
+    QSpinBox* presses_ = nullptr;
+    QVBoxLayout* chartPlace_ = nullptr;
+    TChart* chart_ = nullptr;
+    QPushButton* pinButton_ = nullptr;
+    QCheckBox* pinRegulator_ = nullptr;
+    QListWidget* pinList_ = nullptr;
+    QPushButton* unpinButton_ = nullptr;
+    QTableWidget* characteristics_ = nullptr;
+    QLabel* runError_ = nullptr;
+};
