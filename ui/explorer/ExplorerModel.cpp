@@ -271,3 +271,76 @@ bool ExplorerModel::PinShown(bool withRegulatorSignal) {
 void ExplorerModel::Unpin(int id) {
     std::erase_if(pins_, [id](const Pin& pin) { return pin.Id == id; });
 }
+
+std::optional<std::string> ExplorerModel::RequestMap(const MapRequest& request, unsigned jobs) {
+    std::vector<SweepAxis> axes;
+    for (const MapAxisRequest* side : {&request.Across, &request.Up}) {
+        SweepAxis axis{InputOf(side->Field), 0.0, 0.0, side->Count};
+        if (auto error = ReadError(side->FromText, separator_, &axis.From)) {
+            return error;
+        }
+        if (auto error = ReadError(side->ToText, separator_, &axis.To)) {
+            return error;
+        }
+        if (side->Count < 2 || side->Count > kMaxMapSide) {
+            return "Число точек по стороне карты: от 2 до " + std::to_string(kMaxMapSide) + ".";
+        }
+        axes.push_back(axis);
+    }
+    if (request.Across.Field == request.Up.Field) {
+        return std::string("Поля карты должны различаться.");
+    }
+    // The output bound is also the initial output here, which a grid cannot sweep together.
+    if (request.Across.Field == RegulatorField::OutputBound ||
+        request.Up.Field == RegulatorField::OutputBound) {
+        return std::string("Выход начальный не меняется по карте.");
+    }
+    // The computation running now stops before the next one starts.
+    map_.reset();
+    const TuneSettings settings{request.Metric,     1,
+                                std::max(1u, jobs), static_cast<std::uint64_t>(presses_),
+                                separator_,         kSettleFraction};
+    map_ = std::make_unique<MapComputation>(SweepGrid(texts_, std::move(axes), separator_),
+                                            settings, request.Tune);
+    return std::nullopt;
+}
+
+void ExplorerModel::CancelMap() {
+    if (map_) {
+        map_->Cancel();
+    }
+}
+
+bool ExplorerModel::MapStale() const {
+    if (!map_) {
+        return false;
+    }
+    InputTexts mapTexts;
+    map_->Grid().TextsAt(0, mapTexts);
+    for (const SweepAxis& axis : map_->Grid().Axes()) {
+        mapTexts[Slot(axis.Input)] = texts_[Slot(axis.Input)];
+    }
+    return mapTexts != texts_ || map_->Settings().Runs != static_cast<std::uint64_t>(presses_);
+}
+
+void ExplorerModel::setTexts(const InputTexts& texts) {
+    texts_ = texts;
+    for (const FieldText& field : kFieldTexts) {
+        checkField(field.Field);
+    }
+    rerun();
+}
+
+void ExplorerModel::ShowMapPoint(std::uint64_t point) {
+    if (map_ && map_->Finished() && point < map_->Grid().PointCount()) {
+        InputTexts texts;
+        map_->Grid().TextsAt(point, texts);
+        setTexts(texts);
+    }
+}
+
+void ExplorerModel::ShowTuned() {
+    if (map_ && map_->Finished() && map_->Tuned() && !map_->Tuned()->Interrupted) {
+        setTexts(map_->Tuned()->Texts);
+    }
+}

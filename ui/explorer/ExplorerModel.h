@@ -3,10 +3,13 @@
 
 #include "explore/FieldInputs.h"
 #include "explore/PointSession.h"
+#include "explore/Tuner.h"
 #include "simulation/RegulatorField.h"
 #include "simulation/SimulationState.h"
+#include "ui/explorer/MapComputation.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@ inline constexpr std::array<RegulatorField, 4> kSliderFields{
 inline constexpr int kSliderSteps = 1000;
 inline constexpr int kMaxPins = 8;
 inline constexpr int kMaxPresses = 1000;
+inline constexpr std::uint64_t kMaxMapSide = 1000;
 
 // The editable range of a slider: the two texts as typed and, when both read as numbers, their
 // values; otherwise the error report of the first that does not.
@@ -45,6 +49,23 @@ struct Pin {
     std::string Label;
     TraceBuffer Output{};
     std::optional<TraceBuffer> Regulator;
+};
+
+// One side of a map: a field and Count values from From to To, as typed.
+struct MapAxisRequest {
+    RegulatorField Field = RegulatorField::Kp;
+    std::string FromText = "0";
+    std::string ToText = "1";
+    std::uint64_t Count = 50;
+};
+
+// A map of a metric over two fields, around the other fields' current texts; a tune also
+// searches the map's box for the best point.
+struct MapRequest {
+    MapAxisRequest Across{RegulatorField::Kp, "0", "5", 50};
+    MapAxisRequest Up{RegulatorField::Ki, "0", "2", 50};
+    TuneMetric Metric = TuneMetric::Iae;
+    bool Tune = false;
 };
 
 // The step-response figures beside the chart, in the order they are shown.
@@ -88,6 +109,14 @@ public:
     // no output.
     bool PinShown(bool withRegulatorSignal);
     void Unpin(int id);
+    // Starts computing the map in the background, in place of one still computing; the error
+    // report of the request when it cannot be computed.
+    std::optional<std::string> RequestMap(const MapRequest& request, unsigned jobs);
+    void CancelMap();
+    // Sets the texts of a point of the map (a finished one) and shows its run.
+    void ShowMapPoint(std::uint64_t point);
+    // Sets the texts a finished tune found and shows their run.
+    void ShowTuned();
 
     char32_t Separator() const { return separator_; }
     const std::string& Text(RegulatorField field) const { return texts_[Slot(InputOf(field))]; }
@@ -104,6 +133,10 @@ public:
     const ShownRun& Shown() const { return shown_; }
     const std::vector<Pin>& Pins() const { return pins_; }
     std::vector<CharacteristicRow> Characteristics() const;
+    // The map computing or computed last; nothing before the first request.
+    const MapComputation* Map() const { return map_.get(); }
+    // Whether a text the map does not sweep, or the number of presses, changed since.
+    bool MapStale() const;
 
 private:
     static std::size_t sliderIndex(RegulatorField field);
@@ -111,6 +144,7 @@ private:
     void placeSlider(RegulatorField field);
     void rerun();
     std::string pinLabel() const;
+    void setTexts(const InputTexts& texts);
 
     char32_t separator_;
     InputTexts texts_;
@@ -123,4 +157,5 @@ private:
     std::optional<RunMetrics> previous_;
     std::vector<Pin> pins_;
     int nextPinId_ = 1;
+    std::unique_ptr<MapComputation> map_;
 };

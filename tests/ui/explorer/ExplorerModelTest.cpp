@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -229,3 +231,130 @@ TEST(ExplorerModel, AFigureThatDoesNotExistIsADash) {
         EXPECT_FALSE(WorseOf(model, figure));
     }
 }
+
+namespace {
+
+void WaitUntilFinished(const MapComputation& map) {
+    // Bounded by the test's timeout; a map that never finishes fails the test there.
+    while (!map.Finished()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+MapRequest SmallMap() {
+    MapRequest request;
+    request.Across = {RegulatorField::Kp, "0", "2", 3};
+    request.Up = {RegulatorField::Ki, "0", "0,5", 2};
+    return request;
+}
+
+} // namespace
+
+TEST(ExplorerModelMap, ACellsTextsShowTheRunTheMapValued) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Setpoint, "5");
+    ASSERT_FALSE(model.RequestMap(SmallMap(), 2));
+    WaitUntilFinished(*model.Map());
+    ASSERT_EQ(model.Map()->Values().size(), 6u);
+    EXPECT_FALSE(model.Map()->Cancelled());
+
+    // Point 5: Kp = 2 (the last across), Ki = 0,5 (the last up).
+    model.ShowMapPoint(5);
+    EXPECT_EQ(model.Text(RegulatorField::Kp), "2");
+    EXPECT_EQ(model.Text(RegulatorField::Ki), "0,5");
+    EXPECT_EQ(model.Text(RegulatorField::Setpoint), "5");
+    EXPECT_EQ(Bits(model.Map()->Values()[5]), Bits(model.Shown().Last.Metrics.Iae));
+    InputTexts typed = DefaultInputTexts();
+    typed[Slot(FieldInput::Kp)] = "2";
+    typed[Slot(FieldInput::Ki)] = "0,5";
+    typed[Slot(FieldInput::Setpoint)] = "5";
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), PressedState(typed, 1).OutputTrace));
+    EXPECT_FALSE(model.MapStale());
+}
+
+TEST(ExplorerModelMap, ANewRequestReplacesARunningOne) {
+    ExplorerModel model(U',');
+    MapRequest large = SmallMap();
+    large.Across.Count = kMaxMapSide;
+    large.Up.Count = kMaxMapSide;
+    ASSERT_FALSE(model.RequestMap(large, 2));
+    ASSERT_FALSE(model.RequestMap(SmallMap(), 2));
+    WaitUntilFinished(*model.Map());
+    EXPECT_EQ(model.Map()->Grid().PointCount(), 6u);
+    EXPECT_EQ(model.Map()->Done(), 6u);
+}
+
+TEST(ExplorerModelMap, CancelStopsTheComputationEarly) {
+    ExplorerModel model(U',');
+    MapRequest large = SmallMap();
+    large.Across.Count = kMaxMapSide;
+    large.Up.Count = kMaxMapSide;
+    ASSERT_FALSE(model.RequestMap(large, 2));
+    model.CancelMap();
+    WaitUntilFinished(*model.Map());
+    EXPECT_TRUE(model.Map()->Cancelled());
+    EXPECT_LT(model.Map()->Done(), kMaxMapSide * kMaxMapSide);
+}
+
+TEST(ExplorerModelMap, AnotherFieldsChangeMakesTheMapStale) {
+    ExplorerModel model(U',');
+    ASSERT_FALSE(model.RequestMap(SmallMap(), 1));
+    WaitUntilFinished(*model.Map());
+    model.SetText(RegulatorField::Kp, "1,5");
+    EXPECT_FALSE(model.MapStale());
+    model.SetText(RegulatorField::Kd, "0,2");
+    EXPECT_TRUE(model.MapStale());
+    model.SetText(RegulatorField::Kd, "0,1");
+    EXPECT_FALSE(model.MapStale());
+    model.SetPresses(2);
+    EXPECT_TRUE(model.MapStale());
+}
+
+TEST(ExplorerModelMap, ATuneJumpsToTheBestPointOfTheBox) {
+    ExplorerModel model(U',');
+    MapRequest request = SmallMap();
+    request.Tune = true;
+    ASSERT_FALSE(model.RequestMap(request, 2));
+    WaitUntilFinished(*model.Map());
+    ASSERT_TRUE(model.Map()->Tuned());
+    model.ShowTuned();
+    EXPECT_EQ(Bits(model.Shown().Last.Metrics.Iae), Bits(model.Map()->Tuned()->Cost));
+    // Never worse than the best point of the map.
+    EXPECT_LE(model.Map()->Tuned()->Cost, model.Map()->Values()[*model.Map()->BestPoint()]);
+}
+
+struct MapErrorCase {
+    const char* Name;
+    MapRequest Request;
+    const char* Error;
+};
+
+class MapRequestErrors : public testing::TestWithParam<MapErrorCase> {};
+
+TEST_P(MapRequestErrors, AreReportedAndStartNothing) {
+    ExplorerModel model(U',');
+    EXPECT_EQ(model.RequestMap(GetParam().Request, 1), GetParam().Error);
+    EXPECT_EQ(model.Map(), nullptr);
+}
+
+MapRequest With(void (*change)(MapRequest&)) {
+    MapRequest request = SmallMap();
+    change(request);
+    return request;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExplorerModelMap, MapRequestErrors,
+    testing::Values(
+        MapErrorCase{"TextThatIsNoNumber", With([](MapRequest& r) { r.Up.ToText = "0.5"; }),
+                     "'0.5' is not a valid floating point value."},
+        MapErrorCase{"OnePointOnASide", With([](MapRequest& r) { r.Across.Count = 1; }),
+                     "Число точек по стороне карты: от 2 до 1000."},
+        MapErrorCase{"TooManyPointsOnASide", With([](MapRequest& r) { r.Up.Count = 1001; }),
+                     "Число точек по стороне карты: от 2 до 1000."},
+        MapErrorCase{"SameFieldTwice", With([](MapRequest& r) { r.Up.Field = RegulatorField::Kp; }),
+                     "Поля карты должны различаться."},
+        MapErrorCase{"OutputBound",
+                     With([](MapRequest& r) { r.Up.Field = RegulatorField::OutputBound; }),
+                     "Выход начальный не меняется по карте."}),
+    [](const auto& info) { return std::string(info.param.Name); });

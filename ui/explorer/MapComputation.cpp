@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "ui/explorer/MapComputation.h"
+
+#include "explore/OrderedSweep.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// A stopped run has no value on the map; pid-trace's heat maps show it grey the same way.
+double MapValueOf(const RunMetrics& last, TuneMetric metric) {
+    const double cost = MetricCost(last, metric);
+    return cost == std::numeric_limits<double>::max() ? std::nan("") : cost;
+}
+
+} // namespace
+
+MapComputation::MapComputation(SweepGrid grid, TuneSettings settings, bool tune)
+    : grid_(std::move(grid)), settings_(settings), tune_(tune),
+      values_(grid_.PointCount(), std::nan("")) {
+    worker_ = std::thread([this] { compute(); });
+}
+
+MapComputation::~MapComputation() {
+    cancel_ = true;
+    worker_.join();
+}
+
+void MapComputation::compute() {
+    if (tune_) {
+        tuned_ =
+            Tune(grid_, settings_, cancel_, [this](std::uint64_t point, const RunMetrics& last) {
+                values_[point] = MapValueOf(last, settings_.Metric);
+                ++done_;
+            });
+    } else {
+        computeMap();
+    }
+    finished_.store(true, std::memory_order_release);
+}
+
+void MapComputation::computeMap() {
+    SweepCallbacks callbacks;
+    callbacks.Produce = [this](std::uint64_t point, PointOutput&) {
+        InputTexts texts;
+        grid_.TextsAt(point, texts);
+        values_[point] = MapValueOf(LastRunMetrics(texts, settings_), settings_.Metric);
+    };
+    callbacks.Consume = [](const OutputBlock&) { return true; };
+    callbacks.Progress = [this](std::uint64_t done) { done_ = done; };
+    RunOrderedSweep(0, grid_.PointCount(), settings_.Jobs, callbacks, cancel_);
+}
+
+std::optional<std::uint64_t> MapComputation::BestPoint() const {
+    std::optional<std::uint64_t> best;
+    for (std::uint64_t point = 0; point < values_.size(); ++point) {
+        if (std::isfinite(values_[point]) && (!best || values_[point] < values_[*best])) {
+            best = point;
+        }
+    }
+    return best;
+}
