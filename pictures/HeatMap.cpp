@@ -60,45 +60,96 @@ QString LabelNumber(double value, char32_t separator) {
     return text;
 }
 
-QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format) {
-    const std::size_t across = map.Across.Values.size(), up = map.Up.Values.size();
-    double low = INFINITY, high = -INFINITY;
-    bool anyStopped = false;
+namespace {
+
+struct ValueRange {
+    double Low = INFINITY;
+    double High = -INFINITY;
+    bool AnyStopped = false;
+    bool AnyValue() const { return Low <= High; }
+};
+
+ValueRange RangeOf(const HeatMap& map) {
+    ValueRange range;
     for (const double v : map.Values) {
         if (std::isfinite(v)) {
-            low = std::min(low, v);
-            high = std::max(high, v);
+            range.Low = std::min(range.Low, v);
+            range.High = std::max(range.High, v);
         } else {
-            anyStopped = true;
+            range.AnyStopped = true;
         }
     }
-    const bool anyValue = low <= high;
+    return range;
+}
+
+QFont MapFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    return font;
+}
+
+std::vector<QString> ScaleTexts(const ValueRange& range, char32_t sep) {
+    std::vector<QString> texts;
+    for (int k = 0; k < kScaleLabels && range.AnyValue(); ++k) {
+        texts.push_back(
+            LabelNumber(range.Low + (range.High - range.Low) * k / (kScaleLabels - 1), sep));
+    }
+    return texts;
+}
+
+int WidestText(const std::vector<QString>& texts, const QFontMetrics& metrics) {
+    int widest = 0;
+    for (const QString& t : texts) {
+        widest = std::max(widest, metrics.horizontalAdvance(t));
+    }
+    return widest;
+}
+
+int WidestLabel(const std::vector<double>& values, char32_t sep, const QFontMetrics& metrics) {
+    int widest = 0;
+    for (const double v : values) {
+        widest = std::max(widest, metrics.horizontalAdvance(LabelNumber(v, sep)));
+    }
+    return widest;
+}
+
+// Plot area: room for the titles above, the axis names and labels left and below, the colour
+// scale and its labels on the right.
+QRect PlotRect(QSize size, int line, int upTextWidth, int scaleTextWidth) {
+    const int top = kMargin + 2 * line + kGap;
+    const int left = kMargin + line + kGap + upTextWidth + kTick + kGap;
+    const int bottom = size.height() - (kMargin + line + kGap + line + kTick + kGap);
+    const int right =
+        size.width() - (kMargin + scaleTextWidth + kGap + kTick + kScaleWidth + 2 * kGap);
+    return QRect(QPoint(left, top), QPoint(std::max(left, right), std::max(top, bottom)));
+}
+
+} // namespace
+
+QRect HeatMapPlotRect(const HeatMap& map, QSize size) {
+    const QFontMetrics metrics(MapFont());
+    return PlotRect(size, metrics.height(), WidestLabel(map.Up.Values, map.Separator, metrics),
+                    WidestText(ScaleTexts(RangeOf(map), map.Separator), metrics));
+}
+
+QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format) {
+    const std::size_t across = map.Across.Values.size(), up = map.Up.Values.size();
+    const ValueRange range = RangeOf(map);
+    const double low = range.Low, high = range.High;
+    const bool anyStopped = range.AnyStopped;
+    const bool anyValue = range.AnyValue();
 
     return RenderPicture(size, format, [&](QPainter& painter) {
         painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-        QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(12);
+        const QFont font = MapFont();
         painter.setFont(font);
         const QFontMetrics metrics(font);
         const auto sep = map.Separator;
 
-        std::vector<QString> scaleTexts;
-        for (int k = 0; k < kScaleLabels && anyValue; ++k) {
-            scaleTexts.push_back(LabelNumber(low + (high - low) * k / (kScaleLabels - 1), sep));
-        }
-        int scaleTextWidth = 0;
-        for (const QString& t : scaleTexts) {
-            scaleTextWidth = std::max(scaleTextWidth, metrics.horizontalAdvance(t));
-        }
-        int upTextWidth = 0;
-        for (const double v : map.Up.Values) {
-            upTextWidth = std::max(upTextWidth, metrics.horizontalAdvance(LabelNumber(v, sep)));
-        }
-        int acrossTextWidth = 0;
-        for (const double v : map.Across.Values) {
-            acrossTextWidth =
-                std::max(acrossTextWidth, metrics.horizontalAdvance(LabelNumber(v, sep)));
-        }
+        const std::vector<QString> scaleTexts = ScaleTexts(range, sep);
+        const int scaleTextWidth = WidestText(scaleTexts, metrics);
+        const int upTextWidth = WidestLabel(map.Up.Values, sep, metrics);
+        const int acrossTextWidth = WidestLabel(map.Across.Values, sep, metrics);
         const int line = metrics.height();
 
         const QString title = map.Metric + QStringLiteral(" of the last run over ") +
@@ -111,15 +162,7 @@ QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format) {
                       QStringLiteral(" ") + LabelNumber(map.BestUp, sep) + QStringLiteral(", ") +
                       map.Metric + QStringLiteral(" ") + LabelNumber(map.Best, sep) +
                       (anyStopped ? QStringLiteral("; grey: the run stopped") : QString());
-
-        // Plot area: room for the titles above, the axis names and labels left and below, the
-        // colour scale and its labels on the right.
-        const int top = kMargin + 2 * line + kGap;
-        const int left = kMargin + line + kGap + upTextWidth + kTick + kGap;
-        const int bottom = size.height() - (kMargin + line + kGap + line + kTick + kGap);
-        const int right =
-            size.width() - (kMargin + scaleTextWidth + kGap + kTick + kScaleWidth + 2 * kGap);
-        const QRect plot(QPoint(left, top), QPoint(std::max(left, right), std::max(top, bottom)));
+        const QRect plot = PlotRect(size, line, upTextWidth, scaleTextWidth);
 
         painter.setPen(Qt::black);
         painter.drawText(QRect(kMargin, kMargin, size.width() - 2 * kMargin, line),

@@ -3,6 +3,7 @@
 
 #include "pictures/Picture.h"
 
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -31,6 +32,10 @@ struct HeatMap {
 // The heat map with both axes labelled by field name and values, a colour scale with its
 // values and the best point marked; every label is kept inside the picture.
 QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format);
+
+// Where DrawHeatMap puts the cells of the map in a picture of that size, for finding the grid
+// point under a position in it.
+QRect HeatMapPlotRect(const HeatMap& map, QSize size);
 
 // A number for a picture's label: 6 significant digits, with the decimal separator.
 QString LabelNumber(double value, char32_t separator);
