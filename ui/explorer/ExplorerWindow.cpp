@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/ExplorerWindow.h"
 
+#include "text/NumberText.h"
 #include "text/ReportText.h"
 #include "ui/chart/TChart.h"
 #include "ui/chart/TLineSeries.h"
 #include "ui/chart/TransientChart.h"
+#include "ui/explorer/MapView.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,11 +18,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <thread>
 
 namespace {
 
@@ -99,6 +107,36 @@ void SetTextKeepingCaret(QLineEdit& edit, const QString& text) {
     }
 }
 
+// The fields a map can sweep: all but the output bound, which is also the initial output.
+constexpr std::array<RegulatorField, 6> kMapFields{
+    RegulatorField::Kp,       RegulatorField::Ki,       RegulatorField::Kd,
+    RegulatorField::Setpoint, RegulatorField::ErrorMax, RegulatorField::ErrorMin};
+constexpr std::array<TuneMetric, 5> kMapMetrics{TuneMetric::Iae, TuneMetric::Ise, TuneMetric::Itae,
+                                                TuneMetric::Overshoot, TuneMetric::SettlingStep};
+constexpr QSize kMapSize(380, 300);
+
+// The heat map of a finished computation, labelled as pid-trace labels its own.
+HeatMap HeatMapOf(const MapComputation& map, char32_t separator) {
+    HeatMap picture;
+    picture.Metric = QString::fromUtf8(MetricName(map.Settings().Metric).data());
+    HeatMapAxis* sides[2] = {&picture.Across, &picture.Up};
+    for (std::size_t side = 0; side < 2; ++side) {
+        const SweepAxis& axis = map.Grid().Axes()[side];
+        sides[side]->Name = QString::fromUtf8(InputName(axis.Input).data());
+        for (std::uint64_t j = 0; j < axis.Count; ++j) {
+            sides[side]->Values.push_back(axis.Value(j));
+        }
+    }
+    picture.Values = map.Values();
+    picture.Separator = separator;
+    const std::uint64_t best = map.BestPoint().value_or(0);
+    const std::uint64_t up = picture.Up.Values.size();
+    picture.BestAcross = picture.Across.Values[best / up];
+    picture.BestUp = picture.Up.Values[best % up];
+    picture.Best = picture.Values[best];
+    return picture;
+}
+
 // The value axis's title, written upwards beside the chart.
 class VerticalTitle final : public QWidget {
 public:
@@ -134,7 +172,13 @@ ExplorerWindow::ExplorerWindow(char32_t separator, QWidget* parent)
     middle->addWidget(makePinPanel());
     middle->addStretch();
     layout->addLayout(middle);
-    layout->addWidget(makeFiguresPanel());
+    auto* right = new QVBoxLayout;
+    right->addWidget(makeFiguresPanel());
+    right->addWidget(makeMapPanel());
+    layout->addLayout(right);
+    mapTimer_ = new QTimer(this);
+    mapTimer_->setInterval(30);
+    connect(mapTimer_, &QTimer::timeout, this, &ExplorerWindow::pollMap);
     showPins();
     showModel();
     rows_[static_cast<std::size_t>(RegulatorField::Kp)].Edit->setFocus(Qt::OtherFocusReason);
@@ -270,6 +314,12 @@ QWidget* ExplorerWindow::makeFiguresPanel() {
     characteristics_->setColumnWidth(1, 120);
     characteristics_->setColumnWidth(2, 44);
     characteristics_->setMinimumWidth(characteristics_->columnWidth(0) + 120 + 44 + 8);
+    // Every row shows at once: the figures are read together.
+    characteristics_->setFixedHeight(characteristics_->horizontalHeader()->sizeHint().height() +
+                                     characteristics_->verticalHeader()->length() +
+                                     2 * characteristics_->frameWidth());
+    characteristics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    characteristics_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(characteristics_);
     return box;
 }
@@ -334,6 +384,7 @@ void ExplorerWindow::showModel() {
     showFields();
     showRun();
     showFigures();
+    showMapState();
 }
 
 void ExplorerWindow::showFields() {
@@ -430,4 +481,167 @@ void ExplorerWindow::showPins() {
     chartPlace_->addWidget(chart_);
     showRun();
     showFigures();
+}
+
+QWidget* ExplorerWindow::makeMapPanel() {
+    auto* box = new QGroupBox(tr("Карта"), this);
+    auto* grid = new QGridLayout(box);
+    const MapRequest start;
+    makeMapSide(*grid, 0, tr("По &горизонтали:"), start.Across);
+    makeMapSide(*grid, 1, tr("По в&ертикали:"), start.Up);
+    auto* metricCaption = new QLabel(tr("&Показатель:"), box);
+    mapMetric_ = new QComboBox(box);
+    for (const TuneMetric metric : kMapMetrics) {
+        mapMetric_->addItem(QString::fromUtf8(MetricName(metric).data()));
+    }
+    mapMetric_->setAccessibleName(Spoken(metricCaption->text()));
+    metricCaption->setBuddy(mapMetric_);
+    grid->addWidget(metricCaption, 2, 0);
+    grid->addWidget(mapMetric_, 2, 1, 1, 2);
+    mapButton_ = new QPushButton(tr("Построить &карту"), box);
+    tuneButton_ = new QPushButton(tr("Подо&брать"), box);
+    cancelMapButton_ = new QPushButton(tr("&Отменить"), box);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {mapButton_, tuneButton_, cancelMapButton_}) {
+        button->setAccessibleName(Spoken(button->text()));
+        buttons->addWidget(button);
+    }
+    tuneButton_->setToolTip(tr("Ищет лучшие значения обоих полей в пределах карты"));
+    connect(mapButton_, &QPushButton::clicked, this, [this] { requestMap(false); });
+    connect(tuneButton_, &QPushButton::clicked, this, [this] { requestMap(true); });
+    connect(cancelMapButton_, &QPushButton::clicked, this, [this] {
+        model_.CancelMap();
+        pollMap();
+    });
+    grid->addLayout(buttons, 3, 0, 1, 5);
+    mapProgress_ = new QProgressBar(box);
+    mapProgress_->setAccessibleName(tr("Ход построения карты"));
+    grid->addWidget(mapProgress_, 4, 0, 1, 5);
+    mapStatus_ = new QLabel(box);
+    mapStatus_->setWordWrap(true);
+    grid->addWidget(mapStatus_, 5, 0, 1, 5);
+    mapView_ = new MapView(kMapSize, box);
+    mapView_->setAccessibleName(tr("Карта показателя"));
+    connect(mapView_, &MapView::PointHovered, this, &ExplorerWindow::mapPointHovered);
+    connect(mapView_, &MapView::PointChosen, this, &ExplorerWindow::mapPointChosen);
+    grid->addWidget(mapView_, 6, 0, 1, 5);
+    showMapState();
+    return box;
+}
+
+void ExplorerWindow::makeMapSide(QGridLayout& grid, int side, const QString& caption,
+                                 const MapAxisRequest& start) {
+    MapSide& controls = mapSides_[static_cast<std::size_t>(side)];
+    QWidget* box = grid.parentWidget();
+    auto* label = new QLabel(caption, box);
+    controls.Field = new QComboBox(box);
+    for (const RegulatorField field : kMapFields) {
+        controls.Field->addItem(Spoken(FieldCaption(field)), static_cast<int>(field));
+    }
+    controls.Field->setCurrentIndex(controls.Field->findData(static_cast<int>(start.Field)));
+    controls.From = new QLineEdit(FromUtf8(start.FromText), box);
+    controls.To = new QLineEdit(FromUtf8(start.ToText), box);
+    controls.Count = new QSpinBox(box);
+    controls.Count->setRange(2, static_cast<int>(kMaxMapSide));
+    controls.Count->setValue(static_cast<int>(start.Count));
+    const QString name = Spoken(caption);
+    controls.Field->setAccessibleName(name);
+    controls.From->setAccessibleName(name + QLatin1Char(' ') + tr("от"));
+    controls.To->setAccessibleName(name + QLatin1Char(' ') + tr("до"));
+    controls.Count->setAccessibleName(name + QLatin1Char(' ') + tr("точек"));
+    label->setBuddy(controls.Field);
+    grid.addWidget(label, side, 0);
+    grid.addWidget(controls.Field, side, 1);
+    grid.addWidget(controls.From, side, 2);
+    grid.addWidget(controls.To, side, 3);
+    grid.addWidget(controls.Count, side, 4);
+}
+
+void ExplorerWindow::requestMap(bool tune) {
+    MapRequest request;
+    request.Tune = tune;
+    request.Metric = kMapMetrics[static_cast<std::size_t>(mapMetric_->currentIndex())];
+    MapAxisRequest* sides[2] = {&request.Across, &request.Up};
+    for (std::size_t side = 0; side < 2; ++side) {
+        const MapSide& controls = mapSides_[side];
+        sides[side]->Field = static_cast<RegulatorField>(controls.Field->currentData().toInt());
+        sides[side]->FromText = ToUtf8(controls.From->text());
+        sides[side]->ToText = ToUtf8(controls.To->text());
+        sides[side]->Count = static_cast<std::uint64_t>(controls.Count->value());
+    }
+    mapError_ = model_.RequestMap(request, std::max(1u, std::thread::hardware_concurrency()));
+    if (!mapError_) {
+        mapView_->Clear();
+        mapTimer_->start();
+    }
+    showMapState();
+}
+
+void ExplorerWindow::pollMap() {
+    const MapComputation* map = model_.Map();
+    if (map == nullptr || !map->Finished()) {
+        showMapState();
+        return;
+    }
+    mapTimer_->stop();
+    if (!map->Cancelled()) {
+        mapView_->Show(HeatMapOf(*map, model_.Separator()));
+        if (map->Tuning()) {
+            model_.ShowTuned();
+            showModel();
+        }
+    }
+    showMapState();
+}
+
+void ExplorerWindow::showMapState() {
+    const MapComputation* map = model_.Map();
+    const bool computing = map != nullptr && !map->Finished();
+    cancelMapButton_->setEnabled(computing);
+    mapProgress_->setRange(0, 1000);
+    const std::uint64_t total = map != nullptr ? map->Grid().PointCount() : 1;
+    mapProgress_->setValue(map != nullptr ? static_cast<int>(map->Done() * 1000 / total) : 0);
+    QString status;
+    if (mapError_) {
+        status = FromUtf8(*mapError_);
+    } else if (computing) {
+        status = map->Tuning() ? tr("Идёт подбор…") : tr("Карта строится…");
+    } else if (map != nullptr && map->Cancelled()) {
+        status = tr("Построение отменено.");
+    } else if (model_.MapStale()) {
+        status = tr("Карта устарела: другие поля изменились. Постройте её заново.");
+    } else if (map != nullptr) {
+        status = tr("Наведите указатель на клетку; щелчок переносит её значения в поля.");
+    }
+    mapStatus_->setText(status);
+    mapView_->setAccessibleDescription(status);
+}
+
+void ExplorerWindow::mapPointHovered(std::uint64_t point, QPoint globalPosition) {
+    const MapComputation* map = model_.Map();
+    if (map == nullptr || !map->Finished()) {
+        return;
+    }
+    InputTexts texts;
+    map->Grid().TextsAt(point, texts);
+    QStringList parts;
+    for (const SweepAxis& axis : map->Grid().Axes()) {
+        parts << FromUtf8(std::string(InputName(axis.Input))) + QLatin1Char('=') +
+                     FromUtf8(texts[Slot(axis.Input)]);
+    }
+    const double value = map->Values()[point];
+    const QString valueText = std::isfinite(value)
+                                  ? FromUtf8(FormatNumber(value, model_.Separator()))
+                                  : tr("запуск остановлен ошибкой");
+    const QString text = parts.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+                         QString::fromUtf8(MetricName(map->Settings().Metric).data()) +
+                         QLatin1Char(' ') + valueText;
+    QToolTip::showText(globalPosition, text, mapView_);
+    mapView_->setToolTip(text);
+}
+
+void ExplorerWindow::mapPointChosen(std::uint64_t point) {
+    model_.ShowMapPoint(point);
+    showModel();
+    showMapState();
 }

@@ -7,7 +7,11 @@
 
 #include <array>
 
+class MapView;
 class QCheckBox;
+class QComboBox;
+class QProgressBar;
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -39,11 +43,28 @@ public:
     QPushButton* UnpinButton() const { return unpinButton_; }
     QTableWidget* Characteristics() const { return characteristics_; }
     QLabel* RunError() const { return runError_; }
+    MapView* Map() const { return mapView_; }
+    QPushButton* MapButton() const { return mapButton_; }
+    QPushButton* TuneButton() const { return tuneButton_; }
+    QPushButton* CancelMapButton() const { return cancelMapButton_; }
+    QLabel* MapStatus() const { return mapStatus_; }
+    // Map requests from the panel's controls; the texts of a side: field, from, to, count.
+    QComboBox* MapField(int side) const { return mapSides_[side].Field; }
+    QLineEdit* MapFrom(int side) const { return mapSides_[side].From; }
+    QLineEdit* MapTo(int side) const { return mapSides_[side].To; }
+    QSpinBox* MapCount(int side) const { return mapSides_[side].Count; }
 
     // The caption of a characteristic, as its row shows it.
     static QString CharacteristicCaption(Characteristic figure);
 
 private:
+    struct MapSide {
+        QComboBox* Field = nullptr;
+        QLineEdit* From = nullptr;
+        QLineEdit* To = nullptr;
+        QSpinBox* Count = nullptr;
+    };
+
     struct FieldRow {
         QLabel* Caption = nullptr;
         QLineEdit* Edit = nullptr;
@@ -63,12 +84,20 @@ private:
     QWidget* makeChartPanel();
     QWidget* makePinPanel();
     QWidget* makeFiguresPanel();
+    QWidget* makeMapPanel();
+    void makeMapSide(class QGridLayout& grid, int side, const QString& caption,
+                     const MapAxisRequest& start);
 
     void textEdited(RegulatorField field, const QString& text);
     void rangeEdited(RegulatorField field);
     void sliderMoved(RegulatorField field, int position);
     void pinShown();
     void unpinSelected();
+    void requestMap(bool tune);
+    void pollMap();
+    void mapPointHovered(std::uint64_t point, QPoint globalPosition);
+    void mapPointChosen(std::uint64_t point);
+    void showMapState();
 
     // Brings every widget in line with the model.
     void showModel();
@@ -89,4 +118,14 @@ private:
     QPushButton* unpinButton_ = nullptr;
     QTableWidget* characteristics_ = nullptr;
     QLabel* runError_ = nullptr;
+    std::array<MapSide, 2> mapSides_{};
+    QComboBox* mapMetric_ = nullptr;
+    QPushButton* mapButton_ = nullptr;
+    QPushButton* tuneButton_ = nullptr;
+    QPushButton* cancelMapButton_ = nullptr;
+    QProgressBar* mapProgress_ = nullptr;
+    QLabel* mapStatus_ = nullptr;
+    MapView* mapView_ = nullptr;
+    QTimer* mapTimer_ = nullptr;
+    std::optional<std::string> mapError_;
 };

@@ -5,6 +5,7 @@
 
 #include "tests/support/TraceBits.h"
 #include "ui/chart/TChart.h"
+#include "ui/explorer/MapView.h"
 #include "ui/look/ProgramLook.h"
 
 #include <QAccessible>
@@ -25,6 +26,18 @@
 #include <memory>
 
 namespace {
+
+QImage PidTracePicture(const QStringList& arguments) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("picture.png");
+    QProcess trace;
+    QProcessEnvironment environment;
+    environment.insert("LC_ALL", "ru_RU.UTF-8");
+    trace.setProcessEnvironment(environment);
+    trace.start(PID_TRACE_PATH, QStringList(arguments) << "--plot" << path);
+    trace.waitForFinished(60000);
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
 
 using FieldTexts = QList<QPair<QString, QString>>;
 
@@ -202,17 +215,40 @@ private slots:
         const QImage shown =
             window->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-        QTemporaryDir dir;
-        const QString path = dir.filePath("chart.png");
-        QProcess trace;
-        QProcessEnvironment environment;
-        environment.insert("LC_ALL", "ru_RU.UTF-8");
-        trace.setProcessEnvironment(environment);
-        trace.start(PID_TRACE_PATH, arguments << "--plot" << path);
-        QVERIFY(trace.waitForFinished(60000));
-        const QImage picture = QImage(path).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), QSize(769, 465));
-        QVERIFY(shown == picture);
+        QVERIFY(shown == PidTracePicture(arguments));
+    }
+
+    void mapIsPidTracesHeatMapAndAClickSetsItsCell() {
+        const auto window = ShownWindow();
+        window->MapCount(0)->setValue(5);
+        window->MapCount(1)->setValue(4);
+        QTest::mouseClick(window->MapButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
+        const QImage shown = window->Map()->Image().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, PidTracePicture({"--sweep", "Kp=0:5:5", "--sweep", "Ki=0:2:4",
+                                         "--plot-size", "380x300"}));
+
+        // The lowest row's rightmost cell: Kp = 5, Ki = 0.
+        QPoint corner;
+        for (int x = shown.width() - 1; x >= 0 && corner.isNull(); --x) {
+            for (int y = shown.height() - 1; y >= 0; --y) {
+                if (window->Map()->PointAt({x, y}) == 4u * 4u) {
+                    corner = {x - 2, y - 2};
+                    break;
+                }
+            }
+        }
+        QVERIFY(!corner.isNull());
+        QTest::mouseClick(window->Map(), Qt::LeftButton, {}, corner);
+        QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), QString("5"));
+        QCOMPARE(window->FieldEdit(RegulatorField::Ki)->text(), QString("0"));
+        QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 1000);
+        QVERIFY(!window->Model().MapStale());
+
+        window->FieldEdit(RegulatorField::Kd)->setFocus();
+        QTest::keyClicks(window->FieldEdit(RegulatorField::Kd), "5");
+        QVERIFY(window->MapStatus()->text().contains("устарела"));
     }
 };
 
