@@ -300,6 +300,7 @@ std::optional<std::string> ExplorerModel::RequestMap(const MapRequest& request, 
     const TuneSettings settings{request.Metric,     1,
                                 std::max(1u, jobs), static_cast<std::uint64_t>(presses_),
                                 separator_,         kSettleFraction};
+    mapRequest_ = request;
     map_ = std::make_unique<MapComputation>(SweepGrid(texts_, std::move(axes), separator_),
                                             settings, request.Tune);
     return std::nullopt;

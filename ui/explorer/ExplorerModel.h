@@ -135,6 +135,8 @@ public:
     std::vector<CharacteristicRow> Characteristics() const;
     // The map computing or computed last; nothing before the first request.
     const MapComputation* Map() const { return map_.get(); }
+    // The request of that map, as typed.
+    const MapRequest& MapRequested() const { return mapRequest_; }
     // Whether a text the map does not sweep, or the number of presses, changed since.
     bool MapStale() const;
 
@@ -158,4 +160,5 @@ private:
     std::vector<Pin> pins_;
     int nextPinId_ = 1;
     std::unique_ptr<MapComputation> map_;
+    MapRequest mapRequest_;
 };

@@ -1,25 +1,35 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/ExplorerWindow.h"
 
+#include "pictures/Picture.h"
 #include "text/NumberText.h"
 #include "text/ReportText.h"
 #include "ui/chart/TChart.h"
 #include "ui/chart/TLineSeries.h"
 #include "ui/chart/TransientChart.h"
 #include "ui/explorer/MapView.h"
+#include "ui/explorer/TraceCommand.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -137,6 +147,27 @@ HeatMap HeatMapOf(const MapComputation& map, char32_t separator) {
     return picture;
 }
 
+// A picture's format by its file's suffix; PNG unless it names SVG.
+PictureFormat FormatOf(const QString& path) {
+    return path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) ? PictureFormat::Svg
+                                                                      : PictureFormat::Png;
+}
+
+// Writes the whole file or nothing: an existing file is replaced only once the new one is
+// complete.
+std::optional<QString> WriteWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return ExplorerWindow::tr("Не удалось записать %1: %2").arg(path, file.errorString());
+    }
+    return std::nullopt;
+}
+
+// pid-trace lies beside the explorer, in the build as in the package.
+QString TracePath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pid-trace"));
+}
+
 // The value axis's title, written upwards beside the chart.
 class VerticalTitle final : public QWidget {
 public:
@@ -170,6 +201,7 @@ ExplorerWindow::ExplorerWindow(char32_t separator, QWidget* parent)
     auto* middle = new QVBoxLayout;
     middle->addWidget(makeChartPanel());
     middle->addWidget(makePinPanel());
+    middle->addWidget(makeExportPanel());
     middle->addStretch();
     layout->addLayout(middle);
     auto* right = new QVBoxLayout;
@@ -489,7 +521,7 @@ QWidget* ExplorerWindow::makeMapPanel() {
     const MapRequest start;
     makeMapSide(*grid, 0, tr("По &горизонтали:"), start.Across);
     makeMapSide(*grid, 1, tr("По в&ертикали:"), start.Up);
-    auto* metricCaption = new QLabel(tr("&Показатель:"), box);
+    auto* metricCaption = new QLabel(tr("Пок&азатель:"), box);
     mapMetric_ = new QComboBox(box);
     for (const TuneMetric metric : kMapMetrics) {
         mapMetric_->addItem(QString::fromUtf8(MetricName(metric).data()));
@@ -597,6 +629,10 @@ void ExplorerWindow::pollMap() {
 void ExplorerWindow::showMapState() {
     const MapComputation* map = model_.Map();
     const bool computing = map != nullptr && !map->Finished();
+    const bool drawn = map != nullptr && map->Finished() && !map->Cancelled();
+    for (QPushButton* button : {saveMap_, saveMapLines_, copyMapCommand_}) {
+        button->setEnabled(drawn);
+    }
     cancelMapButton_->setEnabled(computing);
     mapProgress_->setRange(0, 1000);
     const std::uint64_t total = map != nullptr ? map->Grid().PointCount() : 1;
@@ -644,4 +680,86 @@ void ExplorerWindow::mapPointChosen(std::uint64_t point) {
     model_.ShowMapPoint(point);
     showModel();
     showMapState();
+}
+
+QWidget* ExplorerWindow::makeExportPanel() {
+    auto* box = new QGroupBox(tr("Сохранить и повторить"), this);
+    auto* layout = new QGridLayout(box);
+    const auto add = [&](const QString& caption, int row, int column, auto action) {
+        auto* button = new QPushButton(caption, box);
+        button->setAccessibleName(Spoken(caption));
+        connect(button, &QPushButton::clicked, this, action);
+        layout->addWidget(button, row, column);
+        return button;
+    };
+    add(tr("Сохранить гра&фик…"), 0, 0, [this] { saveWithDialog(true, false); });
+    add(tr("Сохранить с&троки…"), 0, 1, [this] { saveWithDialog(false, false); });
+    copyCommand_ = add(tr("Копировать ко&манду"), 0, 2, [this] {
+        QGuiApplication::clipboard()->setText(TraceCommandText(false));
+        exportStatus_->setText(tr("Команда pid-trace скопирована."));
+    });
+    saveMap_ = add(tr("Сохранить ка&рту…"), 1, 0, [this] { saveWithDialog(true, true); });
+    saveMapLines_ = add(tr("Строки карт&ы…"), 1, 1, [this] { saveWithDialog(false, true); });
+    copyMapCommand_ = add(tr("Команда д&ля карты"), 1, 2, [this] {
+        QGuiApplication::clipboard()->setText(TraceCommandText(true));
+        exportStatus_->setText(tr("Команда pid-trace для карты скопирована."));
+    });
+    exportStatus_ = new QLabel(box);
+    exportStatus_->setWordWrap(true);
+    layout->addWidget(exportStatus_, 2, 0, 1, 3);
+    return box;
+}
+
+void ExplorerWindow::saveWithDialog(bool picture, bool ofTheMap) {
+    const QString filter = picture ? tr("Рисунки (*.png *.svg)") : tr("Таблицы (*.tsv)");
+    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(), filter);
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::optional<QString> error =
+        picture ? (ofTheMap ? SaveMap(path) : SaveChart(path)) : SaveLines(path, ofTheMap);
+    exportStatus_->setText(error ? *error : tr("Записано: %1").arg(path));
+}
+
+std::optional<QString> ExplorerWindow::SaveChart(const QString& path) {
+    const QSize size = chart_->size();
+    const QByteArray bytes = RenderPicture(size, FormatOf(path), [this](QPainter& painter) {
+        chart_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    });
+    return WriteWhole(path, bytes);
+}
+
+std::optional<QString> ExplorerWindow::SaveMap(const QString& path) {
+    const MapComputation* map = model_.Map();
+    if (map == nullptr || !map->Finished() || map->Cancelled()) {
+        return tr("Карты пока нет.");
+    }
+    // The size pid-trace --plot draws by default, so the copied command gives the same picture.
+    return WriteWhole(path,
+                      DrawHeatMap(HeatMapOf(*map, model_.Separator()), kChartSize, FormatOf(path)));
+}
+
+std::optional<QString> ExplorerWindow::SaveLines(const QString& path, bool ofTheMap) {
+    const std::vector<std::string> arguments =
+        ofTheMap ? MapTraceArguments(model_) : RunTraceArguments(model_);
+    if (arguments.empty()) {
+        return tr("Карты пока нет.");
+    }
+    QStringList list;
+    for (std::size_t a = 1; a < arguments.size(); ++a) {
+        list << FromUtf8(arguments[a]);
+    }
+    QProcess trace;
+    trace.start(TracePath(), list);
+    // pid-trace ends with 1 when a run reported an error, whose lines it still printed in full.
+    if (!trace.waitForFinished(-1) || trace.exitStatus() != QProcess::NormalExit ||
+        trace.exitCode() > 1) {
+        return tr("pid-trace не выполнился: %1")
+            .arg(QString::fromUtf8(trace.readAllStandardError()).trimmed());
+    }
+    return WriteWhole(path, trace.readAllStandardOutput());
+}
+
+QString ExplorerWindow::TraceCommandText(bool ofTheMap) const {
+    return FromUtf8(ShellCommand(ofTheMap ? MapTraceArguments(model_) : RunTraceArguments(model_)));
 }

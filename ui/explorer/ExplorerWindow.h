@@ -54,6 +54,15 @@ public:
     QLineEdit* MapTo(int side) const { return mapSides_[side].To; }
     QSpinBox* MapCount(int side) const { return mapSides_[side].Count; }
 
+    // Exports; each gives the error to show when the file could not be written. A picture is
+    // PNG or SVG by the path's suffix; lines are pid-trace's own output for the same texts.
+    std::optional<QString> SaveChart(const QString& path);
+    std::optional<QString> SaveMap(const QString& path);
+    std::optional<QString> SaveLines(const QString& path, bool ofTheMap);
+    // The pid-trace command that reproduces the shown run or the map, for a shell.
+    QString TraceCommandText(bool ofTheMap) const;
+    QPushButton* CopyCommandButton() const { return copyCommand_; }
+
     // The caption of a characteristic, as its row shows it.
     static QString CharacteristicCaption(Characteristic figure);
 
@@ -85,6 +94,8 @@ private:
     QWidget* makePinPanel();
     QWidget* makeFiguresPanel();
     QWidget* makeMapPanel();
+    QWidget* makeExportPanel();
+    void saveWithDialog(bool picture, bool ofTheMap);
     void makeMapSide(class QGridLayout& grid, int side, const QString& caption,
                      const MapAxisRequest& start);
 
@@ -127,5 +138,10 @@ private:
     QLabel* mapStatus_ = nullptr;
     MapView* mapView_ = nullptr;
     QTimer* mapTimer_ = nullptr;
+    QPushButton* copyCommand_ = nullptr;
+    QPushButton* copyMapCommand_ = nullptr;
+    QPushButton* saveMap_ = nullptr;
+    QPushButton* saveMapLines_ = nullptr;
+    QLabel* exportStatus_ = nullptr;
     std::optional<std::string> mapError_;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/ExplorerModel.h"
+#include "ui/explorer/TraceCommand.h"
 
 #include "tests/support/TraceBits.h"
 
@@ -358,3 +359,37 @@ INSTANTIATE_TEST_SUITE_P(
                      With([](MapRequest& r) { r.Up.Field = RegulatorField::OutputBound; }),
                      "Выход начальный не меняется по карте."}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(TraceCommand, NamesTheSeparatorThePressesAndTheChangedTexts) {
+    ExplorerModel model(U',');
+    EXPECT_EQ(RunTraceArguments(model),
+              (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1"}));
+    model.SetText(RegulatorField::Kp, "2,5");
+    model.SetText(RegulatorField::OutputBound, "4");
+    model.SetPresses(3);
+    EXPECT_EQ(RunTraceArguments(model),
+              (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "3", "Kp=2,5",
+                                        "OutputBound=4", "InitialOutput=4"}));
+}
+
+TEST(TraceCommand, ForAMapNamesItsSweepsAsTypedAndNotTheSweptTexts) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Kd, "0,25");
+    MapRequest request = SmallMap();
+    request.Up.ToText = "0,50";
+    request.Metric = TuneMetric::Ise;
+    request.Tune = true;
+    ASSERT_FALSE(model.RequestMap(request, 1));
+    model.SetText(RegulatorField::Kp, "3");
+    EXPECT_EQ(MapTraceArguments(model),
+              (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1", "--sweep",
+                                        "Kp=0:2:3", "--sweep", "Ki=0:0,50:2", "--tune", "ise",
+                                        "Kd=0,25"}));
+    model.CancelMap();
+}
+
+TEST(TraceCommand, QuotesEveryTextTheShellWouldReadOtherwise) {
+    EXPECT_EQ(ShellCommand({"pid-trace", "--runs", "2", "Kp=1,5"}), "pid-trace --runs 2 Kp=1,5");
+    EXPECT_EQ(ShellCommand({"pid-trace", "Kp=1'; rm -rf ~", "Ki=$(id)", "Kd=", ""}),
+              "pid-trace 'Kp=1'\\''; rm -rf ~' 'Ki=$(id)' Kd= ''");
+}

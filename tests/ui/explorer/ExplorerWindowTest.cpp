@@ -250,6 +250,54 @@ private slots:
         QTest::keyClicks(window->FieldEdit(RegulatorField::Kd), "5");
         QVERIFY(window->MapStatus()->text().contains("устарела"));
     }
+
+    void exportsAreWhatTheCopiedCommandPrintsAndDraws_data() {
+        QTest::addColumn<bool>("ofTheMap");
+        QTest::newRow("the shown run after three presses") << false;
+        QTest::newRow("the map around a changed field") << true;
+    }
+
+    void exportsAreWhatTheCopiedCommandPrintsAndDraws() {
+        QFETCH(bool, ofTheMap);
+        const auto window = ShownWindow();
+        QLineEdit* kd = window->FieldEdit(RegulatorField::Kd);
+        kd->selectAll();
+        QTest::keyClicks(kd, "0,25");
+        window->Presses()->setValue(3);
+        if (ofTheMap) {
+            window->MapCount(0)->setValue(4);
+            window->MapCount(1)->setValue(3);
+            QTest::mouseClick(window->MapButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
+        }
+        QTemporaryDir dir;
+        const QString lines = dir.filePath("lines.tsv");
+        const QString picture = dir.filePath("picture.png");
+        const QString svg = dir.filePath("picture.svg");
+        QCOMPARE(window->SaveLines(lines, ofTheMap), std::nullopt);
+        QCOMPARE(ofTheMap ? window->SaveMap(picture) : window->SaveChart(picture), std::nullopt);
+        QCOMPARE(ofTheMap ? window->SaveMap(svg) : window->SaveChart(svg), std::nullopt);
+
+        // The copied command, run by a shell in another locale, prints and draws the same.
+        QString command = window->TraceCommandText(ofTheMap);
+        QVERIFY(command.startsWith("pid-trace "));
+        command.replace(0, 9, QStringLiteral(PID_TRACE_PATH));
+        QProcess shell;
+        QProcessEnvironment environment;
+        environment.insert("LC_ALL", "C");
+        shell.setProcessEnvironment(environment);
+        shell.start("sh", {"-c", command + " --plot " + dir.filePath("trace.png")});
+        QVERIFY(shell.waitForFinished(60000));
+        QFile saved(lines);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray printed = shell.readAllStandardOutput();
+        QVERIFY(printed.count('\n') > 3);
+        QCOMPARE(saved.readAll(), printed);
+        QCOMPARE(QImage(picture), QImage(dir.filePath("trace.png")));
+        QFile drawing(svg);
+        QVERIFY(drawing.open(QIODevice::ReadOnly));
+        QVERIFY(drawing.readAll().contains("<svg"));
+    }
 };
 
 int main(int argc, char** argv) {
