@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QSettings>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -73,7 +74,12 @@ int main(int argc, char** argv) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     QApplication::setFont(font);
-    ExplorerWindow window(RegionalDecimalSeparator());
+    // In the user's configuration folder: ~/.config/pid-regulator/pid-explorer.conf.
+    const QString settingsPath =
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pid-regulator"),
+                  QStringLiteral("pid-explorer"))
+            .fileName();
+    ExplorerWindow window(RegionalDecimalSeparator(), settingsPath);
     window.show();
     return QApplication::exec();
 }

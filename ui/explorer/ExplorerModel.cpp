@@ -345,3 +345,48 @@ void ExplorerModel::ShowTuned() {
         setTexts(map_->Tuned()->Texts);
     }
 }
+
+ExplorerState ExplorerModel::Kept() const {
+    ExplorerState state;
+    for (const FieldText& field : kFieldTexts) {
+        state.Texts[static_cast<std::size_t>(field.Field)] = Text(field.Field);
+    }
+    for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
+        state.RangeFrom[index] = ranges_[index].FromText;
+        state.RangeTo[index] = ranges_[index].ToText;
+    }
+    state.Presses = presses_;
+    state.Pins = pins_;
+    return state;
+}
+
+bool ExplorerModel::Restore(const ExplorerState& state) {
+    std::array<bool, kMaxPins> taken{};
+    for (const Pin& pin : state.Pins) {
+        if (pin.Colour < 0 || pin.Colour >= kMaxPins ||
+            taken[static_cast<std::size_t>(pin.Colour)]) {
+            return false;
+        }
+        taken[static_cast<std::size_t>(pin.Colour)] = true;
+    }
+    if (state.Pins.size() > kMaxPins || state.Presses < 1 || state.Presses > kMaxPresses) {
+        return false;
+    }
+    InputTexts texts = texts_;
+    for (const FieldText& field : kFieldTexts) {
+        texts[Slot(InputOf(field.Field))] = state.Texts[static_cast<std::size_t>(field.Field)];
+    }
+    texts[Slot(FieldInput::InitialOutput)] = texts[Slot(FieldInput::OutputBound)];
+    for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
+        SetRange(kSliderFields[index], state.RangeFrom[index], state.RangeTo[index]);
+    }
+    presses_ = state.Presses;
+    pins_ = state.Pins;
+    for (Pin& pin : pins_) {
+        pin.Id = nextPinId_++;
+    }
+    shownOnce_ = false;
+    previous_.reset();
+    setTexts(texts);
+    return true;
+}

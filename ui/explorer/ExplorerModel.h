@@ -68,6 +68,15 @@ struct MapRequest {
     bool Tune = false;
 };
 
+// What the explorer keeps between starts: texts, ranges, presses and pins.
+struct ExplorerState {
+    std::array<std::string, kFieldTexts.size()> Texts; // by RegulatorField
+    std::array<std::string, kSliderFields.size()> RangeFrom;
+    std::array<std::string, kSliderFields.size()> RangeTo;
+    int Presses = 1;
+    std::vector<Pin> Pins;
+};
+
 // The step-response figures beside the chart, in the order they are shown.
 enum class Characteristic {
     Steps,
@@ -109,6 +118,10 @@ public:
     // no output.
     bool PinShown(bool withRegulatorSignal);
     void Unpin(int id);
+    // Takes over a kept state; false, with nothing changed, when it cannot be one the explorer
+    // kept (too many pins, colours twice, presses out of range).
+    bool Restore(const ExplorerState& state);
+
     // Starts computing the map in the background, in place of one still computing; the error
     // report of the request when it cannot be computed.
     std::optional<std::string> RequestMap(const MapRequest& request, unsigned jobs);
@@ -133,6 +146,7 @@ public:
     const ShownRun& Shown() const { return shown_; }
     const std::vector<Pin>& Pins() const { return pins_; }
     std::vector<CharacteristicRow> Characteristics() const;
+    ExplorerState Kept() const;
     // The map computing or computed last; nothing before the first request.
     const MapComputation* Map() const { return map_.get(); }
     // The request of that map, as typed.

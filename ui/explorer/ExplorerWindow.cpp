@@ -7,11 +7,13 @@
 #include "ui/chart/TChart.h"
 #include "ui/chart/TLineSeries.h"
 #include "ui/chart/TransientChart.h"
+#include "ui/explorer/ExplorerSettings.h"
 #include "ui/explorer/MapView.h"
 #include "ui/explorer/TraceCommand.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -191,8 +194,8 @@ private:
 
 } // namespace
 
-ExplorerWindow::ExplorerWindow(char32_t separator, QWidget* parent)
-    : QWidget(parent), model_(separator) {
+ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget* parent)
+    : QWidget(parent), model_(separator), settingsPath_(std::move(settingsPath)) {
     setObjectName(QStringLiteral("ExplorerWindow"));
     setWindowTitle(tr("pid-explorer: подбор коэффициентов ПИД-регулятора"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/window-icon.svg")));
@@ -211,9 +214,34 @@ ExplorerWindow::ExplorerWindow(char32_t separator, QWidget* parent)
     mapTimer_ = new QTimer(this);
     mapTimer_->setInterval(30);
     connect(mapTimer_, &QTimer::timeout, this, &ExplorerWindow::pollMap);
+    loadSettings();
     showPins();
     showModel();
     rows_[static_cast<std::size_t>(RegulatorField::Kp)].Edit->setFocus(Qt::OtherFocusReason);
+}
+
+void ExplorerWindow::loadSettings() {
+    if (settingsPath_.isEmpty()) {
+        return;
+    }
+    QSettings settings(settingsPath_, QSettings::IniFormat);
+    LoadedState loaded = LoadState(settings);
+    if (loaded.State && !model_.Restore(*loaded.State)) {
+        loaded.Problem = DamagedNotice(settingsPath_);
+    }
+    if (!loaded.Problem.isEmpty()) {
+        status_->setText(loaded.Problem);
+    }
+    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+}
+
+void ExplorerWindow::closeEvent(QCloseEvent* event) {
+    if (!settingsPath_.isEmpty()) {
+        QSettings settings(settingsPath_, QSettings::IniFormat);
+        SaveState(settings, model_.Kept());
+        settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    }
+    QWidget::closeEvent(event);
 }
 
 QWidget* ExplorerWindow::makeFieldPanel() {
@@ -696,17 +724,17 @@ QWidget* ExplorerWindow::makeExportPanel() {
     add(tr("Сохранить с&троки…"), 0, 1, [this] { saveWithDialog(false, false); });
     copyCommand_ = add(tr("Копировать ко&манду"), 0, 2, [this] {
         QGuiApplication::clipboard()->setText(TraceCommandText(false));
-        exportStatus_->setText(tr("Команда pid-trace скопирована."));
+        status_->setText(tr("Команда pid-trace скопирована."));
     });
     saveMap_ = add(tr("Сохранить ка&рту…"), 1, 0, [this] { saveWithDialog(true, true); });
     saveMapLines_ = add(tr("Строки карт&ы…"), 1, 1, [this] { saveWithDialog(false, true); });
     copyMapCommand_ = add(tr("Команда д&ля карты"), 1, 2, [this] {
         QGuiApplication::clipboard()->setText(TraceCommandText(true));
-        exportStatus_->setText(tr("Команда pid-trace для карты скопирована."));
+        status_->setText(tr("Команда pid-trace для карты скопирована."));
     });
-    exportStatus_ = new QLabel(box);
-    exportStatus_->setWordWrap(true);
-    layout->addWidget(exportStatus_, 2, 0, 1, 3);
+    status_ = new QLabel(box);
+    status_->setWordWrap(true);
+    layout->addWidget(status_, 2, 0, 1, 3);
     return box;
 }
 
@@ -718,7 +746,7 @@ void ExplorerWindow::saveWithDialog(bool picture, bool ofTheMap) {
     }
     const std::optional<QString> error =
         picture ? (ofTheMap ? SaveMap(path) : SaveChart(path)) : SaveLines(path, ofTheMap);
-    exportStatus_->setText(error ? *error : tr("Записано: %1").arg(path));
+    status_->setText(error ? *error : tr("Записано: %1").arg(path));
 }
 
 std::optional<QString> ExplorerWindow::SaveChart(const QString& path) {

@@ -27,7 +27,10 @@ class TChart;
 class ExplorerWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ExplorerWindow(char32_t separator, QWidget* parent = nullptr);
+    // Starts from the state kept in the settings file at `settingsPath` and keeps it there when
+    // closed; without a path it keeps nothing.
+    explicit ExplorerWindow(char32_t separator, QString settingsPath = {},
+                            QWidget* parent = nullptr);
 
     const ExplorerModel& Model() const { return model_; }
     TChart* Chart() const { return chart_; }
@@ -62,9 +65,15 @@ public:
     // The pid-trace command that reproduces the shown run or the map, for a shell.
     QString TraceCommandText(bool ofTheMap) const;
     QPushButton* CopyCommandButton() const { return copyCommand_; }
+    // The window's one-line notices: a damaged settings file, a file written or not.
+    QLabel* Status() const { return status_; }
 
     // The caption of a characteristic, as its row shows it.
     static QString CharacteristicCaption(Characteristic figure);
+
+protected:
+    // Keeps the state in the settings file.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct MapSide {
@@ -109,6 +118,7 @@ private:
     void mapPointHovered(std::uint64_t point, QPoint globalPosition);
     void mapPointChosen(std::uint64_t point);
     void showMapState();
+    void loadSettings();
 
     // Brings every widget in line with the model.
     void showModel();
@@ -142,6 +152,7 @@ private:
     QPushButton* copyMapCommand_ = nullptr;
     QPushButton* saveMap_ = nullptr;
     QPushButton* saveMapLines_ = nullptr;
-    QLabel* exportStatus_ = nullptr;
+    QLabel* status_ = nullptr;
+    QString settingsPath_;
     std::optional<std::string> mapError_;
 };

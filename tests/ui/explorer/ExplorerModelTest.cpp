@@ -393,3 +393,41 @@ TEST(TraceCommand, QuotesEveryTextTheShellWouldReadOtherwise) {
     EXPECT_EQ(ShellCommand({"pid-trace", "Kp=1'; rm -rf ~", "Ki=$(id)", "Kd=", ""}),
               "pid-trace 'Kp=1'\\''; rm -rf ~' 'Ki=$(id)' Kd= ''");
 }
+
+TEST(ExplorerModelState, ComesBackAsItWasKept) {
+    ExplorerModel model(U',');
+    model.SetRange(RegulatorField::Kd, "0", "0,5");
+    model.SetText(RegulatorField::Kd, "0,2");
+    ASSERT_TRUE(model.PinShown(true));
+    model.SetText(RegulatorField::Setpoint, "7");
+    model.SetPresses(2);
+    ASSERT_TRUE(model.PinShown(false));
+
+    ExplorerModel restored(U',');
+    ASSERT_TRUE(restored.Restore(model.Kept()));
+    EXPECT_EQ(restored.Text(RegulatorField::Kd), "0,2");
+    EXPECT_EQ(restored.Text(RegulatorField::Setpoint), "7");
+    EXPECT_EQ(restored.Range(RegulatorField::Kd).ToText, "0,5");
+    EXPECT_EQ(restored.SliderPosition(RegulatorField::Kd), 400);
+    EXPECT_EQ(restored.Presses(), 2);
+    ASSERT_EQ(restored.Pins().size(), 2u);
+    EXPECT_TRUE(SameBits(restored.Pins()[0].Output, model.Pins()[0].Output));
+    EXPECT_TRUE(
+        SameBits(SeriesOf(restored, SeriesIndex::Output), SeriesOf(model, SeriesIndex::Output)));
+}
+
+TEST(ExplorerModelState, ThatCannotHaveBeenKeptChangesNothing) {
+    ExplorerModel model(U',');
+    ExplorerState tooManyPins = model.Kept();
+    tooManyPins.Pins.resize(kMaxPins + 1);
+    ExplorerState colourTwice = model.Kept();
+    colourTwice.Pins.resize(2);
+    ExplorerState noPresses = model.Kept();
+    noPresses.Presses = 0;
+    for (ExplorerState state : {tooManyPins, colourTwice, noPresses}) {
+        state.Texts[static_cast<std::size_t>(RegulatorField::Kp)] = "3";
+        EXPECT_FALSE(model.Restore(state));
+        EXPECT_EQ(model.Text(RegulatorField::Kp), "1");
+        EXPECT_TRUE(model.Pins().empty());
+    }
+}

@@ -251,6 +251,59 @@ private slots:
         QVERIFY(window->MapStatus()->text().contains("устарела"));
     }
 
+    void settingsKeepTextsRangesPinsAndGeometry() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.conf");
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            QCOMPARE(window.Status()->text(), QString());
+            QLineEdit* to = window.RangeTo(RegulatorField::Kp);
+            to->selectAll();
+            QTest::keyClicks(to, "10");
+            window.Slider(RegulatorField::Kp)->setValue(333);
+            window.PinRegulator()->setChecked(true);
+            QTest::mouseClick(window.PinButton(), Qt::LeftButton);
+            window.resize(1500, 820);
+            window.close();
+        }
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("3,33"));
+        QCOMPARE(window.RangeTo(RegulatorField::Kp)->text(), QString("10"));
+        QCOMPARE(window.Slider(RegulatorField::Kp)->value(), 333);
+        QCOMPARE(window.Chart()->SeriesCount(), 6);
+        QCOMPARE(window.size(), QSize(1500, 820));
+        QCOMPARE(window.Status()->text(), QString());
+    }
+
+    void damagedSettingsStartFromTheDefaults_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("not a settings file at all") << QByteArray("\x00\xff\xfe[[[=\n\x01");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("presses that are no number")
+            << QByteArray("format=1\npresses=many\n[texts]\nKp=2\n");
+        QTest::newRow("a pin's curve cut short")
+            << QByteArray("format=1\npresses=1\n[pins]\nsize=1\n1\\label=a\n1\\colour=0\n"
+                          "1\\output=0 0 0\n1\\regulator=\n");
+    }
+
+    void damagedSettingsStartFromTheDefaults() {
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.conf");
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(file);
+        damaged.close();
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCOMPARE(window.Status()->text(),
+                 QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
+        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("1"));
+        QCOMPARE(window.Chart()->SeriesCount(), 4);
+    }
+
     void exportsAreWhatTheCopiedCommandPrintsAndDraws_data() {
         QTest::addColumn<bool>("ofTheMap");
         QTest::newRow("the shown run after three presses") << false;
