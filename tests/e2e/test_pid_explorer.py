@@ -10,6 +10,7 @@ the picture pixel for pixel.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -61,7 +62,10 @@ class Explorer(ProgramTestCase):
         cls.program_path = os.path.abspath(path)
 
     def start_explorer(self, **env):
-        program = self.start_program(**env)
+        # The settings the explorer keeps land in a folder of the test's own.
+        config = tempfile.mkdtemp(prefix="pid-explorer-config-")
+        self.addCleanup(shutil.rmtree, config, ignore_errors=True)
+        program = self.start_program(XDG_CONFIG_HOME=config, **env)
         window = self.session.wait_window(TITLE, program=program)
         self.session.activate(window)
         # The pointer is drawn into the screen's pixels; it must not lie over the chart.
@@ -75,7 +79,10 @@ class Explorer(ProgramTestCase):
         return self.session.selected_text(lambda: self.session.key("ctrl+a"))
 
     def test_explorer_slider_keys_change_the_field_and_the_chart(self):
-        _, client = self.start_explorer(LC_ALL=COMMA)
+        program, client = self.start_explorer(LC_ALL=COMMA)
+        window = self.session.wait_window(TITLE, program=program)
+        self.assertEqual(self.session.title(window),
+                         "pid-explorer: подбор коэффициентов ПИД-регулятора")
         start = pid_trace_picture()
         found = wait_for(lambda: find_picture(self.session.screenshot(client), start), 30,
                          "the chart of the start texts, as pid-trace draws it")
@@ -94,6 +101,14 @@ class Explorer(ProgramTestCase):
         self.session.key("shift+Tab")
         self.assertEqual(self.field_text(), "1,2")
 
+    def test_explorer_speaks_english_under_language_en(self):
+        program, _ = self.start_explorer(LC_ALL=COMMA, LANGUAGE="en")
+        window = self.session.wait_window(TITLE, program=program)
+        self.assertEqual(self.session.title(window),
+                         "pid-explorer: finding the PID regulator's gains")
+        # Closed by the window manager, the program ends by itself.
+        self.session.close_window(window)
+        self.assertEqual(program.wait_exit(30), 0)
 
 if __name__ == "__main__":
     unittest.main()

@@ -272,28 +272,28 @@ void ExplorerModel::Unpin(int id) {
     std::erase_if(pins_, [id](const Pin& pin) { return pin.Id == id; });
 }
 
-std::optional<std::string> ExplorerModel::RequestMap(const MapRequest& request, unsigned jobs) {
+std::optional<MapRequestError> ExplorerModel::RequestMap(const MapRequest& request, unsigned jobs) {
     std::vector<SweepAxis> axes;
     for (const MapAxisRequest* side : {&request.Across, &request.Up}) {
         SweepAxis axis{InputOf(side->Field), 0.0, 0.0, side->Count};
-        if (auto error = ReadError(side->FromText, separator_, &axis.From)) {
-            return error;
-        }
-        if (auto error = ReadError(side->ToText, separator_, &axis.To)) {
-            return error;
+        for (const auto& [text, value] :
+             {std::pair{&side->FromText, &axis.From}, std::pair{&side->ToText, &axis.To}}) {
+            if (auto error = ReadError(*text, separator_, value)) {
+                return MapRequestError{MapProblem::Text, *error};
+            }
         }
         if (side->Count < 2 || side->Count > kMaxMapSide) {
-            return "Число точек по стороне карты: от 2 до " + std::to_string(kMaxMapSide) + ".";
+            return MapRequestError{MapProblem::Count, {}};
         }
         axes.push_back(axis);
     }
     if (request.Across.Field == request.Up.Field) {
-        return std::string("Поля карты должны различаться.");
+        return MapRequestError{MapProblem::SameField, {}};
     }
     // The output bound is also the initial output here, which a grid cannot sweep together.
     if (request.Across.Field == RegulatorField::OutputBound ||
         request.Up.Field == RegulatorField::OutputBound) {
-        return std::string("Выход начальный не меняется по карте.");
+        return MapRequestError{MapProblem::OutputBound, {}};
     }
     // The computation running now stops before the next one starts.
     map_.reset();

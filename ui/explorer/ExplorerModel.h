@@ -77,6 +77,14 @@ struct ExplorerState {
     std::vector<Pin> Pins;
 };
 
+// Why a map request cannot be computed.
+enum class MapProblem { Text, Count, SameField, OutputBound };
+struct MapRequestError {
+    MapProblem Problem;
+    std::string Report; // for MapProblem::Text: the error report of the text
+    bool operator==(const MapRequestError&) const = default;
+};
+
 // The step-response figures beside the chart, in the order they are shown.
 enum class Characteristic {
     Steps,
@@ -122,9 +130,9 @@ public:
     // kept (too many pins, colours twice, presses out of range).
     bool Restore(const ExplorerState& state);
 
-    // Starts computing the map in the background, in place of one still computing; the error
-    // report of the request when it cannot be computed.
-    std::optional<std::string> RequestMap(const MapRequest& request, unsigned jobs);
+    // Starts computing the map in the background, in place of one still computing; what is
+    // wrong with the request when it cannot be computed.
+    std::optional<MapRequestError> RequestMap(const MapRequest& request, unsigned jobs);
     void CancelMap();
     // Sets the texts of a point of the map (a finished one) and shows its run.
     void ShowMapPoint(std::uint64_t point);

@@ -150,6 +150,20 @@ HeatMap HeatMapOf(const MapComputation& map, char32_t separator) {
     return picture;
 }
 
+QString MapProblemText(const MapRequestError& error) {
+    switch (error.Problem) {
+    case MapProblem::Text:
+        return FromUtf8(error.Report);
+    case MapProblem::Count:
+        return ExplorerWindow::tr("Число точек по стороне карты: от 2 до %1.").arg(kMaxMapSide);
+    case MapProblem::SameField:
+        return ExplorerWindow::tr("Поля карты должны различаться.");
+    case MapProblem::OutputBound:
+        return ExplorerWindow::tr("Выход начальный не меняется по карте.");
+    }
+    return {};
+}
+
 // A picture's format by its file's suffix; PNG unless it names SVG.
 PictureFormat FormatOf(const QString& path) {
     return path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) ? PictureFormat::Svg
@@ -667,7 +681,7 @@ void ExplorerWindow::showMapState() {
     mapProgress_->setValue(map != nullptr ? static_cast<int>(map->Done() * 1000 / total) : 0);
     QString status;
     if (mapError_) {
-        status = FromUtf8(*mapError_);
+        status = MapProblemText(*mapError_);
     } else if (computing) {
         status = map->Tuning() ? tr("Идёт подбор…") : tr("Карта строится…");
     } else if (map != nullptr && map->Cancelled()) {

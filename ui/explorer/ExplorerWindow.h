@@ -154,5 +154,5 @@ private:
     QPushButton* saveMapLines_ = nullptr;
     QLabel* status_ = nullptr;
     QString settingsPath_;
-    std::optional<std::string> mapError_;
+    std::optional<MapRequestError> mapError_;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/ExplorerModel.h"
+#include "ui/explorer/Language.h"
 #include "ui/explorer/TraceCommand.h"
 
 #include "tests/support/TraceBits.h"
@@ -327,7 +328,7 @@ TEST(ExplorerModelMap, ATuneJumpsToTheBestPointOfTheBox) {
 struct MapErrorCase {
     const char* Name;
     MapRequest Request;
-    const char* Error;
+    MapRequestError Error;
 };
 
 class MapRequestErrors : public testing::TestWithParam<MapErrorCase> {};
@@ -346,18 +347,22 @@ MapRequest With(void (*change)(MapRequest&)) {
 
 INSTANTIATE_TEST_SUITE_P(
     ExplorerModelMap, MapRequestErrors,
-    testing::Values(
-        MapErrorCase{"TextThatIsNoNumber", With([](MapRequest& r) { r.Up.ToText = "0.5"; }),
-                     "'0.5' is not a valid floating point value."},
-        MapErrorCase{"OnePointOnASide", With([](MapRequest& r) { r.Across.Count = 1; }),
-                     "Число точек по стороне карты: от 2 до 1000."},
-        MapErrorCase{"TooManyPointsOnASide", With([](MapRequest& r) { r.Up.Count = 1001; }),
-                     "Число точек по стороне карты: от 2 до 1000."},
-        MapErrorCase{"SameFieldTwice", With([](MapRequest& r) { r.Up.Field = RegulatorField::Kp; }),
-                     "Поля карты должны различаться."},
-        MapErrorCase{"OutputBound",
-                     With([](MapRequest& r) { r.Up.Field = RegulatorField::OutputBound; }),
-                     "Выход начальный не меняется по карте."}),
+    testing::Values(MapErrorCase{"TextThatIsNoNumber",
+                                 With([](MapRequest& r) { r.Up.ToText = "0.5"; }),
+                                 {MapProblem::Text, "'0.5' is not a valid floating point value."}},
+                    MapErrorCase{"OnePointOnASide",
+                                 With([](MapRequest& r) { r.Across.Count = 1; }),
+                                 {MapProblem::Count, {}}},
+                    MapErrorCase{"TooManyPointsOnASide",
+                                 With([](MapRequest& r) { r.Up.Count = 1001; }),
+                                 {MapProblem::Count, {}}},
+                    MapErrorCase{"SameFieldTwice",
+                                 With([](MapRequest& r) { r.Up.Field = RegulatorField::Kp; }),
+                                 {MapProblem::SameField, {}}},
+                    MapErrorCase{
+                        "OutputBound",
+                        With([](MapRequest& r) { r.Up.Field = RegulatorField::OutputBound; }),
+                        {MapProblem::OutputBound, {}}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TraceCommand, NamesTheSeparatorThePressesAndTheChangedTexts) {
@@ -431,3 +436,33 @@ TEST(ExplorerModelState, ThatCannotHaveBeenKeptChangesNothing) {
         EXPECT_TRUE(model.Pins().empty());
     }
 }
+
+struct LanguageCase {
+    const char* Name;
+    const char* Language;
+    const char* LcAll;
+    const char* LcMessages;
+    const char* Lang;
+    bool English;
+};
+
+class LanguageChoice : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LanguageChoice, FollowsTheFirstSettingThatIsSet) {
+    const LanguageCase& c = GetParam();
+    EXPECT_EQ(EnglishChosen(c.Language, c.LcAll, c.LcMessages, c.Lang), c.English);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Explorer, LanguageChoice,
+    testing::Values(
+        LanguageCase{"NothingSet", nullptr, nullptr, nullptr, nullptr, false},
+        LanguageCase{"LanguageEnglish", "en", nullptr, nullptr, "ru_RU.UTF-8", true},
+        LanguageCase{"LanguageListStartsRussian", "ru:en", "en_GB.UTF-8", nullptr, nullptr, false},
+        LanguageCase{"EmptyLanguageFallsThrough", "", nullptr, "en_US.UTF-8", "ru_RU.UTF-8", true},
+        LanguageCase{"LcAllBeforeLcMessages", nullptr, "ru_RU.UTF-8", "en_US.UTF-8", nullptr,
+                     false},
+        LanguageCase{"LangAlone", nullptr, nullptr, nullptr, "en_AU.UTF-8", true},
+        LanguageCase{"CLocaleIsNotEnglish", nullptr, "C", nullptr, nullptr, false},
+        LanguageCase{"AWordThatOnlyStartsWithEn", "eng", nullptr, nullptr, nullptr, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
