@@ -7,7 +7,12 @@
 #include <limits>
 #include <utility>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
+
+constexpr int kMapNice = 10;
 
 // A stopped run has no value on the map; pid-trace's heat maps show it grey the same way.
 double MapValueOf(const RunMetrics& last, TuneMetric metric) {
@@ -29,6 +34,9 @@ MapComputation::~MapComputation() {
 }
 
 void MapComputation::compute() {
+    // The map's threads, which inherit this one's priority, give way to the window's: input is
+    // answered at once while every core computes.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kMapNice);
     if (tune_) {
         tuned_ =
             Tune(grid_, settings_, cancel_, [this](std::uint64_t point, const RunMetrics& last) {
