@@ -37,6 +37,13 @@ def pid_trace_picture(*fields):
     return Image(int(size[0]), int(size[1]), rgb)
 
 
+def pid_trace_lines(*arguments):
+    result = subprocess.run([os.environ["PID_TRACE"], *arguments], check=True,
+                            capture_output=True,
+                            env={"LC_ALL": COMMA, "PATH": os.environ.get("PATH", "")})
+    return result.stdout.decode()
+
+
 def find_picture(screen, picture):
     """The (x, y) at which the screen shows the picture exactly, or None."""
     first = picture.crop(0, 0, picture.width, 1).data
@@ -100,6 +107,46 @@ class Explorer(ProgramTestCase):
 
         self.session.key("shift+Tab")
         self.assertEqual(self.field_text(), "1,2")
+
+    def test_explorer_map_click_sets_the_texts_of_a_cell(self):
+        _, client = self.start_explorer(LC_ALL=COMMA, LANGUAGE="en")
+        found = wait_for(lambda: find_picture(self.session.screenshot(client),
+                                              pid_trace_picture()),
+                         30, "the chart of the start texts")
+        chart = (client[0] + found[0], client[1] + found[1], 769, 465)
+        def changing_the_chart(*keys):
+            # A mnemonic clicks its button a moment after the key, as a click shows itself.
+            before = self.session.screenshot(chart)
+            self.session.key(*keys)
+            wait_for(lambda: self.session.screenshot(chart).data != before.data, 30,
+                     f"the chart to change after {keys}")
+
+        # Two pins: the start run's output, then Kp = 1,3 with its regulator signal.
+        changing_the_chart("alt+k")
+        self.session.key("alt+p")
+        self.session.key("Tab")
+        changing_the_chart(*["Right"] * 6)
+        self.session.key("alt+g")
+        changing_the_chart("alt+k")
+        self.session.key("alt+w")
+        sweep = ["--sweep", "Kp=0:5:50", "--sweep", "Ki=0:2:50"]
+        heat_map = pid_trace_picture(*sweep, "--plot-size", "380x300")
+        at = wait_for(lambda: find_picture(self.session.screenshot(client), heat_map), 60,
+                      "the map, as pid-trace draws it")
+        before = self.session.screenshot(chart)
+        self.session.click(client[0] + at[0] + 190, client[1] + at[1] + 150)
+        self.session.move_mouse_away()
+        wait_for(lambda: self.session.screenshot(chart).data != before.data, 30,
+                 "the chart of the clicked cell")
+        self.keep(self.session.screenshot(client), "explorer")
+
+        self.session.key("alt+c")
+        command = wait_for(lambda: self.session.tool(
+            ["xclip", "-o", "-selection", "clipboard"], check=False).stdout.decode(), 20,
+            "the copied command")
+        texts = dict(word.split("=", 1) for word in command.split() if "=" in word)
+        cells = {tuple(line.split("\t")[:2]) for line in pid_trace_lines(*sweep).splitlines()[1:]}
+        self.assertIn((texts["Kp"], texts["Ki"]), cells)
 
     def test_explorer_speaks_english_under_language_en(self):
         program, _ = self.start_explorer(LC_ALL=COMMA, LANGUAGE="en")
