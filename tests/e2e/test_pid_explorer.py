@@ -9,6 +9,7 @@ appear, each below the one before, at the same column, and then the whole rectan
 the picture pixel for pixel.
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -156,6 +157,43 @@ class Explorer(ProgramTestCase):
         # Closed by the window manager, the program ends by itself.
         self.session.close_window(window)
         self.assertEqual(program.wait_exit(30), 0)
+    def test_explorer_controls_read_their_labels_through_atspi(self):
+        config = tempfile.mkdtemp(prefix="pid-explorer-config-")
+        self.addCleanup(shutil.rmtree, config, ignore_errors=True)
+        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                              "explorer_accessible.py")
+        env = self.session.environment(LC_ALL=COMMA, XDG_CONFIG_HOME=config,
+                                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        # The system's Python has the AT-SPI bindings, whatever python3 runs the tests.
+        result = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3", helper,
+                                 self.program_path], env=env, capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        tree = json.loads(result.stdout.decode().splitlines()[-1])
+        named = {(node["role"], node["name"]) for node in tree}
+        fields = ["К пропорц.", "К интегр.", "К диферен.", "Входное воздействие",
+                  "Выход начальный", "Error_max:", "Error_min:"]
+        for field in fields:
+            self.assertIn(("text", field), named)
+        for field, text, position in (("К пропорц.", "1", 200), ("К интегр.", "0,3", 150),
+                                      ("К диферен.", "0,1", 100),
+                                      ("Входное воздействие", "10", 1000)):
+            slider = next(node for node in tree
+                          if node["role"] == "slider" and node["name"] == field)
+            self.assertEqual((slider["description"], slider["value"]), (text, position))
+            self.assertIn(("text", field + " от"), named)
+            self.assertIn(("text", field + " до"), named)
+        for button in ("Закрепить выход", "Убрать", "Построить карту", "Подобрать", "Отменить",
+                       "Сохранить график…", "Сохранить строки…", "Копировать команду"):
+            self.assertIn(("push button", button), named)
+        self.assertIn(("spin button", "Нажатий кнопки запуска:"), named)
+        self.assertIn(("check box", "и сигнал регулятора"), named)
+        self.assertIn(("table", "Показатели переходного процесса"), named)
+        for cell in ("Выполнено шагов", "100", "IAE, сумма |e|", "324,557940674002", "—"):
+            self.assertIn(("table cell", cell), named)
+        chart = next(node for node in tree if node["name"] == "График переходного процесса")
+        self.assertIn("IAE, сумма |e|: 324,557940674002", chart["description"])
+        self.assertTrue(any(node["name"] == "Карта показателя" for node in tree))
+
 
 if __name__ == "__main__":
     unittest.main()
