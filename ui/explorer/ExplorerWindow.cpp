@@ -142,6 +142,17 @@ HeatMap HeatMapOf(const MapComputation& map, char32_t separator) {
     }
     picture.Values = map.Values();
     picture.Separator = separator;
+    const std::optional<TuneResult>& tuned = map.Tuned();
+    if (tuned && !tuned->Interrupted) {
+        // A tune marks the point it found, which may lie between the grid's points.
+        const auto valueOf = [&](const SweepAxis& axis) {
+            return ParseNumber(tuned->Texts[Slot(axis.Input)], separator).RoundToDouble();
+        };
+        picture.BestAcross = valueOf(map.Grid().Axes()[0]);
+        picture.BestUp = valueOf(map.Grid().Axes()[1]);
+        picture.Best = tuned->Cost;
+        return picture;
+    }
     const std::uint64_t best = map.BestPoint().value_or(0);
     const std::uint64_t up = picture.Up.Values.size();
     picture.BestAcross = picture.Across.Values[best / up];

@@ -306,12 +306,15 @@ private slots:
 
     void exportsAreWhatTheCopiedCommandPrintsAndDraws_data() {
         QTest::addColumn<bool>("ofTheMap");
-        QTest::newRow("the shown run after three presses") << false;
-        QTest::newRow("the map around a changed field") << true;
+        QTest::addColumn<bool>("tune");
+        QTest::newRow("the shown run after three presses") << false << false;
+        QTest::newRow("the map around a changed field") << true << false;
+        QTest::newRow("a tuned map marks the point found") << true << true;
     }
 
     void exportsAreWhatTheCopiedCommandPrintsAndDraws() {
         QFETCH(bool, ofTheMap);
+        QFETCH(bool, tune);
         const auto window = ShownWindow();
         QLineEdit* kd = window->FieldEdit(RegulatorField::Kd);
         kd->selectAll();
@@ -320,7 +323,7 @@ private slots:
         if (ofTheMap) {
             window->MapCount(0)->setValue(4);
             window->MapCount(1)->setValue(3);
-            QTest::mouseClick(window->MapButton(), Qt::LeftButton);
+            QTest::mouseClick(tune ? window->TuneButton() : window->MapButton(), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
         }
         QTemporaryDir dir;
