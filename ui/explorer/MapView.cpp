@@ -51,13 +51,6 @@ std::optional<std::uint64_t> MapView::PointAt(QPoint position) const {
     return std::min(a, across - 1) * up + std::min(u, up - 1);
 }
 
-std::optional<std::uint64_t> MapView::KeyPoint() const {
-    if (!map_) {
-        return std::nullopt;
-    }
-    return keyAcross_ * map_->Up.Values.size() + keyUp_;
-}
-
 void MapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (image_.isNull()) {

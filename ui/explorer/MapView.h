@@ -22,8 +22,6 @@ public:
     const QImage& Image() const { return image_; }
     // The grid point under a position of the widget; none outside the cells.
     std::optional<std::uint64_t> PointAt(QPoint position) const;
-    // The grid point the keys have reached, and its place on the widget.
-    std::optional<std::uint64_t> KeyPoint() const;
 
 signals:
     void PointHovered(std::uint64_t point, QPoint globalPosition);
