@@ -161,6 +161,28 @@ HeatMap HeatMapOf(const MapComputation& map, char32_t separator) {
     return picture;
 }
 
+// What the map shows, for a screen reader: the metric, the two fields and the best point.
+QString MapDescription(const MapComputation& map, char32_t separator) {
+    const std::vector<SweepAxis>& axes = map.Grid().Axes();
+    const std::optional<std::uint64_t> best = map.BestPoint();
+    QString bestText = ExplorerWindow::tr("каждый запуск остановлен ошибкой");
+    if (best) {
+        InputTexts texts;
+        map.Grid().TextsAt(*best, texts);
+        bestText = ExplorerWindow::tr("лучшая клетка %1=%2, %3=%4, значение %5")
+                       .arg(FromUtf8(std::string(InputName(axes[0].Input))),
+                            FromUtf8(texts[Slot(axes[0].Input)]),
+                            FromUtf8(std::string(InputName(axes[1].Input))),
+                            FromUtf8(texts[Slot(axes[1].Input)]),
+                            FromUtf8(FormatNumber(map.Values()[*best], separator)));
+    }
+    return ExplorerWindow::tr("Карта %1 по полям %2 (%3 точек) и %4 (%5 точек); %6.")
+        .arg(QString::fromUtf8(MetricName(map.Settings().Metric).data()),
+             FromUtf8(std::string(InputName(axes[0].Input))), QString::number(axes[0].Count),
+             FromUtf8(std::string(InputName(axes[1].Input))), QString::number(axes[1].Count),
+             bestText);
+}
+
 QString MapProblemText(const MapRequestError& error) {
     switch (error.Problem) {
     case MapProblem::Text:
@@ -703,7 +725,8 @@ void ExplorerWindow::showMapState() {
         status = tr("Наведите указатель на клетку; щелчок переносит её значения в поля.");
     }
     mapStatus_->setText(status);
-    mapView_->setAccessibleDescription(status);
+    mapView_->setAccessibleDescription(
+        drawn ? MapDescription(*map, model_.Separator()) + ' ' + status : status);
 }
 
 void ExplorerWindow::mapPointHovered(std::uint64_t point, QPoint globalPosition) {

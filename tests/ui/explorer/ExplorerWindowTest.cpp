@@ -228,6 +228,10 @@ private slots:
         const QImage shown = window->Map()->Image().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown, PidTracePicture({"--sweep", "Kp=0:5:5", "--sweep", "Ki=0:2:4",
                                          "--plot-size", "380x300"}));
+        QVERIFY2(window->Map()->accessibleDescription().startsWith(
+                     "Карта iae по полям Kp (5 точек) и Ki (4 точек); лучшая клетка Kp=0, Ki=2, "
+                     "значение "),
+                 qPrintable(window->Map()->accessibleDescription()));
 
         // The lowest row's rightmost cell: Kp = 5, Ki = 0.
         QPoint corner;

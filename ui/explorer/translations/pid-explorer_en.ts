@@ -1,6 +1,5 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<!-- SPDX-License-Identifier: MIT -->
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
     <name>ExplorerWindow</name>
@@ -38,7 +37,7 @@
     </message>
     <message>
         <source>Поля карты должны различаться.</source>
-        <translation>The map's two fields must differ.</translation>
+        <translation>The map&apos;s two fields must differ.</translation>
     </message>
     <message>
         <source>Выход начальный не меняется по карте.</source>
@@ -50,7 +49,7 @@
     </message>
     <message>
         <source>pid-explorer: подбор коэффициентов ПИД-регулятора</source>
-        <translation>pid-explorer: finding the PID regulator's gains</translation>
+        <translation>pid-explorer: finding the PID regulator&apos;s gains</translation>
     </message>
     <message>
         <source>Параметры регулятора</source>
@@ -198,7 +197,7 @@
     </message>
     <message>
         <source>Ищет лучшие значения обоих полей в пределах карты</source>
-        <translation>Searches the map's box for the best values of both fields</translation>
+        <translation>Searches the map&apos;s box for the best values of both fields</translation>
     </message>
     <message>
         <source>Ход построения карты</source>
@@ -262,15 +261,15 @@
     </message>
     <message>
         <source>Строки карт&amp;ы…</source>
-        <translation>Save the map's line&amp;s…</translation>
+        <translation>Save the map&apos;s line&amp;s…</translation>
     </message>
     <message>
         <source>Команда д&amp;ля карты</source>
-        <translation>Cop&amp;y the map's command</translation>
+        <translation>Cop&amp;y the map&apos;s command</translation>
     </message>
     <message>
         <source>Команда pid-trace для карты скопирована.</source>
-        <translation>The map's pid-trace command is on the clipboard.</translation>
+        <translation>The map&apos;s pid-trace command is on the clipboard.</translation>
     </message>
     <message>
         <source>Рисунки (*.png *.svg)</source>
@@ -291,6 +290,18 @@
     <message>
         <source>pid-trace не выполнился: %1</source>
         <translation>pid-trace failed: %1</translation>
+    </message>
+    <message>
+        <source>каждый запуск остановлен ошибкой</source>
+        <translation>every run stopped on an error</translation>
+    </message>
+    <message>
+        <source>лучшая клетка %1=%2, %3=%4, значение %5</source>
+        <translation>best cell %1=%2, %3=%4, value %5</translation>
+    </message>
+    <message>
+        <source>Карта %1 по полям %2 (%3 точек) и %4 (%5 точек); %6.</source>
+        <translation>Map of %1 over %2 (%3 points) and %4 (%5 points); %6.</translation>
     </message>
 </context>
 <context>
