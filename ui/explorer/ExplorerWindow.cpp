@@ -512,6 +512,7 @@ void ExplorerWindow::showFields() {
         // A screen reader reads the field's value, not the slider's position.
         row.Slider->setAccessibleDescription(row.Edit->text());
     }
+    const QSignalBlocker quiet(presses_);
     presses_->setValue(model_.Presses());
 }
 
