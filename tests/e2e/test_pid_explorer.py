@@ -22,6 +22,8 @@ from x11 import Image, ProgramTestCase, wait_for  # noqa: E402
 
 TITLE = r"^pid-explorer"
 COMMA = "ru_RU.UTF-8"
+# The process output's colour, the main window's clYellow.
+YELLOW = (255, 255, 0)
 
 
 def pid_trace_picture(*fields):
@@ -110,35 +112,36 @@ class Explorer(ProgramTestCase):
         self.assertEqual(self.field_text(), "1,2")
 
     def test_explorer_map_click_sets_the_texts_of_a_cell(self):
+        # In English, whose mnemonics xdotool types as they are; the chart's texts are translated
+        # too, so here it is no longer pid-trace's picture and the whole window is watched.
         _, client = self.start_explorer(LC_ALL=COMMA, LANGUAGE="en")
-        found = wait_for(lambda: find_picture(self.session.screenshot(client),
-                                              pid_trace_picture()),
-                         30, "the chart of the start texts")
-        chart = (client[0] + found[0], client[1] + found[1], 769, 465)
-        def changing_the_chart(*keys):
+        wait_for(lambda: self.session.screenshot(client).contains(YELLOW), 30,
+                 "the process output drawn")
+
+        def changing_the_window(*keys):
             # A mnemonic clicks its button a moment after the key, as a click shows itself.
-            before = self.session.screenshot(chart)
+            before = self.session.screenshot(client)
             self.session.key(*keys)
-            wait_for(lambda: self.session.screenshot(chart).data != before.data, 30,
-                     f"the chart to change after {keys}")
+            wait_for(lambda: self.session.screenshot(client).data != before.data, 30,
+                     f"the window to change after {keys}")
 
         # Two pins: the start run's output, then Kp = 1,3 with its regulator signal.
-        changing_the_chart("alt+k")
+        changing_the_window("alt+k")
         self.session.key("alt+p")
         self.session.key("Tab")
-        changing_the_chart(*["Right"] * 6)
+        changing_the_window(*["Right"] * 6)
         self.session.key("alt+g")
-        changing_the_chart("alt+k")
+        changing_the_window("alt+k")
         self.session.key("alt+w")
         sweep = ["--sweep", "Kp=0:5:50", "--sweep", "Ki=0:2:50"]
         heat_map = pid_trace_picture(*sweep, "--plot-size", "380x300")
         at = wait_for(lambda: find_picture(self.session.screenshot(client), heat_map), 60,
                       "the map, as pid-trace draws it")
-        before = self.session.screenshot(chart)
+        kp = self.session.screenshot(client).crop(0, 0, 240, 120)
         self.session.click(client[0] + at[0] + 190, client[1] + at[1] + 150)
         self.session.move_mouse_away()
-        wait_for(lambda: self.session.screenshot(chart).data != before.data, 30,
-                 "the chart of the clicked cell")
+        wait_for(lambda: self.session.screenshot(client).crop(0, 0, 240, 120).data != kp.data,
+                 30, "the Kp field to show the clicked cell's text")
         self.keep(self.session.screenshot(client), "explorer")
 
         self.session.key("alt+c")

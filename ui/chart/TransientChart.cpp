@@ -5,22 +5,38 @@
 #include "ui/chart/TFastLineSeries.h"
 #include "ui/chart/TLineSeries.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+// The chart's texts are the program's Russian ones unless a translation is installed, which only
+// pid-explorer does, for the user's language.
+QString Text(const char* russian) {
+    return QCoreApplication::translate("TransientChart", russian);
+}
+
+} // namespace
+
 void ConfigureTransientChart(TChart& chart) {
     TChartTitle title;
-    title.Text = QStringLiteral("График переходного процесса");
+    title.Text = Text(QT_TRANSLATE_NOOP("TransientChart", "График переходного процесса"));
     title.Alignment = TAlignment::taLeftJustify;
     chart.SetTitle(title);
     chart.SetLegend({TLegendAlignment::laBottom, 2});
     chart.SetBackWall({{Qt::white, TBrushStyle::bsClear}});
     chart.SetBevelInner(TBevelCut::bvLowered);
 
-    chart.AddSeries<TFastLineSeries>(QStringLiteral("Series1"),
-                                     QStringLiteral("Прежнее значение выхода"), QColor(Qt::red), 1);
-    chart.AddSeries<TLineSeries>(QStringLiteral("Series2"), QStringLiteral("Сигнал ПИД-регулятора"),
+    chart.AddSeries<TFastLineSeries>(
+        QStringLiteral("Series1"),
+        Text(QT_TRANSLATE_NOOP("TransientChart", "Прежнее значение выхода")), QColor(Qt::red), 1);
+    chart.AddSeries<TLineSeries>(QStringLiteral("Series2"),
+                                 Text(QT_TRANSLATE_NOOP("TransientChart", "Сигнал ПИД-регулятора")),
                                  QColor(Qt::blue), 3);
-    chart.AddSeries<TLineSeries>(QStringLiteral("Series3"), QStringLiteral("Ошибка (вход-выход)"),
+    chart.AddSeries<TLineSeries>(QStringLiteral("Series3"),
+                                 Text(QT_TRANSLATE_NOOP("TransientChart", "Ошибка (вход-выход)")),
                                  QColor(0, 128, 0), 1);
-    chart.AddSeries<TLineSeries>(QStringLiteral("Series4"), QStringLiteral("Сигнал на выходе"),
+    chart.AddSeries<TLineSeries>(QStringLiteral("Series4"),
+                                 Text(QT_TRANSLATE_NOOP("TransientChart", "Сигнал на выходе")),
                                  QColor(Qt::yellow), 2);
 }
 

@@ -318,4 +318,27 @@
         <translation>The settings in %1 are damaged; started from the defaults.</translation>
     </message>
 </context>
+<context>
+    <name>TransientChart</name>
+    <message>
+        <source>График переходного процесса</source>
+        <translation>Transient chart</translation>
+    </message>
+    <message>
+        <source>Прежнее значение выхода</source>
+        <translation>Previous output value</translation>
+    </message>
+    <message>
+        <source>Сигнал ПИД-регулятора</source>
+        <translation>PID regulator signal</translation>
+    </message>
+    <message>
+        <source>Ошибка (вход-выход)</source>
+        <translation>Error (input-output)</translation>
+    </message>
+    <message>
+        <source>Сигнал на выходе</source>
+        <translation>Output signal</translation>
+    </message>
+</context>
 </TS>
