@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>&amp;Входное воздействие</source>
-        <translation>&amp;Setpoint</translation>
+        <translation>S&amp;etpoint</translation>
     </message>
     <message>
         <source>Вы&amp;ход начальный</source>
@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>&amp;Нажатий кнопки запуска:</source>
-        <translation>Start button pr&amp;esses:</translation>
+        <translation>Start &amp;button presses:</translation>
     </message>
     <message>
         <source>от</source>
