@@ -387,11 +387,12 @@ QWidget* ExplorerWindow::makePinPanel() {
     pinButton_->setAccessibleName(Spoken(pinButton_->text()));
     pinRegulator_ = new QCheckBox(tr("и &сигнал регулятора"), box);
     pinRegulator_->setAccessibleName(Spoken(pinRegulator_->text()));
+    // Made in the order of the screen, which is the order of the Tab key.
+    unpinButton_ = new QPushButton(tr("&Убрать"), box);
+    unpinButton_->setAccessibleName(Spoken(unpinButton_->text()));
     pinList_ = new QListWidget(box);
     pinList_->setAccessibleName(Spoken(box->title()));
     pinList_->setMaximumHeight(90);
-    unpinButton_ = new QPushButton(tr("&Убрать"), box);
-    unpinButton_->setAccessibleName(Spoken(unpinButton_->text()));
     connect(pinButton_, &QPushButton::clicked, this, &ExplorerWindow::pinShown);
     connect(unpinButton_, &QPushButton::clicked, this, &ExplorerWindow::unpinSelected);
     layout->addWidget(pinButton_, 0, 0);

@@ -186,6 +186,42 @@ private slots:
         }
     }
 
+    void tabOrderFollowsTheScreen() {
+        const auto window = ShownWindow();
+        // Reading order: the left column top to bottom, then the middle one, then the right one;
+        // within a column, rows top to bottom and a row left to right.
+        QList<QWidget*> order;
+        QWidget* widget = window->FieldEdit(RegulatorField::Kp);
+        do {
+            if (widget->isVisible() && widget->focusPolicy() & Qt::TabFocus) {
+                order << widget;
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != window->FieldEdit(RegulatorField::Kp));
+        QVERIFY(order.size() > 30);
+        // The columns end at the field panel's right edge and start at the figures' panel.
+        const auto leftOf = [&](QWidget* w) { return w->mapTo(window.get(), QPoint(0, 0)).x(); };
+        QWidget* fields = window->FieldEdit(RegulatorField::Kp)->parentWidget();
+        const int middle = leftOf(fields) + fields->width();
+        const int right = leftOf(window->Characteristics()->parentWidget());
+        const auto column = [&](QWidget* w) {
+            return leftOf(w) < middle ? 0 : leftOf(w) < right ? 1 : 2;
+        };
+        for (qsizetype at = 1; at < order.size(); ++at) {
+            const QRect before(order[at - 1]->mapTo(window.get(), QPoint(0, 0)),
+                               order[at - 1]->size());
+            const QRect here(order[at]->mapTo(window.get(), QPoint(0, 0)), order[at]->size());
+            const int was = column(order[at - 1]), is = column(order[at]);
+            // Widgets whose heights overlap stand in one row.
+            const bool sameRow = here.top() <= before.bottom() && before.top() <= here.bottom();
+            const bool onward = is > was || (is == was && (sameRow ? here.left() > before.left()
+                                                                   : here.top() > before.bottom()));
+            QVERIFY2(onward, qPrintable(QStringLiteral("%1 follows %2")
+                                            .arg(order[at]->accessibleName(),
+                                                 order[at - 1]->accessibleName())));
+        }
+    }
+
     void chartEqualsPidTracesPicture_data() {
         QTest::addColumn<int>("presses");
         QTest::addColumn<FieldTexts>("fields");
