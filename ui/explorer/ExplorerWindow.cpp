@@ -40,7 +40,12 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -794,8 +799,11 @@ void ExplorerWindow::saveWithDialog(bool picture, bool ofTheMap) {
     if (path.isEmpty()) {
         return;
     }
-    const std::optional<QString> error =
-        picture ? (ofTheMap ? SaveMap(path) : SaveChart(path)) : SaveLines(path, ofTheMap);
+    if (!picture) {
+        SaveLines(path, ofTheMap);
+        return;
+    }
+    const std::optional<QString> error = ofTheMap ? SaveMap(path) : SaveChart(path);
     status_->setText(error ? *error : tr("Записано: %1").arg(path));
 }
 
@@ -817,25 +825,73 @@ std::optional<QString> ExplorerWindow::SaveMap(const QString& path) {
                       DrawHeatMap(HeatMapOf(*map, model_.Separator()), kChartSize, FormatOf(path)));
 }
 
-std::optional<QString> ExplorerWindow::SaveLines(const QString& path, bool ofTheMap) {
+void ExplorerWindow::SaveLines(const QString& path, bool ofTheMap) {
     const std::vector<std::string> arguments =
         ofTheMap ? MapTraceArguments(model_) : RunTraceArguments(model_);
-    if (arguments.empty()) {
-        return tr("Карты пока нет.");
+    if (arguments.empty() || saving_ != nullptr) {
+        linesSaved(path,
+                   arguments.empty() ? tr("Карты пока нет.") : tr("Строки ещё записываются."));
+        return;
     }
+    // The lines go into a file beside the chosen one, made with the user's usual permissions,
+    // which replaces it once pid-trace has written everything.
+    const QString part =
+        path + QStringLiteral(".part") + QString::number(QCoreApplication::applicationPid());
+    const int made = ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (made < 0) {
+        linesSaved(path, tr("Не удалось записать %1: %2").arg(part, std::strerror(errno)));
+        return;
+    }
+    ::close(made);
     QStringList list;
     for (std::size_t a = 1; a < arguments.size(); ++a) {
         list << FromUtf8(arguments[a]);
     }
-    QProcess trace;
-    trace.start(TracePath(), list);
+    savingPath_ = path;
+    savingPart_ = part;
+    saving_ = new QProcess(this);
+    saving_->setStandardOutputFile(part);
+    connect(saving_, &QProcess::finished, this, &ExplorerWindow::linesWritten);
+    connect(saving_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            linesWritten(-1, QProcess::CrashExit);
+        }
+    });
+    saving_->start(TracePath(), list);
+    status_->setText(tr("Строки записываются…"));
+}
+
+void ExplorerWindow::linesWritten(int exitCode, QProcess::ExitStatus status) {
+    const QString problem = QString::fromUtf8(saving_->readAllStandardError()).trimmed();
+    saving_->deleteLater();
+    saving_ = nullptr;
+    QString error;
     // pid-trace ends with 1 when a run reported an error, whose lines it still printed in full.
-    if (!trace.waitForFinished(-1) || trace.exitStatus() != QProcess::NormalExit ||
-        trace.exitCode() > 1) {
-        return tr("pid-trace не выполнился: %1")
-            .arg(QString::fromUtf8(trace.readAllStandardError()).trimmed());
+    if (status != QProcess::NormalExit || exitCode > 1 || exitCode < 0) {
+        error = tr("pid-trace не выполнился: %1").arg(problem);
+    } else if (std::rename(QFile::encodeName(savingPart_).constData(),
+                           QFile::encodeName(savingPath_).constData()) != 0) {
+        error = tr("Не удалось записать %1: %2").arg(savingPath_, std::strerror(errno));
     }
-    return WriteWhole(path, trace.readAllStandardOutput());
+    if (!error.isEmpty()) {
+        QFile::remove(savingPart_);
+    }
+    linesSaved(savingPath_, error);
+}
+
+void ExplorerWindow::linesSaved(const QString& path, const QString& error) {
+    status_->setText(error.isEmpty() ? tr("Записано: %1").arg(path) : error);
+    emit LinesSaved(path, error);
+}
+
+ExplorerWindow::~ExplorerWindow() {
+    // Lines still being written are not kept half done.
+    if (saving_ != nullptr) {
+        saving_->disconnect(this);
+        saving_->kill();
+        saving_->waitForFinished();
+        QFile::remove(savingPart_);
+    }
 }
 
 QString ExplorerWindow::TraceCommandText(bool ofTheMap) const {

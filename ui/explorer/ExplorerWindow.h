@@ -3,6 +3,7 @@
 
 #include "ui/explorer/ExplorerModel.h"
 
+#include <QProcess>
 #include <QWidget>
 
 #include <array>
@@ -31,6 +32,7 @@ public:
     // closed; without a path it keeps nothing.
     explicit ExplorerWindow(char32_t separator, QString settingsPath = {},
                             QWidget* parent = nullptr);
+    ~ExplorerWindow() override;
 
     const ExplorerModel& Model() const { return model_; }
     TChart* Chart() const { return chart_; }
@@ -58,10 +60,12 @@ public:
     QSpinBox* MapCount(int side) const { return mapSides_[side].Count; }
 
     // Exports; each gives the error to show when the file could not be written. A picture is
-    // PNG or SVG by the path's suffix; lines are pid-trace's own output for the same texts.
+    // PNG or SVG by the path's suffix.
     std::optional<QString> SaveChart(const QString& path);
     std::optional<QString> SaveMap(const QString& path);
-    std::optional<QString> SaveLines(const QString& path, bool ofTheMap);
+    // Starts writing pid-trace's own output for the arguments that reproduce the shown run or
+    // the map into the file, while the window goes on; LinesSaved tells when it is written.
+    void SaveLines(const QString& path, bool ofTheMap);
     // The pid-trace command that reproduces the shown run or the map, for a shell.
     QString TraceCommandText(bool ofTheMap) const;
     QPushButton* CopyCommandButton() const { return copyCommand_; }
@@ -70,6 +74,10 @@ public:
 
     // The caption of a characteristic, as its row shows it.
     static QString CharacteristicCaption(Characteristic figure);
+
+signals:
+    // The lines are in the file, or the error to show says why not.
+    void LinesSaved(const QString& path, const QString& error);
 
 protected:
     // Keeps the state in the settings file.
@@ -105,6 +113,8 @@ private:
     QWidget* makeMapPanel();
     QWidget* makeExportPanel();
     void saveWithDialog(bool picture, bool ofTheMap);
+    void linesWritten(int exitCode, QProcess::ExitStatus status);
+    void linesSaved(const QString& path, const QString& error);
     void makeMapSide(class QGridLayout& grid, int side, const QString& caption,
                      const MapAxisRequest& start);
 
@@ -153,6 +163,10 @@ private:
     QPushButton* saveMap_ = nullptr;
     QPushButton* saveMapLines_ = nullptr;
     QLabel* status_ = nullptr;
+    // pid-trace writing lines into savingPart_, which becomes savingPath_ once complete.
+    QProcess* saving_ = nullptr;
+    QString savingPath_;
+    QString savingPart_;
     QString settingsPath_;
     std::optional<MapRequestError> mapError_;
 };

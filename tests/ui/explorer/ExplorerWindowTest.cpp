@@ -11,12 +11,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -344,6 +346,29 @@ private slots:
         QCOMPARE(window.Chart()->SeriesCount(), 4);
     }
 
+    void linesThatCannotBeWrittenLeaveNoFile() {
+        QTemporaryDir dir;
+        {
+            const auto window = ShownWindow();
+            QSignalSpy written(window.get(), &ExplorerWindow::LinesSaved);
+            const QString nowhere = dir.filePath("no such folder/lines.tsv");
+            window->SaveLines(nowhere, false);
+            QCOMPARE(written.size(), 1);
+            QVERIFY(written.first().at(1).toString().startsWith("Не удалось записать"));
+            QCOMPARE(window->Status()->text(), written.first().at(1).toString());
+
+            // A window closed while pid-trace still computes a large map's lines keeps no part.
+            window->MapCount(0)->setValue(1000);
+            window->MapCount(1)->setValue(1000);
+            QTest::mouseClick(window->MapButton(), Qt::LeftButton);
+            QTest::mouseClick(window->CancelMapButton(), Qt::LeftButton);
+            window->SaveLines(dir.filePath("map.tsv"), true);
+            QTest::qWait(200);
+            QCOMPARE(written.size(), 1);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
     void exportsAreWhatTheCopiedCommandPrintsAndDraws_data() {
         QTest::addColumn<bool>("ofTheMap");
         QTest::addColumn<bool>("tune");
@@ -370,7 +395,11 @@ private slots:
         const QString lines = dir.filePath("lines.tsv");
         const QString picture = dir.filePath("picture.png");
         const QString svg = dir.filePath("picture.svg");
-        QCOMPARE(window->SaveLines(lines, ofTheMap), std::nullopt);
+        QSignalSpy written(window.get(), &ExplorerWindow::LinesSaved);
+        window->SaveLines(lines, ofTheMap);
+        QVERIFY(written.wait(60000));
+        QCOMPARE(written.first().at(1).toString(), QString());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"lines.tsv"});
         QCOMPARE(ofTheMap ? window->SaveMap(picture) : window->SaveChart(picture), std::nullopt);
         QCOMPARE(ofTheMap ? window->SaveMap(svg) : window->SaveChart(svg), std::nullopt);
 

@@ -303,6 +303,14 @@
         <source>Карта %1 по полям %2 (%3 точек) и %4 (%5 точек); %6.</source>
         <translation>Map of %1 over %2 (%3 points) and %4 (%5 points); %6.</translation>
     </message>
+    <message>
+        <source>Строки ещё записываются.</source>
+        <translation>Lines are still being written.</translation>
+    </message>
+    <message>
+        <source>Строки записываются…</source>
+        <translation>Writing the lines…</translation>
+    </message>
 </context>
 <context>
     <name>MapView</name>
