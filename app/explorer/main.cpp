@@ -2,13 +2,12 @@
 // pid-explorer: the regulator's transient under sliders, for finding good gains by hand.
 #include "text/RegionalSeparator.h"
 #include "ui/explorer/ExplorerWindow.h"
-#include "ui/explorer/Language.h"
+#include "ui/look/ProgramLanguage.h"
 #include "ui/look/ProgramLook.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QSettings>
-#include <QTranslator>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -76,10 +75,7 @@ int main(int argc, char** argv) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     QApplication::setFont(font);
-    QTranslator english;
-    if (EnglishChosen() && english.load(QStringLiteral(":/i18n/pid-explorer_en.qm"))) {
-        QApplication::installTranslator(&english);
-    }
+    InstallUserTranslation();
     // In the user's configuration folder: ~/.config/pid-regulator/pid-explorer.conf.
     const QString settingsPath =
         QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pid-regulator"),

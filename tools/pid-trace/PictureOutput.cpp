@@ -2,6 +2,7 @@
 #include "tools/pid-trace/PictureOutput.h"
 
 #include "text/NumberText.h"
+#include "ui/look/ProgramLanguage.h"
 #include "ui/look/ProgramLook.h"
 
 #include <cerrno>
@@ -76,6 +77,8 @@ PictureApplication::PictureApplication() {
     application_ = std::make_unique<QApplication>(argc_, argv_);
     InstallFontStandIns();
     QApplication::setPalette(WindowPalette());
+    // The chart's texts in the user's language, as pid-explorer shows them.
+    InstallUserTranslation();
 }
 
 // The metric a heat map shows for a point; not a number where the run stopped.

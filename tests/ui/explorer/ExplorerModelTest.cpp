@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/ExplorerModel.h"
-#include "ui/explorer/Language.h"
+#include "text/UserLanguage.h"
 #include "ui/explorer/TraceCommand.h"
 
 #include "tests/support/TraceBits.h"

@@ -6,6 +6,7 @@
 #include "tests/support/TraceBits.h"
 #include "ui/chart/TChart.h"
 #include "ui/explorer/MapView.h"
+#include "ui/look/ProgramLanguage.h"
 #include "ui/look/ProgramLook.h"
 
 #include <QAccessible>
@@ -24,6 +25,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -255,6 +257,31 @@ private slots:
 
         QCOMPARE(shown.size(), QSize(769, 465));
         QVERIFY(shown == PidTracePicture(arguments));
+    }
+
+    void inEnglishTheChartIsPidTracesEnglishPicture() {
+        qputenv("LANGUAGE", "en");
+        InstallUserTranslation();
+        qunsetenv("LANGUAGE");
+        const auto window = ShownWindow();
+        const QImage shown =
+            window->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("chart.png");
+        QProcess trace;
+        QProcessEnvironment environment;
+        environment.insert("LC_ALL", "ru_RU.UTF-8");
+        environment.insert("LANGUAGE", "en");
+        trace.setProcessEnvironment(environment);
+        trace.start(PID_TRACE_PATH, {"--plot", path});
+        QVERIFY(trace.waitForFinished(60000));
+        QVERIFY(shown == QImage(path).convertToFormat(QImage::Format_RGB32));
+        // And it is not the Russian picture.
+        QVERIFY(shown != PidTracePicture({}));
     }
 
     void mapIsPidTracesHeatMapAndAClickSetsItsCell() {

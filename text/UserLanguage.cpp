@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/explorer/Language.h"
+#include "text/UserLanguage.h"
 
 #include <cstdlib>
 #include <string_view>
