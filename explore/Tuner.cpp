@@ -173,6 +173,14 @@ double MetricCost(const RunMetrics& m, TuneMetric metric) {
     return std::isfinite(cost) ? cost : kWorst;
 }
 
+double MapValue(const RunMetrics& last, TuneMetric metric) {
+    if (last.Stopped) {
+        return std::nan("");
+    }
+    const double cost = MetricCost(last, metric);
+    return cost == kWorst ? INFINITY : cost;
+}
+
 RunMetrics LastRunMetrics(const InputTexts& texts, const TuneSettings& settings,
                           const std::atomic<bool>* interrupt) {
     PointSession session(texts, settings.Separator, settings.SettleFraction);

@@ -20,6 +20,10 @@ std::string_view MetricName(TuneMetric metric);
 // that completed, and for settling_step a run that never settled worse than any that did.
 double MetricCost(const RunMetrics& metrics, TuneMetric metric);
 
+// The metric a map shows for a point's last run: not a number where the run stopped, infinite
+// where it completed with an infinite metric (which the search's cost puts at the worst).
+double MapValue(const RunMetrics& last, TuneMetric metric);
+
 struct TuneSettings {
     TuneMetric Metric = TuneMetric::Iae;
     std::uint32_t Seed = 1; // NLopt seeds its generator from 32 bits

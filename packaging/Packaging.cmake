@@ -29,8 +29,9 @@ transient. The regulator closes a loop around a built-in process,
 y = 10*sin((i - u)/40), for 100 steps, and the regulator signal, the error
 and the process output grow live on a chart. The window's texts are Russian.
 
-The package also holds pid-trace, which performs the same runs without a
-display and prints every step as tab-separated values.]=])
+The package also holds pid-explorer, which redraws the transient live under
+sliders for finding good gains, and pid-trace, which performs the same runs
+without a display and prints every step as tab-separated values.]=])
 
 # Debian wants a changelog in its own format beside the package's documentation.
 execute_process(COMMAND date --utc --rfc-email --date=${PID_RELEASE_DATE}

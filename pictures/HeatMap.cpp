@@ -359,12 +359,25 @@ double GridStep(double value, const std::vector<double>& values) {
                                static_cast<long double>(values.size() - 1));
 }
 
+namespace {
+
+QFont MapFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    return font;
+}
+
+} // namespace
+
+QRect HeatMapPlotRect(const HeatMap& map, QSize size) {
+    return Measure(map, ClassesOf(map.Values), MapFont(), size).Plot;
+}
+
 QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format) {
     const ValueClasses classes = ClassesOf(map.Values);
     return RenderPicture(size, format, [&](QPainter& painter) {
         painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-        QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(12);
+        const QFont font = MapFont();
         painter.setFont(font);
         const MapLayout layout = Measure(map, classes, font, size);
         DrawTitles(painter, map, classes, layout);

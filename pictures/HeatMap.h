@@ -3,6 +3,7 @@
 
 #include "pictures/Picture.h"
 
+#include <QRect>
 #include <QString>
 
 #include <cstddef>
@@ -49,6 +50,10 @@ double GridStep(double value, const std::vector<double>& values);
 // values and the best point marked; every label is kept inside the picture. The cells are one
 // image of at most one pixel per picture pixel, in an SVG as in a PNG.
 QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format);
+
+// Where DrawHeatMap puts the cells of the map in a picture of that size, for finding the grid
+// point under a position in it.
+QRect HeatMapPlotRect(const HeatMap& map, QSize size);
 
 // A number for a picture's label: 6 significant digits, with the decimal separator.
 QString LabelNumber(double value, char32_t separator);

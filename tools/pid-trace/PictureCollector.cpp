@@ -30,15 +30,13 @@ struct PictureCollector::Drawing {
         }
         HeatMap map = GridHeatMap(Options, Grid, std::move(MapValues));
         if (Tuned) {
-            // The tuned point may lie between the grid's points.
-            RingPoint(map, Tuned->Across, Tuned->Up, Tuned->Value);
+            RingTunedPoint(map, Grid, Tuned->Texts, Tuned->Value);
         }
         return DrawHeatMap(map, size, File->Format());
     }
 
     struct TunedMark {
-        double Across;
-        double Up;
+        InputTexts Texts;
         double Value;
     };
 
@@ -84,12 +82,7 @@ void PictureCollector::MarkTuned(const InputTexts& texts, const RunMetrics& last
     if (!drawing_ || drawing_->MapValues.empty()) {
         return;
     }
-    const auto valueOf = [&](const SweepAxis& axis) {
-        return ParseNumber(texts[Slot(axis.Input)], drawing_->Options.Separator).RoundToDouble();
-    };
-    const std::vector<SweepAxis>& axes = drawing_->Grid.Axes();
-    drawing_->Tuned = {valueOf(axes[0]), valueOf(axes[1]),
-                       MapValue(last, drawing_->Options.Tune.value_or(TuneMetric::Iae))};
+    drawing_->Tuned = {texts, MapValue(last, drawing_->Options.Tune.value_or(TuneMetric::Iae))};
 }
 
 bool PictureCollector::Finish(ErrorStream& errors) {

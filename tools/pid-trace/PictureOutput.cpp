@@ -3,6 +3,7 @@
 
 #include "text/NumberText.h"
 #include "tools/pid-trace/Signals.h"
+#include "ui/look/ProgramLanguage.h"
 #include "ui/look/ProgramLook.h"
 
 #include <cerrno>
@@ -154,32 +155,12 @@ PictureApplication::PictureApplication() {
     application_ = std::make_unique<QApplication>(argc_, argv_);
     InstallFontStandIns();
     QApplication::setPalette(WindowPalette());
-}
-
-// The metric a heat map shows for a point; not a number where the run stopped. The search's
-// cost puts a completed run's infinite metric at the worst cost, as it does a stopped run.
-double MapValue(const RunMetrics& last, TuneMetric metric) {
-    if (last.Stopped) {
-        return std::nan("");
-    }
-    const double cost = MetricCost(last, metric);
-    return cost == std::numeric_limits<double>::max() ? INFINITY : cost;
+    // The chart's texts in the user's language, as pid-explorer shows them.
+    InstallUserTranslation();
 }
 
 HeatMap GridHeatMap(const TraceOptions& options, const SweepGrid& grid,
                     std::vector<double> values) {
-    HeatMap map;
-    map.Metric = QString::fromUtf8(MetricName(options.Tune.value_or(TuneMetric::Iae)));
-    HeatMapAxis* axes[2] = {&map.Across, &map.Up};
-    for (std::size_t a = 0; a < 2; ++a) {
-        const SweepAxis& axis = grid.Axes()[a];
-        axes[a]->Name = QString::fromUtf8(InputName(axis.Input));
-        for (std::uint64_t j = 0; j < axis.Count; ++j) {
-            axes[a]->Values.push_back(axis.Value(j));
-        }
-    }
-    map.Values = std::move(values);
-    map.Separator = options.Separator;
-    RingGridPoint(map, BestGridPoint(map.Values));
-    return map;
+    return SweepHeatMap(grid, options.Tune.value_or(TuneMetric::Iae), std::move(values),
+                        options.Separator);
 }

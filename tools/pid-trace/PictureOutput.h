@@ -6,6 +6,7 @@
 #include "explore/Tuner.h"
 #include "pictures/HeatMap.h"
 #include "pictures/Picture.h"
+#include "pictures/SweepHeatMap.h"
 #include "tools/pid-trace/TraceOptions.h"
 
 #include <QApplication>
@@ -58,9 +59,6 @@ private:
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> application_;
 };
-
-// The metric a heat map shows for a point's last run; not a number where the run stopped.
-double MapValue(const RunMetrics& last, TuneMetric metric);
 
 // The heat map of a grid of two swept fields with one value per point, the best one marked.
 HeatMap GridHeatMap(const TraceOptions& options, const SweepGrid& grid, std::vector<double> values);

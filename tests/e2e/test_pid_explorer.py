@@ -1,0 +1,202 @@
+# SPDX-License-Identifier: MIT
+"""pid-explorer as a person uses it: a real X server, a window manager and the keyboard.
+
+Run: PID_EXPLORER=<build>/bin/pid-explorer PID_TRACE=<build>/bin/pid-trace \
+     python3 -m unittest test_pid_explorer
+
+The chart is found on the screen by the picture pid-trace draws of the same texts: its rows must
+appear, each below the one before, at the same column, and then the whole rectangle must equal
+the picture pixel for pixel.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x11 import Image, ProgramTestCase, wait_for  # noqa: E402
+
+TITLE = r"^pid-explorer"
+COMMA = "ru_RU.UTF-8"
+# The process output's colour, the main window's clYellow.
+YELLOW = (255, 255, 0)
+
+
+def pid_trace_picture(*fields):
+    """pid-trace's picture of the chart after a start-up with the given NAME=TEXT fields."""
+    trace = os.environ["PID_TRACE"]
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "chart.png")
+        subprocess.run([trace, *fields, "--plot", path], check=True, capture_output=True,
+                       env={"LC_ALL": COMMA, "PATH": os.environ.get("PATH", "")})
+        size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
+                              capture_output=True).stdout.split()
+        rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                             capture_output=True).stdout
+    return Image(int(size[0]), int(size[1]), rgb)
+
+
+def pid_trace_lines(*arguments):
+    result = subprocess.run([os.environ["PID_TRACE"], *arguments], check=True,
+                            capture_output=True,
+                            env={"LC_ALL": COMMA, "PATH": os.environ.get("PATH", "")})
+    return result.stdout.decode()
+
+
+def find_picture(screen, picture):
+    """The (x, y) at which the screen shows the picture exactly, or None."""
+    first = picture.crop(0, 0, picture.width, 1).data
+    for y in range(screen.height - picture.height + 1):
+        row = screen.crop(0, y, screen.width, 1).data
+        at = row.find(first)
+        while at >= 0:
+            if at % 3 == 0:
+                x = at // 3
+                if screen.crop(x, y, picture.width, picture.height).data == picture.data:
+                    return x, y
+            at = row.find(first, at + 1)
+    return None
+
+
+class Explorer(ProgramTestCase):
+    @classmethod
+    def setUpClass(cls):
+        unittest.TestCase.setUpClass()
+        path = os.environ.get("PID_EXPLORER")
+        if not path or not os.environ.get("PID_TRACE"):
+            raise unittest.SkipTest("PID_EXPLORER and PID_TRACE name the programs under test")
+        cls.program_path = os.path.abspath(path)
+
+    def start_explorer(self, **env):
+        # The settings the explorer keeps land in a folder of the test's own.
+        config = tempfile.mkdtemp(prefix="pid-explorer-config-")
+        self.addCleanup(shutil.rmtree, config, ignore_errors=True)
+        program = self.start_program(XDG_CONFIG_HOME=config, **env)
+        window = self.session.wait_window(TITLE, program=program)
+        self.session.activate(window)
+        # The pointer is drawn into the screen's pixels; it must not lie over the chart.
+        self.session.move_mouse_away()
+        origin = self.session.client_origin(window)
+        size = self.session.client_size(window)
+        return program, (origin[0], origin[1], size[0], size[1])
+
+    def field_text(self):
+        """The text of the focused field, selected as a person would."""
+        return self.session.selected_text(lambda: self.session.key("ctrl+a"))
+
+    def test_explorer_slider_keys_change_the_field_and_the_chart(self):
+        program, client = self.start_explorer(LC_ALL=COMMA)
+        window = self.session.wait_window(TITLE, program=program)
+        self.assertEqual(self.session.title(window),
+                         "pid-explorer: подбор коэффициентов ПИД-регулятора")
+        start = pid_trace_picture()
+        found = wait_for(lambda: find_picture(self.session.screenshot(client), start), 30,
+                         "the chart of the start texts, as pid-trace draws it")
+        self.assertEqual(self.field_text(), "1")
+
+        # Tab leads from the Kp field to its slider; four steps of a hundredth of 0 .. 5.
+        self.session.key("Tab")
+        self.session.key("Right", "Right", "Right", "Right")
+        moved = pid_trace_picture("Kp=1,2")
+        x, y = found
+        chart = (client[0] + x, client[1] + y, moved.width, moved.height)
+        wait_for(lambda: self.session.screenshot(chart).data == moved.data, 30,
+                 "the chart of Kp=1,2, as pid-trace draws it, in the same place")
+        self.keep(self.session.screenshot(client), "after-the-slider")
+
+        self.session.key("shift+Tab")
+        self.assertEqual(self.field_text(), "1,2")
+
+    def test_explorer_map_click_sets_the_texts_of_a_cell(self):
+        # In English, whose mnemonics xdotool types as they are; the chart's texts are translated
+        # too, so here it is no longer pid-trace's picture and the whole window is watched.
+        _, client = self.start_explorer(LC_ALL=COMMA, LANGUAGE="en")
+        wait_for(lambda: self.session.screenshot(client).contains(YELLOW), 30,
+                 "the process output drawn")
+
+        def changing_the_window(*keys):
+            # A mnemonic clicks its button a moment after the key, as a click shows itself.
+            before = self.session.screenshot(client)
+            self.session.key(*keys)
+            wait_for(lambda: self.session.screenshot(client).data != before.data, 30,
+                     f"the window to change after {keys}")
+
+        # Two pins: the start run's output, then Kp = 1,3 with its regulator signal.
+        changing_the_window("alt+k")
+        self.session.key("alt+p")
+        self.session.key("Tab")
+        changing_the_window(*["Right"] * 6)
+        self.session.key("alt+g")
+        changing_the_window("alt+k")
+        self.session.key("alt+w")
+        sweep = ["--sweep", "Kp=0:5:50", "--sweep", "Ki=0:2:50"]
+        heat_map = pid_trace_picture(*sweep, "--plot-size", "380x300")
+        at = wait_for(lambda: find_picture(self.session.screenshot(client), heat_map), 60,
+                      "the map, as pid-trace draws it")
+        kp = self.session.screenshot(client).crop(0, 0, 240, 120)
+        self.session.click(client[0] + at[0] + 190, client[1] + at[1] + 150)
+        self.session.move_mouse_away()
+        wait_for(lambda: self.session.screenshot(client).crop(0, 0, 240, 120).data != kp.data,
+                 30, "the Kp field to show the clicked cell's text")
+        self.keep(self.session.screenshot(client), "explorer")
+
+        self.session.key("alt+c")
+        command = wait_for(lambda: self.session.tool(
+            ["xclip", "-o", "-selection", "clipboard"], check=False).stdout.decode(), 20,
+            "the copied command")
+        texts = dict(word.split("=", 1) for word in command.split() if "=" in word)
+        cells = {tuple(line.split("\t")[:2]) for line in pid_trace_lines(*sweep).splitlines()[1:]}
+        self.assertIn((texts["Kp"], texts["Ki"]), cells)
+
+    def test_explorer_speaks_english_under_language_en(self):
+        program, _ = self.start_explorer(LC_ALL=COMMA, LANGUAGE="en")
+        window = self.session.wait_window(TITLE, program=program)
+        self.assertEqual(self.session.title(window),
+                         "pid-explorer: finding the PID regulator's gains")
+        # Closed by the window manager, the program ends by itself.
+        self.session.close_window(window)
+        self.assertEqual(program.wait_exit(30), 0)
+    def test_explorer_controls_read_their_labels_through_atspi(self):
+        config = tempfile.mkdtemp(prefix="pid-explorer-config-")
+        self.addCleanup(shutil.rmtree, config, ignore_errors=True)
+        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                              "explorer_accessible.py")
+        env = self.session.environment(LC_ALL=COMMA, XDG_CONFIG_HOME=config,
+                                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        # The system's Python has the AT-SPI bindings, whatever python3 runs the tests.
+        result = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3", helper,
+                                 self.program_path], env=env, capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        tree = json.loads(result.stdout.decode().splitlines()[-1])
+        named = {(node["role"], node["name"]) for node in tree}
+        fields = ["К пропорц.", "К интегр.", "К диферен.", "Входное воздействие",
+                  "Выход начальный", "Error_max:", "Error_min:"]
+        for field in fields:
+            self.assertIn(("text", field), named)
+        for field, text, position in (("К пропорц.", "1", 200), ("К интегр.", "0,3", 150),
+                                      ("К диферен.", "0,1", 100),
+                                      ("Входное воздействие", "10", 1000)):
+            slider = next(node for node in tree
+                          if node["role"] == "slider" and node["name"] == field)
+            self.assertEqual((slider["description"], slider["value"]), (text, position))
+            self.assertIn(("text", field + " от"), named)
+            self.assertIn(("text", field + " до"), named)
+        for button in ("Закрепить выход", "Убрать", "Построить карту", "Подобрать", "Отменить",
+                       "Сохранить график…", "Сохранить строки…", "Копировать команду"):
+            self.assertIn(("push button", button), named)
+        self.assertIn(("spin button", "Нажатий кнопки запуска:"), named)
+        self.assertIn(("check box", "и сигнал регулятора"), named)
+        self.assertIn(("table", "Показатели переходного процесса"), named)
+        for cell in ("Выполнено шагов", "100", "IAE, сумма |e|", "324,557940674002", "—"):
+            self.assertIn(("table cell", cell), named)
+        chart = next(node for node in tree if node["name"] == "График переходного процесса")
+        self.assertIn("IAE, сумма |e|: 324,557940674002", chart["description"])
+        self.assertTrue(any(node["name"] == "Карта показателя" for node in tree))
+
+
+if __name__ == "__main__":
+    unittest.main()

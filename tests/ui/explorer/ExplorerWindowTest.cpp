@@ -1,0 +1,462 @@
+// SPDX-License-Identifier: MIT
+// The explorer's window under the offscreen platform: what the keys and fields change, and that
+// its chart is pid-trace's picture of the same texts.
+#include "ui/explorer/ExplorerWindow.h"
+
+#include "tests/support/TraceBits.h"
+#include "ui/chart/TChart.h"
+#include "ui/explorer/MapView.h"
+#include "ui/look/ProgramLanguage.h"
+#include "ui/look/ProgramLook.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+QImage PidTracePicture(const QStringList& arguments) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("picture.png");
+    QProcess trace;
+    QProcessEnvironment environment;
+    environment.insert("LC_ALL", "ru_RU.UTF-8");
+    trace.setProcessEnvironment(environment);
+    trace.start(PID_TRACE_PATH, QStringList(arguments) << "--plot" << path);
+    trace.waitForFinished(60000);
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+using FieldTexts = QList<QPair<QString, QString>>;
+
+RegulatorField FieldNamed(const QString& name) {
+    for (const FieldText& field : kFieldTexts) {
+        if (name == QLatin1String(field.Name.data(), static_cast<qsizetype>(field.Name.size()))) {
+            return field.Field;
+        }
+    }
+    return RegulatorField::Kp;
+}
+
+std::unique_ptr<ExplorerWindow> ShownWindow() {
+    auto window = std::make_unique<ExplorerWindow>(U',');
+    window->show();
+    return window;
+}
+
+TraceBuffer Points(const TChart& chart, int series) {
+    TraceBuffer points{};
+    for (int j = 0; j < chart.Series(series).Count() && j < kTraceCapacity; ++j) {
+        points[static_cast<std::size_t>(j)] = chart.Series(series).YValue(j);
+    }
+    return points;
+}
+
+QString AccessibleName(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+class ExplorerWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sliderKeysWriteTheFieldText_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("right arrow moves Kp one hundredth of its range")
+            << "Kp" << int(Qt::Key_Right) << "1,05";
+        QTest::newRow("left arrow moves Ki back") << "Ki" << int(Qt::Key_Left) << "0,28";
+        QTest::newRow("page up moves Kd a tenth") << "Kd" << int(Qt::Key_PageUp) << "0,2";
+        QTest::newRow("home takes the setpoint to its range's start")
+            << "Setpoint" << int(Qt::Key_Home) << "-10";
+    }
+
+    void sliderKeysWriteTheFieldText() {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        const auto window = ShownWindow();
+        QSlider* slider = window->Slider(FieldNamed(field));
+        const TraceBuffer before = Points(*window->Chart(), 3);
+        slider->setFocus();
+        QTest::keyClick(slider, static_cast<Qt::Key>(key));
+        QCOMPARE(window->FieldEdit(FieldNamed(field))->text(), text);
+        // The chart shows the model's run of the new text.
+        const auto& shown = window->Model().Shown().Series[3];
+        QVERIFY(shown.has_value());
+        QVERIFY(SameBits(Points(*window->Chart(), 3), *shown));
+        QVERIFY(!SameBits(Points(*window->Chart(), 3), before));
+        QCOMPARE(slider->accessibleDescription(), text);
+    }
+
+    void typingMovesTheSliderAndShowsErrorsInline() {
+        const auto window = ShownWindow();
+        QLineEdit* kp = window->FieldEdit(RegulatorField::Kp);
+        kp->selectAll();
+        QTest::keyClicks(kp, "2,5");
+        QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 500);
+        QVERIFY(window->FieldError(RegulatorField::Kp)->isHidden());
+
+        QTest::keyClicks(kp, "x");
+        QCOMPARE(window->FieldError(RegulatorField::Kp)->text(),
+                 QString("'2,5x' is not a valid floating point value."));
+        QVERIFY(window->FieldError(RegulatorField::Kp)->isVisible());
+        QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 500);
+        // The run stopped where the window's would: only the previous signal is drawn.
+        QCOMPARE(window->Chart()->Series(3).Count(), 0);
+        QVERIFY(window->RunError()->text().contains("'2,5x' is not a valid floating point value."));
+    }
+
+    void pinsAddCurvesThatSliderMovesKeep() {
+        const auto window = ShownWindow();
+        window->PinRegulator()->setChecked(true);
+        QTest::mouseClick(window->PinButton(), Qt::LeftButton);
+        QCOMPARE(window->Chart()->SeriesCount(), 6);
+        QCOMPARE(window->Chart()->Series(4).Title(), QString("Kp=1 Ki=0,3 Kd=0,1"));
+        QCOMPARE(window->PinList()->count(), 1);
+        const TraceBuffer pinned = Points(*window->Chart(), 4);
+
+        window->Slider(RegulatorField::Kp)->setValue(800);
+        QCOMPARE(window->Chart()->SeriesCount(), 6);
+        QVERIFY(SameBits(Points(*window->Chart(), 4), pinned));
+        QVERIFY(!SameBits(Points(*window->Chart(), 3), pinned));
+
+        window->PinList()->setCurrentRow(0);
+        QTest::mouseClick(window->UnpinButton(), Qt::LeftButton);
+        QCOMPARE(window->Chart()->SeriesCount(), 4);
+        QCOMPARE(window->PinList()->count(), 0);
+    }
+
+    void characteristicsAreReadableText() {
+        const auto window = ShownWindow();
+        QTableWidget* table = window->Characteristics();
+        QCOMPARE(table->item(0, 1)->text(), QString("100"));
+        QCOMPARE(table->item(static_cast<int>(Characteristic::SettlingStep), 1)->text(),
+                 QString("—"));
+        window->FieldEdit(RegulatorField::Setpoint)->setFocus();
+        QTest::keyClicks(window->FieldEdit(RegulatorField::Setpoint), "0");
+        QCOMPARE(table->item(static_cast<int>(Characteristic::Iae), 2)->text(), QString("хуже"));
+        QVERIFY(window->Chart()->accessibleDescription().contains("IAE"));
+    }
+
+    void everyControlIsNamedByItsLabel_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Kp") << "Kp"
+                            << "К пропорц.";
+        QTest::newRow("Ki") << "Ki"
+                            << "К интегр.";
+        QTest::newRow("Kd") << "Kd"
+                            << "К диферен.";
+        QTest::newRow("Setpoint") << "Setpoint"
+                                  << "Входное воздействие";
+        QTest::newRow("OutputBound") << "OutputBound"
+                                     << "Выход начальный";
+        QTest::newRow("ErrorMax") << "ErrorMax"
+                                  << "Error_max:";
+        QTest::newRow("ErrorMin") << "ErrorMin"
+                                  << "Error_min:";
+    }
+
+    void everyControlIsNamedByItsLabel() {
+        QFETCH(QString, field);
+        QFETCH(QString, name);
+        const auto window = ShownWindow();
+        QCOMPARE(AccessibleName(window->FieldEdit(FieldNamed(field))), name);
+        if (QSlider* slider = window->Slider(FieldNamed(field))) {
+            QCOMPARE(AccessibleName(slider), name);
+            QCOMPARE(AccessibleName(window->RangeFrom(FieldNamed(field))), name + " от");
+            QCOMPARE(AccessibleName(window->RangeTo(FieldNamed(field))), name + " до");
+        }
+    }
+
+    void tabOrderFollowsTheScreen() {
+        const auto window = ShownWindow();
+        // Reading order: the left column top to bottom, then the middle one, then the right one;
+        // within a column, rows top to bottom and a row left to right.
+        QList<QWidget*> order;
+        QWidget* widget = window->FieldEdit(RegulatorField::Kp);
+        do {
+            if (widget->isVisible() && widget->focusPolicy() & Qt::TabFocus) {
+                order << widget;
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != window->FieldEdit(RegulatorField::Kp));
+        QVERIFY(order.size() > 30);
+        // The columns end at the field panel's right edge and start at the figures' panel.
+        const auto leftOf = [&](QWidget* w) { return w->mapTo(window.get(), QPoint(0, 0)).x(); };
+        QWidget* fields = window->FieldEdit(RegulatorField::Kp)->parentWidget();
+        const int middle = leftOf(fields) + fields->width();
+        const int right = leftOf(window->Characteristics()->parentWidget());
+        const auto column = [&](QWidget* w) {
+            return leftOf(w) < middle ? 0 : leftOf(w) < right ? 1 : 2;
+        };
+        for (qsizetype at = 1; at < order.size(); ++at) {
+            const QRect before(order[at - 1]->mapTo(window.get(), QPoint(0, 0)),
+                               order[at - 1]->size());
+            const QRect here(order[at]->mapTo(window.get(), QPoint(0, 0)), order[at]->size());
+            const int was = column(order[at - 1]), is = column(order[at]);
+            // Widgets whose heights overlap stand in one row.
+            const bool sameRow = here.top() <= before.bottom() && before.top() <= here.bottom();
+            const bool onward = is > was || (is == was && (sameRow ? here.left() > before.left()
+                                                                   : here.top() > before.bottom()));
+            QVERIFY2(onward, qPrintable(QStringLiteral("%1 follows %2")
+                                            .arg(order[at]->accessibleName(),
+                                                 order[at - 1]->accessibleName())));
+        }
+    }
+
+    void chartEqualsPidTracesPicture_data() {
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<FieldTexts>("fields");
+        QTest::newRow("start texts") << 1 << FieldTexts{};
+        QTest::newRow("third press") << 3 << FieldTexts{{"Setpoint", "5"}, {"Kp", "4"}};
+        QTest::newRow("output bound is also the initial output")
+            << 2 << FieldTexts{{"OutputBound", "3"}};
+        QTest::newRow("field error leaves only series 0") << 2 << FieldTexts{{"Kd", ""}};
+    }
+
+    void chartEqualsPidTracesPicture() {
+        QFETCH(int, presses);
+        QFETCH(FieldTexts, fields);
+        const auto window = ShownWindow();
+        QStringList arguments{"--runs", QString::number(presses)};
+        for (const auto& [name, text] : fields) {
+            QLineEdit* edit = window->FieldEdit(FieldNamed(name));
+            edit->selectAll();
+            edit->del();
+            QTest::keyClicks(edit, text);
+            arguments << name + '=' + text;
+            if (name == "OutputBound") {
+                arguments << "InitialOutput=" + text;
+            }
+        }
+        window->Presses()->setValue(presses);
+        const QImage shown =
+            window->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        QCOMPARE(shown.size(), QSize(769, 465));
+        QVERIFY(shown == PidTracePicture(arguments));
+    }
+
+    void inEnglishTheChartIsPidTracesEnglishPicture() {
+        qputenv("LANGUAGE", "en");
+        InstallUserTranslation();
+        qunsetenv("LANGUAGE");
+        const auto window = ShownWindow();
+        const QImage shown =
+            window->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("chart.png");
+        QProcess trace;
+        QProcessEnvironment environment;
+        environment.insert("LC_ALL", "ru_RU.UTF-8");
+        environment.insert("LANGUAGE", "en");
+        trace.setProcessEnvironment(environment);
+        trace.start(PID_TRACE_PATH, {"--plot", path});
+        QVERIFY(trace.waitForFinished(60000));
+        QVERIFY(shown == QImage(path).convertToFormat(QImage::Format_RGB32));
+        // And it is not the Russian picture.
+        QVERIFY(shown != PidTracePicture({}));
+    }
+
+    void mapIsPidTracesHeatMapAndAClickSetsItsCell() {
+        const auto window = ShownWindow();
+        window->MapCount(0)->setValue(5);
+        window->MapCount(1)->setValue(4);
+        QTest::mouseClick(window->MapButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
+        const QImage shown = window->Map()->Image().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, PidTracePicture({"--sweep", "Kp=0:5:5", "--sweep", "Ki=0:2:4",
+                                         "--plot-size", "380x300"}));
+        QVERIFY2(window->Map()->accessibleDescription().startsWith(
+                     "Карта iae по полям Kp (5 точек) и Ki (4 точек); лучшая клетка Kp=0, Ki=2, "
+                     "значение "),
+                 qPrintable(window->Map()->accessibleDescription()));
+
+        // The lowest row's rightmost cell: Kp = 5, Ki = 0.
+        QPoint corner;
+        for (int x = shown.width() - 1; x >= 0 && corner.isNull(); --x) {
+            for (int y = shown.height() - 1; y >= 0; --y) {
+                if (window->Map()->PointAt({x, y}) == 4u * 4u) {
+                    corner = {x - 2, y - 2};
+                    break;
+                }
+            }
+        }
+        QVERIFY(!corner.isNull());
+        QTest::mouseClick(window->Map(), Qt::LeftButton, {}, corner);
+        QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), QString("5"));
+        QCOMPARE(window->FieldEdit(RegulatorField::Ki)->text(), QString("0"));
+        QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 1000);
+        QVERIFY(!window->Model().MapStale());
+
+        window->FieldEdit(RegulatorField::Kd)->setFocus();
+        QTest::keyClicks(window->FieldEdit(RegulatorField::Kd), "5");
+        QVERIFY(window->MapStatus()->text().contains("устарела"));
+    }
+
+    void settingsKeepTextsRangesPinsAndGeometry() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.conf");
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            QCOMPARE(window.Status()->text(), QString());
+            QLineEdit* to = window.RangeTo(RegulatorField::Kp);
+            to->selectAll();
+            QTest::keyClicks(to, "10");
+            window.Slider(RegulatorField::Kp)->setValue(333);
+            window.PinRegulator()->setChecked(true);
+            QTest::mouseClick(window.PinButton(), Qt::LeftButton);
+            window.resize(1500, 820);
+            window.close();
+        }
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("3,33"));
+        QCOMPARE(window.RangeTo(RegulatorField::Kp)->text(), QString("10"));
+        QCOMPARE(window.Slider(RegulatorField::Kp)->value(), 333);
+        QCOMPARE(window.Chart()->SeriesCount(), 6);
+        QCOMPARE(window.size(), QSize(1500, 820));
+        QCOMPARE(window.Status()->text(), QString());
+    }
+
+    void damagedSettingsStartFromTheDefaults_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("not a settings file at all") << QByteArray("\x00\xff\xfe[[[=\n\x01");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("presses that are no number")
+            << QByteArray("format=1\npresses=many\n[texts]\nKp=2\n");
+        QTest::newRow("a pin's curve cut short")
+            << QByteArray("format=1\npresses=1\n[pins]\nsize=1\n1\\label=a\n1\\colour=0\n"
+                          "1\\output=0 0 0\n1\\regulator=\n");
+    }
+
+    void damagedSettingsStartFromTheDefaults() {
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.conf");
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(file);
+        damaged.close();
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCOMPARE(window.Status()->text(),
+                 QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
+        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("1"));
+        QCOMPARE(window.Chart()->SeriesCount(), 4);
+    }
+
+    void linesThatCannotBeWrittenLeaveNoFile() {
+        QTemporaryDir dir;
+        {
+            const auto window = ShownWindow();
+            QSignalSpy written(window.get(), &ExplorerWindow::LinesSaved);
+            const QString nowhere = dir.filePath("no such folder/lines.tsv");
+            window->SaveLines(nowhere, false);
+            QCOMPARE(written.size(), 1);
+            QVERIFY(written.first().at(1).toString().startsWith("Не удалось записать"));
+            QCOMPARE(window->Status()->text(), written.first().at(1).toString());
+
+            // A window closed while pid-trace still computes a large map's lines keeps no part.
+            window->MapCount(0)->setValue(1000);
+            window->MapCount(1)->setValue(1000);
+            QTest::mouseClick(window->MapButton(), Qt::LeftButton);
+            QTest::mouseClick(window->CancelMapButton(), Qt::LeftButton);
+            window->SaveLines(dir.filePath("map.tsv"), true);
+            QTest::qWait(200);
+            QCOMPARE(written.size(), 1);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void exportsAreWhatTheCopiedCommandPrintsAndDraws_data() {
+        QTest::addColumn<bool>("ofTheMap");
+        QTest::addColumn<bool>("tune");
+        QTest::newRow("the shown run after three presses") << false << false;
+        QTest::newRow("the map around a changed field") << true << false;
+        QTest::newRow("a tuned map marks the point found") << true << true;
+    }
+
+    void exportsAreWhatTheCopiedCommandPrintsAndDraws() {
+        QFETCH(bool, ofTheMap);
+        QFETCH(bool, tune);
+        const auto window = ShownWindow();
+        QLineEdit* kd = window->FieldEdit(RegulatorField::Kd);
+        kd->selectAll();
+        QTest::keyClicks(kd, "0,25");
+        window->Presses()->setValue(3);
+        if (ofTheMap) {
+            window->MapCount(0)->setValue(4);
+            window->MapCount(1)->setValue(3);
+            QTest::mouseClick(tune ? window->TuneButton() : window->MapButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
+        }
+        QTemporaryDir dir;
+        const QString lines = dir.filePath("lines.tsv");
+        const QString picture = dir.filePath("picture.png");
+        const QString svg = dir.filePath("picture.svg");
+        QSignalSpy written(window.get(), &ExplorerWindow::LinesSaved);
+        window->SaveLines(lines, ofTheMap);
+        QVERIFY(written.wait(60000));
+        QCOMPARE(written.first().at(1).toString(), QString());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"lines.tsv"});
+        QCOMPARE(ofTheMap ? window->SaveMap(picture) : window->SaveChart(picture), std::nullopt);
+        QCOMPARE(ofTheMap ? window->SaveMap(svg) : window->SaveChart(svg), std::nullopt);
+
+        // The copied command, run by a shell in another locale, prints and draws the same.
+        QString command = window->TraceCommandText(ofTheMap);
+        QVERIFY(command.startsWith("pid-trace "));
+        command.replace(0, 9, QStringLiteral(PID_TRACE_PATH));
+        QProcess shell;
+        QProcessEnvironment environment;
+        environment.insert("LC_ALL", "C");
+        shell.setProcessEnvironment(environment);
+        shell.start("sh", {"-c", command + " --plot " + dir.filePath("trace.png")});
+        QVERIFY(shell.waitForFinished(60000));
+        QFile saved(lines);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray printed = shell.readAllStandardOutput();
+        QVERIFY(printed.count('\n') > 3);
+        QCOMPARE(saved.readAll(), printed);
+        QCOMPARE(QImage(picture), QImage(dir.filePath("trace.png")));
+        QFile drawing(svg);
+        QVERIFY(drawing.open(QIODevice::ReadOnly));
+        QVERIFY(drawing.readAll().contains("<svg"));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    InstallFontStandIns();
+    QApplication::setPalette(WindowPalette());
+    ExplorerWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "ExplorerWindowTest.moc"

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+#include "ui/explorer/ExplorerSettings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+constexpr int kFormat = 1;
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString KeyOf(RegulatorField field) {
+    return QString::fromLatin1(FieldTextOf(field).Name.data(),
+                               static_cast<qsizetype>(FieldTextOf(field).Name.size()));
+}
+
+// A curve as the bits of its doubles, so it comes back exactly.
+QString CurveText(const TraceBuffer& curve) {
+    QStringList words;
+    for (const double value : curve) {
+        words << QString::number(std::bit_cast<std::uint64_t>(value), 16);
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+std::optional<TraceBuffer> ReadCurve(const QString& text) {
+    const QStringList words = text.split(QLatin1Char(' '));
+    if (words.size() != kTraceCapacity) {
+        return std::nullopt;
+    }
+    TraceBuffer curve{};
+    for (int j = 0; j < kTraceCapacity; ++j) {
+        bool ok = false;
+        const std::uint64_t bits = words[j].toULongLong(&ok, 16);
+        if (!ok) {
+            return std::nullopt;
+        }
+        curve[static_cast<std::size_t>(j)] = std::bit_cast<double>(bits);
+    }
+    return curve;
+}
+
+// A text value that must be there.
+std::optional<std::string> ReadText(const QSettings& settings, const QString& key) {
+    const QVariant value = settings.value(key);
+    if (!value.isValid() || value.typeId() != QMetaType::QString) {
+        return std::nullopt;
+    }
+    return value.toString().toStdString();
+}
+
+std::optional<Pin> ReadPin(const QSettings& settings) {
+    const auto label = ReadText(settings, QStringLiteral("label"));
+    const auto output = ReadText(settings, QStringLiteral("output"));
+    const auto regulator = ReadText(settings, QStringLiteral("regulator"));
+    bool colourRead = false;
+    const int colour = settings.value(QStringLiteral("colour")).toInt(&colourRead);
+    if (!label || !output || !regulator || !colourRead) {
+        return std::nullopt;
+    }
+    Pin pin;
+    pin.Label = *label;
+    pin.Colour = colour;
+    const std::optional<TraceBuffer> curve = ReadCurve(QString::fromStdString(*output));
+    if (!curve) {
+        return std::nullopt;
+    }
+    pin.Output = *curve;
+    if (!regulator->empty()) {
+        pin.Regulator = ReadCurve(QString::fromStdString(*regulator));
+        if (!pin.Regulator) {
+            return std::nullopt;
+        }
+    }
+    return pin;
+}
+
+std::optional<ExplorerState> ReadState(QSettings& settings) {
+    ExplorerState state;
+    for (const FieldText& field : kFieldTexts) {
+        const auto text = ReadText(settings, QStringLiteral("texts/") + KeyOf(field.Field));
+        if (!text) {
+            return std::nullopt;
+        }
+        state.Texts[static_cast<std::size_t>(field.Field)] = *text;
+    }
+    for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
+        const QString key = QStringLiteral("ranges/") + KeyOf(kSliderFields[index]);
+        const auto from = ReadText(settings, key + QStringLiteral("From"));
+        const auto to = ReadText(settings, key + QStringLiteral("To"));
+        if (!from || !to) {
+            return std::nullopt;
+        }
+        state.RangeFrom[index] = *from;
+        state.RangeTo[index] = *to;
+    }
+    bool pressesRead = false;
+    state.Presses = settings.value(QStringLiteral("presses")).toInt(&pressesRead);
+    const int pins = settings.beginReadArray(QStringLiteral("pins"));
+    for (int index = 0; index < pins && pins <= kMaxPins; ++index) {
+        settings.setArrayIndex(index);
+        if (std::optional<Pin> pin = ReadPin(settings)) {
+            state.Pins.push_back(std::move(*pin));
+        }
+    }
+    settings.endArray();
+    if (!pressesRead || static_cast<int>(state.Pins.size()) != pins) {
+        return std::nullopt;
+    }
+    return state;
+}
+
+} // namespace
+
+void SaveState(QSettings& settings, const ExplorerState& state) {
+    settings.setValue(QStringLiteral("format"), kFormat);
+    for (const FieldText& field : kFieldTexts) {
+        settings.setValue(QStringLiteral("texts/") + KeyOf(field.Field),
+                          FromUtf8(state.Texts[static_cast<std::size_t>(field.Field)]));
+    }
+    for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
+        const QString key = QStringLiteral("ranges/") + KeyOf(kSliderFields[index]);
+        settings.setValue(key + QStringLiteral("From"), FromUtf8(state.RangeFrom[index]));
+        settings.setValue(key + QStringLiteral("To"), FromUtf8(state.RangeTo[index]));
+    }
+    settings.setValue(QStringLiteral("presses"), state.Presses);
+    settings.remove(QStringLiteral("pins"));
+    settings.beginWriteArray(QStringLiteral("pins"), static_cast<int>(state.Pins.size()));
+    for (std::size_t index = 0; index < state.Pins.size(); ++index) {
+        const Pin& pin = state.Pins[index];
+        settings.setArrayIndex(static_cast<int>(index));
+        settings.setValue(QStringLiteral("label"), FromUtf8(pin.Label));
+        settings.setValue(QStringLiteral("colour"), pin.Colour);
+        settings.setValue(QStringLiteral("output"), CurveText(pin.Output));
+        settings.setValue(QStringLiteral("regulator"),
+                          pin.Regulator ? CurveText(*pin.Regulator) : QString());
+    }
+    settings.endArray();
+    settings.sync();
+}
+
+LoadedState LoadState(QSettings& settings) {
+    if (!QFileInfo::exists(settings.fileName())) {
+        return {}; // no settings yet: the defaults, without a word
+    }
+    if (settings.status() == QSettings::NoError &&
+        settings.value(QStringLiteral("format")).toInt() == kFormat) {
+        if (std::optional<ExplorerState> state = ReadState(settings)) {
+            return {std::move(state), QString()};
+        }
+    }
+    return {std::nullopt, DamagedNotice(settings.fileName())};
+}
+
+QString DamagedNotice(const QString& path) {
+    return QObject::tr("Настройки в %1 повреждены; начато с исходных значений.").arg(path);
+}

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pictures/HeatMap.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+
+// A heat map as pid-trace --plot draws it, at the widget's size. The mouse or the arrow keys
+// pick a grid point: hovering reports it, a click or Enter chooses it.
+class MapView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MapView(QSize size, QWidget* parent = nullptr);
+
+    void Show(HeatMap map);
+    void Clear();
+    bool HasMap() const { return map_.has_value(); }
+    const QImage& Image() const { return image_; }
+    // The grid point under a position of the widget; none outside the cells.
+    std::optional<std::uint64_t> PointAt(QPoint position) const;
+
+signals:
+    void PointHovered(std::uint64_t point, QPoint globalPosition);
+    void PointChosen(std::uint64_t point);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QRect cellRect(std::uint64_t across, std::uint64_t up) const;
+
+    std::optional<HeatMap> map_;
+    QRect plot_;
+    QImage image_;
+    std::uint64_t keyAcross_ = 0;
+    std::uint64_t keyUp_ = 0;
+    bool keyShown_ = false;
+};

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#include "ui/look/ProgramLanguage.h"
+
+#include "text/UserLanguage.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+void InstallUserTranslation() {
+    if (!EnglishChosen()) {
+        return;
+    }
+    auto* english = new QTranslator(QCoreApplication::instance());
+    if (english->load(QStringLiteral(":/i18n/pid-regulator_en.qm"))) {
+        QCoreApplication::installTranslator(english);
+    }
+}

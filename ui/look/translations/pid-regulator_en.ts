@@ -1,0 +1,352 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru">
+<context>
+    <name>ExplorerWindow</name>
+    <message>
+        <source>К &amp;пропорц.</source>
+        <translation>&amp;Proportional gain</translation>
+    </message>
+    <message>
+        <source>К &amp;интегр.</source>
+        <translation>&amp;Integral gain</translation>
+    </message>
+    <message>
+        <source>К &amp;диферен.</source>
+        <translation>&amp;Derivative gain</translation>
+    </message>
+    <message>
+        <source>&amp;Входное воздействие</source>
+        <translation>S&amp;etpoint</translation>
+    </message>
+    <message>
+        <source>Вы&amp;ход начальный</source>
+        <translation>Initial &amp;output</translation>
+    </message>
+    <message>
+        <source>Error_m&amp;ax:</source>
+        <translation>Error_ma&amp;x:</translation>
+    </message>
+    <message>
+        <source>Error_m&amp;in:</source>
+        <translation>Error_mi&amp;n:</translation>
+    </message>
+    <message>
+        <source>Число точек по стороне карты: от 2 до %1.</source>
+        <translation>Points on a side of the map: from 2 to %1.</translation>
+    </message>
+    <message>
+        <source>Поля карты должны различаться.</source>
+        <translation>The map&apos;s two fields must differ.</translation>
+    </message>
+    <message>
+        <source>Выход начальный не меняется по карте.</source>
+        <translation>The initial output cannot be a side of the map.</translation>
+    </message>
+    <message>
+        <source>Не удалось записать %1: %2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+    <message>
+        <source>pid-explorer: подбор коэффициентов ПИД-регулятора</source>
+        <translation>pid-explorer: finding the PID regulator&apos;s gains</translation>
+    </message>
+    <message>
+        <source>Параметры регулятора</source>
+        <translation>Regulator parameters</translation>
+    </message>
+    <message>
+        <source>&amp;Нажатий кнопки запуска:</source>
+        <translation>Start &amp;button presses:</translation>
+    </message>
+    <message>
+        <source>от</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>до</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>значение</source>
+        <translation>value</translation>
+    </message>
+    <message>
+        <source>шаг</source>
+        <translation>step</translation>
+    </message>
+    <message>
+        <source>Закреплённые кривые</source>
+        <translation>Pinned curves</translation>
+    </message>
+    <message>
+        <source>&amp;Закрепить выход</source>
+        <translation>&amp;Keep the output</translation>
+    </message>
+    <message>
+        <source>и &amp;сигнал регулятора</source>
+        <translation>and the regulator si&amp;gnal</translation>
+    </message>
+    <message>
+        <source>&amp;Убрать</source>
+        <translation>&amp;Remove</translation>
+    </message>
+    <message>
+        <source>Показатели переходного процесса</source>
+        <translation>Step-response figures</translation>
+    </message>
+    <message>
+        <source>Показатель</source>
+        <translation>Figure</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Выполнено шагов</source>
+        <translation>Completed steps</translation>
+    </message>
+    <message>
+        <source>Шаг пика</source>
+        <translation>Peak step</translation>
+    </message>
+    <message>
+        <source>Перерегулирование</source>
+        <translation>Overshoot</translation>
+    </message>
+    <message>
+        <source>Шаг установления</source>
+        <translation>Settling step</translation>
+    </message>
+    <message>
+        <source>Остаточная ошибка</source>
+        <translation>Final error</translation>
+    </message>
+    <message>
+        <source>IAE, сумма |e|</source>
+        <translation>IAE, sum of |e|</translation>
+    </message>
+    <message>
+        <source>ISE, сумма e²</source>
+        <translation>ISE, sum of e²</translation>
+    </message>
+    <message>
+        <source>ITAE, сумма k·|e|</source>
+        <translation>ITAE, sum of k·|e|</translation>
+    </message>
+    <message>
+        <source>Шагов в насыщении</source>
+        <translation>Saturated steps</translation>
+    </message>
+    <message>
+        <source>Шагов в полосе ошибки</source>
+        <translation>Steps in the error band</translation>
+    </message>
+    <message>
+        <source>При запуске: %1</source>
+        <translation>At start-up: %1</translation>
+    </message>
+    <message>
+        <source>Последний запуск: %1</source>
+        <translation>Last run: %1</translation>
+    </message>
+    <message>
+        <source>хуже</source>
+        <translation>worse</translation>
+    </message>
+    <message>
+        <source>Выход процесса, сигнал регулятора и ошибка по шагам; закреплённых кривых: %1. </source>
+        <translation>Process output, regulator signal and error by step; pinned curves: %1. </translation>
+    </message>
+    <message>
+        <source>График переходного процесса</source>
+        <translation>Transient chart</translation>
+    </message>
+    <message>
+        <source>сигнал, %1</source>
+        <translation>signal, %1</translation>
+    </message>
+    <message>
+        <source>Карта</source>
+        <translation>Map</translation>
+    </message>
+    <message>
+        <source>По &amp;горизонтали:</source>
+        <translation>&amp;Across:</translation>
+    </message>
+    <message>
+        <source>По в&amp;ертикали:</source>
+        <translation>&amp;Up:</translation>
+    </message>
+    <message>
+        <source>Пок&amp;азатель:</source>
+        <translation>&amp;Metric:</translation>
+    </message>
+    <message>
+        <source>Построить &amp;карту</source>
+        <translation>Dra&amp;w the map</translation>
+    </message>
+    <message>
+        <source>Подо&amp;брать</source>
+        <translation>&amp;Tune</translation>
+    </message>
+    <message>
+        <source>&amp;Отменить</source>
+        <translation>Cance&amp;l</translation>
+    </message>
+    <message>
+        <source>Ищет лучшие значения обоих полей в пределах карты</source>
+        <translation>Searches the map&apos;s box for the best values of both fields</translation>
+    </message>
+    <message>
+        <source>Ход построения карты</source>
+        <translation>Map progress</translation>
+    </message>
+    <message>
+        <source>Карта показателя</source>
+        <translation>Metric map</translation>
+    </message>
+    <message>
+        <source>точек</source>
+        <translation>points</translation>
+    </message>
+    <message>
+        <source>Идёт подбор…</source>
+        <translation>Tuning…</translation>
+    </message>
+    <message>
+        <source>Карта строится…</source>
+        <translation>Computing the map…</translation>
+    </message>
+    <message>
+        <source>Построение отменено.</source>
+        <translation>Cancelled.</translation>
+    </message>
+    <message>
+        <source>Карта устарела: другие поля изменились. Постройте её заново.</source>
+        <translation>The map is stale: other fields changed. Draw it again.</translation>
+    </message>
+    <message>
+        <source>Наведите указатель на клетку; щелчок переносит её значения в поля.</source>
+        <translation>Point at a cell to read it; a click puts its values into the fields.</translation>
+    </message>
+    <message>
+        <source>запуск остановлен ошибкой</source>
+        <translation>the run stopped on an error</translation>
+    </message>
+    <message>
+        <source>Сохранить и повторить</source>
+        <translation>Save and reproduce</translation>
+    </message>
+    <message>
+        <source>Сохранить гра&amp;фик…</source>
+        <translation>Sa&amp;ve the chart…</translation>
+    </message>
+    <message>
+        <source>Сохранить с&amp;троки…</source>
+        <translation>Save t&amp;he lines…</translation>
+    </message>
+    <message>
+        <source>Копировать ко&amp;манду</source>
+        <translation>&amp;Copy the command</translation>
+    </message>
+    <message>
+        <source>Команда pid-trace скопирована.</source>
+        <translation>The pid-trace command is on the clipboard.</translation>
+    </message>
+    <message>
+        <source>Сохранить ка&amp;рту…</source>
+        <translation>Save the map &amp;file…</translation>
+    </message>
+    <message>
+        <source>Строки карт&amp;ы…</source>
+        <translation>Save the map&apos;s line&amp;s…</translation>
+    </message>
+    <message>
+        <source>Команда д&amp;ля карты</source>
+        <translation>Cop&amp;y the map&apos;s command</translation>
+    </message>
+    <message>
+        <source>Команда pid-trace для карты скопирована.</source>
+        <translation>The map&apos;s pid-trace command is on the clipboard.</translation>
+    </message>
+    <message>
+        <source>Рисунки (*.png *.svg)</source>
+        <translation>Pictures (*.png *.svg)</translation>
+    </message>
+    <message>
+        <source>Таблицы (*.tsv)</source>
+        <translation>Tables (*.tsv)</translation>
+    </message>
+    <message>
+        <source>Записано: %1</source>
+        <translation>Written: %1</translation>
+    </message>
+    <message>
+        <source>Карты пока нет.</source>
+        <translation>There is no map yet.</translation>
+    </message>
+    <message>
+        <source>pid-trace не выполнился: %1</source>
+        <translation>pid-trace failed: %1</translation>
+    </message>
+    <message>
+        <source>каждый запуск остановлен ошибкой</source>
+        <translation>every run stopped on an error</translation>
+    </message>
+    <message>
+        <source>лучшая клетка %1=%2, %3=%4, значение %5</source>
+        <translation>best cell %1=%2, %3=%4, value %5</translation>
+    </message>
+    <message>
+        <source>Карта %1 по полям %2 (%3 точек) и %4 (%5 точек); %6.</source>
+        <translation>Map of %1 over %2 (%3 points) and %4 (%5 points); %6.</translation>
+    </message>
+    <message>
+        <source>Строки ещё записываются.</source>
+        <translation>Lines are still being written.</translation>
+    </message>
+    <message>
+        <source>Строки записываются…</source>
+        <translation>Writing the lines…</translation>
+    </message>
+</context>
+<context>
+    <name>MapView</name>
+    <message>
+        <source>Карта ещё не построена</source>
+        <translation>No map drawn yet</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Настройки в %1 повреждены; начато с исходных значений.</source>
+        <translation>The settings in %1 are damaged; started from the defaults.</translation>
+    </message>
+</context>
+<context>
+    <name>TransientChart</name>
+    <message>
+        <source>График переходного процесса</source>
+        <translation>Transient chart</translation>
+    </message>
+    <message>
+        <source>Прежнее значение выхода</source>
+        <translation>Previous output value</translation>
+    </message>
+    <message>
+        <source>Сигнал ПИД-регулятора</source>
+        <translation>PID regulator signal</translation>
+    </message>
+    <message>
+        <source>Ошибка (вход-выход)</source>
+        <translation>Error (input-output)</translation>
+    </message>
+    <message>
+        <source>Сигнал на выходе</source>
+        <translation>Output signal</translation>
+    </message>
+</context>
+</TS>
