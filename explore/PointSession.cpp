@@ -38,8 +38,8 @@ public:
 
 } // namespace
 
-PointSession::PointSession(InputTexts texts, char32_t separator, double settleFraction)
-    : texts_(std::move(texts)), separator_(separator), settleFraction_(settleFraction),
+PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics)
+    : texts_(std::move(texts)), separator_(separator), metrics_(metrics),
       outputText_(kDisplayStartText) {
     state_.Reset();
     try {
@@ -74,7 +74,7 @@ double PointSession::storedOrZero(RegulatorField field) {
 RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
     const MetricsContext context{storedOrZero(RegulatorField::Setpoint), state_.ProcessOutput,
                                  storedOrZero(RegulatorField::ErrorMin),
-                                 storedOrZero(RegulatorField::ErrorMax), settleFraction_};
+                                 storedOrZero(RegulatorField::ErrorMax), metrics_};
     MetricsObserver metrics(context);
     BothObservers observers(metrics, steps);
     chart_ = chart;

@@ -83,7 +83,7 @@ void RunRegulator(SimulationState& state, RegulatorHost& host, StepObserver* obs
     }
     chart.ShowTrace(SeriesIndex::PreviousPid, state.PidTrace);
 
-    const double timeStep = 0.1;
+    const double timeStep = kTimeStep;
     const RegulatorParameters p = ReadParameters(host);
     double errorSum = 0.0;
     double prevError = 0.0;

@@ -127,12 +127,12 @@ private slots:
     // beside the finite ones; no run stopped.
     void infiniteMetricsAreTheirOwnClass() {
         const QStringList sweep{"--separator", ",",       "--sweep",
-                                "Kp=0:1:3",    "--sweep", "Setpoint=1:1e307:3"};
+                                "Kp=0:1:3",    "--sweep", "Setpoint=1:5e307:3"};
         const Picture png = Plot(sweep, QStringLiteral("map.png"));
         QCOMPARE(png.Status, 0);
         const QImage image = QImage::fromData(png.Bytes, "PNG");
         QVERIFY(!image.isNull());
-        // The lowest row holds Setpoint 1, finite; the top row 1E307, whose iae is infinite.
+        // The lowest row holds Setpoint 1, finite; the top row 5E307, whose iae is infinite.
         const QPoint centre = RingCentre(image);
         QCOMPARE(QColor(image.pixel(centre)), QColor(kBestColour));
         const QPoint top(image.width() / 2, 60);
@@ -143,7 +143,7 @@ private slots:
         const QStringList texts = SvgTexts(svg.Bytes);
         QVERIFY(texts.size() > 2);
         QCOMPARE(texts[1],
-                 QStringLiteral("best: Kp 0, Setpoint 1, iae 636,818; red: iae infinite"));
+                 QStringLiteral("best: Kp 0, Setpoint 1, iae 63,6818; red: iae infinite"));
     }
 
     void everyRunInfiniteIsNoStoppedRun() {

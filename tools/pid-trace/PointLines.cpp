@@ -38,7 +38,7 @@ std::string SweptPrefix(const SweepGrid& grid, const InputTexts& texts) {
 PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, const InputTexts& texts,
                         PointOutput& out, const ReportShown& shown, ChartFeed* chart) {
     const std::string prefix = SweptPrefix(grid, texts);
-    PointSession session(texts, options.Separator, options.SettleFraction);
+    PointSession session(texts, options.Separator, options.Metrics);
     PointOutcome outcome;
     if (session.StartupError()) {
         out.Write(kErrorStream, shown(ReportText(*session.StartupError())) + '\n');

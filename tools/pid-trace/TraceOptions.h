@@ -22,7 +22,7 @@ struct TraceOptions {
     char32_t Separator = U'.';
     std::uint64_t Runs = 1;
     bool Summary = false;
-    double SettleFraction = 0.02;
+    MetricsSettings Metrics;
     std::vector<SweepAxis> Sweep;
     unsigned Jobs = 1;
     std::uint64_t ShardIndex = 1;
