@@ -14,10 +14,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Library dependencies come from the binaries; the window also needs the fonts its layout is
-# mapped to and Qt's SVG icon engine, which no binary links directly.
+# Library dependencies come from the binaries, libqt6svg6 among them (pid-trace writes SVG
+# pictures with QtSvg), which also holds the SVG icon engine the window draws its icon with;
+# scripts/test-package checks that it stays there, once. The window also needs the fonts its
+# layout is mapped to.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+# The project's own stand-in domain, reserved like the id and the contact address.
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://pidregulator.example/")
 # The synopsis is the project's DESCRIPTION; this is the long description under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
 A small desktop program for learning how a discrete PID regulator shapes a
@@ -39,5 +43,23 @@ add_custom_command(
   VERBATIM)
 add_custom_target(pid_debian_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# A stripped install, as cpack makes, also drops the compilers' .comment notes from the programs,
+# as Debian's own stripping does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program $<TARGET_FILE_NAME:pid-regulator> $<TARGET_FILE_NAME:pid-trace>)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
+
+# The package's file dates are those of the commit it is built from (or SOURCE_DATE_EPOCH when
+# set), so that every build of a commit packs the same bytes.
+execute_process(COMMAND date --utc --date=${PID_RELEASE_DATE} +%s
+  OUTPUT_VARIABLE PID_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/PackageDate.cmake.in PackageDate.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/PackageDate.cmake)
 
 include(CPack)

@@ -7,6 +7,7 @@ timeout; nothing here decides anything from a picture that stopped changing.
 
 Public interface (kept stable for every test_*.py of this folder):
 - wait_for(condition, timeout, what): polls until condition() returns a true value.
+- stop_group(process): ends a process started in a session of its own, with all it started.
 - Session: Xvfb + openbox on a free display. start() a Program, windows()/wait_window(),
   close_window(), wm_round_trip() (openbox has handled every request sent before it), click(),
   key(), press_until() (repeats a key until a condition holds), type_text(), xdotool() (a chain
@@ -55,7 +56,7 @@ def wait_for(condition, timeout, what, interval=0.05):
         time.sleep(interval)
 
 
-def _stop_group(process, grace=5.0):
+def stop_group(process, grace=5.0):
     if process is None or process.poll() is not None:
         return
     try:
@@ -198,7 +199,7 @@ class Program:
             return self._output.decode(errors="replace")
 
     def stop(self):
-        _stop_group(self.process)
+        stop_group(self.process)
         self._drain.join(5)
         self.process.stdout.close()
 
@@ -272,11 +273,11 @@ class Session:
     def close(self):
         for program in self.programs:
             program.stop()
-        _stop_group(self.wm)
+        stop_group(self.wm)
         if self.framebuffer:
             self.framebuffer.close()
             self.framebuffer = None
-        _stop_group(self.xvfb)
+        stop_group(self.xvfb)
         if self.fbdir:
             shutil.rmtree(self.fbdir, ignore_errors=True)
             self.fbdir = None

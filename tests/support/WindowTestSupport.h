@@ -6,7 +6,9 @@
 #include "ui/chart/TChartSeries.h"
 #include "ui/window/Application.h"
 #include "ui/window/Delay.h"
+#include "ui/window/LiveDisplay.h"
 #include "ui/window/PID_regulator.h"
+#include "ui/window/TButton.h"
 
 #include <QMouseEvent>
 #include <QStringList>

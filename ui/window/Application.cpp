@@ -5,6 +5,7 @@
 #include "text/ReportText.h"
 #include "ui/look/ProgramLook.h"
 #include "ui/window/ReportBox.h"
+#include "ui/window/WindowAccessibility.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEvent>
@@ -13,6 +14,8 @@
 #include <QStyleFactory>
 
 #include <sys/resource.h>
+
+#include <string_view>
 
 namespace {
 
@@ -35,6 +38,21 @@ std::uintptr_t StackPosition(const void* frame) {
     return reinterpret_cast<std::uintptr_t>(frame);
 }
 
+// Whether the toolkit's -style option is given (-style NAME, -style=NAME, with one dash or two);
+// read before the toolkit takes its options out of the command line.
+bool StyleNamed(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.starts_with("--")) {
+            argument.remove_prefix(1);
+        }
+        if (argument == "-style" || argument.starts_with("-style=")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString ApplicationTitle(const QString& executablePath) {
@@ -47,6 +65,9 @@ QString ApplicationTitle(const QString& executablePath) {
 }
 
 Application::Application(int& argc, char** argv)
+    : Application(argc, argv, StyleNamed(argc, argv)) {}
+
+Application::Application(int& argc, char** argv, bool styleNamed)
     // The title takes the name the program was started by, a link's name included, not the
     // resolved executable.
     : QApplication(argc, argv),
@@ -55,7 +76,10 @@ Application::Application(int& argc, char** argv)
       stackBase_(StackPosition(__builtin_frame_address(0))), nestingStackBudget_(StackLimit() / 2),
       reporter_(ShowErrorBox) {
     InstallFontStandIns();
-    setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    InstallWindowAccessibility();
+    if (!styleNamed) {
+        setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    }
     setPalette(WindowPalette());
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);

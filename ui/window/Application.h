@@ -27,6 +27,8 @@ public:
     // Receives each error report; the default shows the modal message box.
     using Reporter = std::function<void(const QString& caption, const QString& text)>;
 
+    // The window keeps the Windows style its layout is drawn for unless the toolkit's -style
+    // option names another.
     Application(int& argc, char** argv);
 
     static Application& Instance();
@@ -64,6 +66,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    Application(int& argc, char** argv, bool styleNamed);
+
     QString title_;
     char32_t decimalSeparator_;
     std::atomic<bool> terminated_ = false;

@@ -7,10 +7,13 @@
 #include "ui/chart/TChart.h"
 #include "ui/chart/TransientChart.h"
 #include "ui/window/Application.h"
+#include "ui/window/LiveDisplay.h"
 #include "ui/window/ScreenPlacement.h"
+#include "ui/window/TButton.h"
 #include "ui/window/TEdit.h"
 #include "ui/window/TRichEdit.h"
 #include "ui/window/TaskbarText.h"
+#include "ui/window/WindowAccessibility.h"
 #include "ui/window/WindowHost.h"
 
 #include <QCloseEvent>
@@ -18,7 +21,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -32,33 +34,104 @@ namespace {
 const QColor clYellow(0xFF, 0xFF, 0x00);
 const QColor clGreen(0x00, 0x80, 0x00);
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
-    auto* label = new QLabel(caption, parent);
+// A caption: a label that names the control beside or below it. Places are in the group box.
+struct CaptionControl {
+    QLabel* TForm1::*Member;
+    const char* Name;
+    const char* Text;
+    QRect Place;
+};
+
+// A parameter field's edit and the field it holds.
+struct EditControl {
+    TEdit* TForm1::*Member;
+    const char* Name;
+    RegulatorField Field;
+    QRect Place;
+};
+
+// A live display, in the colour of its curve.
+struct DisplayControl {
+    LiveDisplay* TForm1::*Member;
+    const char* Name;
+    QRect Place;
+    const QColor* Colour;
+};
+
+// Each parameter field with its caption, which names it for screen readers too.
+const struct {
+    CaptionControl Caption;
+    EditControl Edit;
+} kFieldControls[] = {
+    {{&TForm1::Label4, "Label4", "К пропорц.", {16, 24, 55, 13}},
+     {&TForm1::Edit1, "Edit1", RegulatorField::Kp, {24, 40, 129, 21}}},
+    {{&TForm1::Label5, "Label5", "К интегр.", {16, 80, 47, 13}},
+     {&TForm1::Edit2, "Edit2", RegulatorField::Ki, {24, 96, 129, 21}}},
+    {{&TForm1::Label10, "Label10", "Error_max:", {40, 132, 50, 13}},
+     {&TForm1::Edit6, "Edit6", RegulatorField::ErrorMax, {96, 128, 57, 21}}},
+    {{&TForm1::Label11, "Label11", "Error_min:", {44, 162, 47, 13}},
+     {&TForm1::Edit7, "Edit7", RegulatorField::ErrorMin, {96, 160, 57, 21}}},
+    {{&TForm1::Label6, "Label6", "К диферен.", {16, 184, 57, 13}},
+     {&TForm1::Edit3, "Edit3", RegulatorField::Kd, {24, 208, 129, 21}}},
+    {{&TForm1::Label1, "Label1", "Входное воздействие", {16, 248, 110, 13}},
+     {&TForm1::Edit4, "Edit4", RegulatorField::Setpoint, {24, 272, 129, 21}}},
+    {{&TForm1::Label2, "Label2", "Выход начальный", {16, 312, 90, 13}},
+     {&TForm1::Edit5, "Edit5", RegulatorField::OutputBound, {24, 336, 129, 21}}},
+};
+
+// Each live display with its caption on the left.
+const struct {
+    CaptionControl Caption;
+    DisplayControl Display;
+} kDisplayControls[] = {
+    {{&TForm1::Label3, "Label3", "Выход текущий:", {16, 368, 81, 13}},
+     {&TForm1::Label7, "Label7", {112, 368, 33, 13}, &clYellow}},
+    {{&TForm1::Label8, "Label8", "Ошибка текущая:", {16, 384, 89, 13}},
+     {&TForm1::Label9, "Label9", {112, 384, 33, 13}, &clGreen}},
+};
+
+void PlaceLabel(QLabel* label, const char* name, const QRect& place) {
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(place);
-    return label;
 }
 
 // A caption sizes itself to its text: the layout's widths fit MS Sans Serif, the stand-in font may
 // be a few pixels wider, and a caption is never cut off.
-QLabel* MakeCaption(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
-    QLabel* label = MakeLabel(parent, name, caption, place);
-    label->resize(std::max(place.width(), label->sizeHint().width()), place.height());
+QLabel* MakeCaption(QWidget* parent, const CaptionControl& caption) {
+    auto* label = new QLabel(QString::fromUtf8(caption.Text), parent);
+    PlaceLabel(label, caption.Name, caption.Place);
+    label->resize(std::max(caption.Place.width(), label->sizeHint().width()),
+                  caption.Place.height());
     return label;
 }
 
 // A live display: bold, in the colour of its curve, fixed in size, so a long number is cut off.
-void MakeDisplay(QLabel* label, const QColor& color) {
+// Screen readers hear it by its caption.
+LiveDisplay* MakeDisplay(QWidget* parent, const CaptionControl& caption,
+                         const DisplayControl& display) {
+    auto* label = new LiveDisplay(QString::fromUtf8(caption.Text), QStringLiteral("0,0"), parent);
+    PlaceLabel(label, display.Name, display.Place);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::WindowText, *display.Colour);
     label->setPalette(palette);
     label->setFixedSize(33, 13);
     label->setWordWrap(false);
+    return label;
+}
+
+// A parameter field, starting with the same text that pid-trace takes as the field's default.
+TEdit* MakeFieldEdit(QWidget* parent, const EditControl& control) {
+    const std::string_view text = FieldTextOf(control.Field).DefaultText;
+    auto* edit =
+        new TEdit(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), parent);
+    edit->setObjectName(QString::fromLatin1(control.Name));
+    edit->setGeometry(control.Place);
+    return edit;
 }
 
 } // namespace
@@ -102,34 +175,12 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
     Chart1->SetDecimalSeparator(Application::Instance().DecimalSeparator());
     connect(&Application::Instance(), &Application::DecimalSeparatorChanged, Chart1,
             &TChart::SetDecimalSeparator);
+    Chart1->setAccessibleName(Chart1->Title().Text);
+    Chart1->setAccessibleDescription(ChartDescription(*Chart1));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("  Параметры регулятора  "), client);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(16, 16, 177, 425);
+    makeParameters(client);
 
-    QWidget* box = GroupBox1;
-    Label4 = MakeCaption(box, "Label4", QStringLiteral("К пропорц."), {16, 24, 55, 13});
-    Edit1 = makeFieldEdit("Edit1", RegulatorField::Kp, {24, 40, 129, 21});
-    Label5 = MakeCaption(box, "Label5", QStringLiteral("К интегр."), {16, 80, 47, 13});
-    Edit2 = makeFieldEdit("Edit2", RegulatorField::Ki, {24, 96, 129, 21});
-    Label10 = MakeCaption(box, "Label10", QStringLiteral("Error_max:"), {40, 132, 50, 13});
-    Edit6 = makeFieldEdit("Edit6", RegulatorField::ErrorMax, {96, 128, 57, 21});
-    Label11 = MakeCaption(box, "Label11", QStringLiteral("Error_min:"), {44, 162, 47, 13});
-    Edit7 = makeFieldEdit("Edit7", RegulatorField::ErrorMin, {96, 160, 57, 21});
-    Label6 = MakeCaption(box, "Label6", QStringLiteral("К диферен."), {16, 184, 57, 13});
-    Edit3 = makeFieldEdit("Edit3", RegulatorField::Kd, {24, 208, 129, 21});
-    Label1 = MakeCaption(box, "Label1", QStringLiteral("Входное воздействие"), {16, 248, 110, 13});
-    Edit4 = makeFieldEdit("Edit4", RegulatorField::Setpoint, {24, 272, 129, 21});
-    Label2 = MakeCaption(box, "Label2", QStringLiteral("Выход начальный"), {16, 312, 90, 13});
-    Edit5 = makeFieldEdit("Edit5", RegulatorField::OutputBound, {24, 336, 129, 21});
-    Label3 = MakeCaption(box, "Label3", QStringLiteral("Выход текущий:"), {16, 368, 81, 13});
-    Label7 = MakeLabel(box, "Label7", QStringLiteral("0,0"), {112, 368, 33, 13});
-    Label8 = MakeCaption(box, "Label8", QStringLiteral("Ошибка текущая:"), {16, 384, 89, 13});
-    Label9 = MakeLabel(box, "Label9", QStringLiteral("0,0"), {112, 384, 33, 13});
-    MakeDisplay(Label7, clYellow);
-    MakeDisplay(Label9, clGreen);
-
-    Button1 = new QPushButton(QStringLiteral("Запуск регулятора"), client);
+    Button1 = new TButton(QStringLiteral("Запуск регулятора"), client);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(48, 456, 121, 25);
     connect(Button1, &QPushButton::clicked, this,
@@ -139,28 +190,17 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->SetText(QStringLiteral("RichEdit1"));
     RichEdit1->setGeometry(8, 496, 969, 49);
+    // The description has no caption on screen; screen readers still say what it is.
+    RichEdit1->setAccessibleName(QStringLiteral("Описание"));
 
-    QWidget::setTabOrder(Edit1, Edit2);
-    QWidget::setTabOrder(Edit2, Edit3);
-    QWidget::setTabOrder(Edit3, Edit4);
-    QWidget::setTabOrder(Edit4, Edit5);
-    QWidget::setTabOrder(Edit5, Edit6);
-    QWidget::setTabOrder(Edit6, Edit7);
-    QWidget::setTabOrder(Edit7, Button1);
-    QWidget::setTabOrder(Button1, RichEdit1);
+    QWidget* const tabOrder[] = {Edit1, Edit2, Edit3,   Edit4,    Edit5,
+                                 Edit6, Edit7, Button1, RichEdit1};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
 
     setWidget(client);
-    // The designed outer rectangle, unless the screen is too small for it there; the client area
-    // is what the classic frame (a 4-pixel border, a 19-pixel title bar) would leave of it.
-    const QRect designedFrame(399, 270, 999, 594);
-    const QMargins classicFrame(4, 23, 4, 4);
-    const QScreen* screen = QGuiApplication::screenAt(designedFrame.topLeft());
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    const QRect frame =
-        screen ? PlaceInside(designedFrame, screen->availableGeometry()) : designedFrame;
-    setGeometry(frame.marginsRemoved(classicFrame));
+    placeOnScreen();
 
     // The first field of the tab order starts with the focus and its text selected.
     Edit1->setFocus(Qt::OtherFocusReason);
@@ -173,15 +213,39 @@ TForm1::~TForm1() {
     }
 }
 
-// A parameter field, starting with the same text that pid-trace takes as the field's default.
-TEdit* TForm1::makeFieldEdit(const char* name, RegulatorField field, const QRect& place) {
-    const std::string_view text = FieldTextOf(field).DefaultText;
-    auto* edit =
-        new TEdit(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), GroupBox1);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(place);
-    fieldEdits_[static_cast<std::size_t>(field)] = edit;
-    return edit;
+// The group box with the fields, their captions and the live displays, in the order a screen
+// reader lists them.
+void TForm1::makeParameters(QWidget* client) {
+    GroupBox1 = new QGroupBox(QStringLiteral("  Параметры регулятора  "), client);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(16, 16, 177, 425);
+    for (const auto& [caption, control] : kFieldControls) {
+        QLabel* label = MakeCaption(GroupBox1, caption);
+        TEdit* edit = MakeFieldEdit(GroupBox1, control);
+        // The caption names its field; the toolkit would otherwise name it by the group box.
+        label->setBuddy(edit);
+        this->*caption.Member = label;
+        this->*control.Member = edit;
+        fieldEdits_[static_cast<std::size_t>(control.Field)] = edit;
+    }
+    for (const auto& [caption, display] : kDisplayControls) {
+        this->*caption.Member = MakeCaption(GroupBox1, caption);
+        this->*display.Member = MakeDisplay(GroupBox1, caption, display);
+    }
+}
+
+// The designed outer rectangle, unless the screen is too small for it there; the client area is
+// what the classic frame (a 4-pixel border, a 19-pixel title bar) would leave of it.
+void TForm1::placeOnScreen() {
+    const QRect designedFrame(399, 270, 999, 594);
+    const QMargins classicFrame(4, 23, 4, 4);
+    const QScreen* screen = QGuiApplication::screenAt(designedFrame.topLeft());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect frame =
+        screen ? PlaceInside(designedFrame, screen->availableGeometry()) : designedFrame;
+    setGeometry(frame.marginsRemoved(classicFrame));
 }
 
 void TForm1::FormCreate() {
@@ -196,7 +260,12 @@ void TForm1::Button1Click() {
     if (!Application::Instance().StackHasRoomForARun()) {
         return;
     }
-    WindowHost host(*this);
+    WindowHost host(fieldEdits_, *Label7, *Label9, *Chart1);
+    // However the run ends, screen readers hear where it left the displays and the chart.
+    const struct AnnounceAtEnd {
+        WindowHost& Host;
+        ~AnnounceAtEnd() { Host.Announce(); }
+    } announce{host};
     RunRegulator(Simulation, host);
 }
 

@@ -4,15 +4,17 @@
 #include "simulation/RegulatorField.h"
 #include "simulation/RegulatorHost.h"
 #include "simulation/SimulationState.h"
+#include "ui/window/WindowHost.h"
 
 #include <QScrollArea>
 #include <QString>
 
 #include <array>
 
+class LiveDisplay;
 class QGroupBox;
 class QLabel;
-class QPushButton;
+class TButton;
 class TChart;
 class TEdit;
 class TRichEdit;
@@ -42,16 +44,17 @@ public:
     QLabel* Label2;
     TEdit* Edit5;
     QLabel* Label3;
-    QLabel* Label7;
+    LiveDisplay* Label7;
     QLabel* Label8;
-    QLabel* Label9;
-    QPushButton* Button1;
+    LiveDisplay* Label9;
+    TButton* Button1;
     TRichEdit* RichEdit1;
 
     void FormCreate();
     void Button1Click();
 
-    // The edit that holds the field's text.
+    // The edit that holds each field's text, in RegulatorField order.
+    const WindowHost::FieldEdits& Fields() const { return fieldEdits_; }
     TEdit* FieldEdit(RegulatorField field) const {
         return fieldEdits_[static_cast<std::size_t>(field)];
     }
@@ -62,9 +65,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TEdit* makeFieldEdit(const char* name, RegulatorField field, const QRect& place);
+    void makeParameters(QWidget* client);
+    void placeOnScreen();
 
-    std::array<TEdit*, kFieldTexts.size()> fieldEdits_{};
+    WindowHost::FieldEdits fieldEdits_{};
 };
 
 // The exercise's description shown in RichEdit1: three paragraphs separated by a carriage return.

@@ -2,12 +2,12 @@
 #include "ui/window/WindowHost.h"
 
 #include "text/NumberText.h"
+#include "ui/chart/TChart.h"
 #include "ui/window/Application.h"
 #include "ui/window/Delay.h"
-#include "ui/window/PID_regulator.h"
+#include "ui/window/LiveDisplay.h"
 #include "ui/window/TEdit.h"
-
-#include <QLabel>
+#include "ui/window/WindowAccessibility.h"
 
 #include <string_view>
 
@@ -26,21 +26,25 @@ ExtendedFloat ParseFieldText(const TEdit& edit) {
                        Application::Instance().DecimalSeparator());
 }
 
-WindowHost::WindowHost(TForm1& form) : form_(form), chart_(*form.Chart1) {}
-
 ExtendedFloat WindowHost::ReadField(RegulatorField field) {
-    return ParseFieldText(*form_.FieldEdit(field));
+    return ParseFieldText(*fields_[static_cast<std::size_t>(field)]);
 }
 
 void WindowHost::ShowError(double error) {
-    form_.Label9->setText(DisplayText(error));
+    error_.Show(error, DisplayText(error));
 }
 
 void WindowHost::ShowOutput(double output) {
-    form_.Label7->setText(DisplayText(output));
+    output_.Show(output, DisplayText(output));
 }
 
 void WindowHost::Delay(int milliseconds) {
     // The window's wait is the free Delay, which this member's name hides.
     ::Delay(milliseconds);
+}
+
+void WindowHost::Announce() {
+    output_.Announce();
+    error_.Announce();
+    chart_.setAccessibleDescription(ChartDescription(chart_));
 }

@@ -113,7 +113,9 @@ private slots:
         PaintCounter counter(form->Chart1);
 
         const TraceBuffer values{1.0, 2.0, 3.0};
-        WindowHost(*form).Chart().ShowTrace(SeriesIndex::Output, values);
+        WindowHost(form->Fields(), *form->Label7, *form->Label9, *form->Chart1)
+            .Chart()
+            .ShowTrace(SeriesIndex::Output, values);
         QCOMPARE(counter.Paints, 0);
         Application::ProcessMessages();
         QCOMPARE(counter.Paints, 1);

@@ -44,6 +44,34 @@ private slots:
         QVERIFY(SeriesShows(form_->Chart1->Series(3), Simulation.OutputTrace));
     }
 
+    void keysOnTheFocusedButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("presses");
+        QTest::newRow("Return presses it")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("keypad Enter presses it")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+        QTest::newRow("Space presses it") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Ctrl+Return leaves it")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+        QTest::newRow("a letter leaves it") << int(Qt::Key_A) << Qt::KeyboardModifiers() << false;
+    }
+
+    void keysOnTheFocusedButton() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, presses);
+        FastTicks ticks;
+        ReportLog log;
+        form_->Button1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form_->Button1, Qt::Key(key), modifiers);
+
+        QVERIFY(log.Texts.isEmpty());
+        QCOMPARE(form_->Label7->text(),
+                 presses ? QStringLiteral("6,63603898316085") : QStringLiteral("0,0"));
+    }
+
     // The second run starts from the first run's last output; only the derivative term forgets.
     void secondPress() {
         FastTicks ticks;
