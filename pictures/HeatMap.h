@@ -19,7 +19,8 @@ struct HeatMap {
     HeatMapAxis Across; // along the bottom: the first swept field
     HeatMapAxis Up;     // up the left side: the second
     // One value per grid point, the first field varying slowest: not a number where the run
-    // stopped on an error, infinite where it completed with a metric beyond the double range.
+    // stopped on an error, +infinite where it completed with a metric beyond the double range,
+    // -infinite where it completed without the metric (NA).
     std::vector<double> Values;
     // The ringed point: where it lies in grid steps along each axis (between two steps for a
     // tuned point off the grid), its field values and its metric.
@@ -29,10 +30,13 @@ struct HeatMap {
     double BestUp = 0.0;
     double Best = 0.0;
     char32_t Separator = U'.';
+    // The colours follow the logarithm of the metric; every finite value must be above 0.
+    bool LogScale = false;
 };
 
 // The grid point with the smallest metric, the first in grid order among equals; a run with an
-// infinite metric counts as better than one that stopped.
+// infinite metric counts as better than one without the metric, and that as better than one
+// that stopped.
 std::size_t BestGridPoint(const std::vector<double>& values);
 
 // Rings a point of the grid, found by its index.
@@ -49,6 +53,12 @@ double GridStep(double value, const std::vector<double>& values);
 // values and the best point marked; every label is kept inside the picture. The cells are one
 // image of at most one pixel per picture pixel, in an SVG as in a PNG.
 QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format);
+
+// The round values a colour scale from `low` to `high` is labelled with, ascending: multiples
+// of a step of 1, 2, 2.5 or 5 times a power of ten, or on a log scale powers of ten (with 2 and
+// 5 times them over a short range). The first is at or below `low`, the last at or above
+// `high`, so the scale covers every value between.
+std::vector<double> ScaleTicks(double low, double high, bool log);
 
 // A number for a picture's label: 6 significant digits, with the decimal separator.
 QString LabelNumber(double value, char32_t separator);

@@ -270,6 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"TailZero",
                  {"--tail", "0"},
                  "--tail takes a count from 1 to 18446744073709551615, not '0'"},
+        BadInput{"PlotScaleUnknown",
+                 {"--plot", "/tmp/map.png", "--sweep", "Kp=0:1:2", "--sweep", "Ki=0:1:2",
+                  "--plot-scale", "square"},
+                 "--plot-scale takes linear or log, not 'square'"},
+        BadInput{"PlotScaleWithoutAHeatMap",
+                 {"--plot", "/tmp/chart.png", "--plot-scale", "log"},
+                 "--plot-scale is the scale of a heat map: it needs --plot and two swept fields"},
         BadInput{"PlotWrongKind",
                  {"--plot", "/tmp/chart.jpg"},
                  "--plot takes a file name ending in .png or .svg, not '/tmp/chart.jpg'"},
@@ -638,6 +645,29 @@ TEST(PidTraceTune, ReportsEdgesAndTheMetricOnePercentAside) {
             {"--separator", ",", "--summary", "Setpoint=7", "Kp=0", "Ki=" + ki, "Kd=" + best[2]});
         EXPECT_EQ(Columns(SplitLines(typed.Out).at(1))[5], figure) << "Ki " << ki;
     }
+}
+
+// A log scale has no place for a metric of 0: the picture is refused, with where the value lies,
+// and nothing is written; the summary lines are.
+TEST(PidTracePlot, LogScaleRefusesValuesOfZeroOrLess) {
+    if (!PID_PICTURES) {
+        GTEST_SKIP() << "no picture output in this build";
+    }
+    char dir[] = "/tmp/pid-trace-log-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string png = std::string(dir) + "/map.png";
+    // The output 10 sin(...) never reaches a setpoint of 12 or 14: no overshoot anywhere.
+    const TraceOutcome r =
+        Trace({"--separator", ",", "--sweep", "Kp=3:0,5:2", "--sweep", "Setpoint=12:14:2",
+               "InitialOutput=0", "--tune", "overshoot", "--plot", png, "--plot-scale", "log"});
+    EXPECT_EQ(r.Status, 1);
+    const std::vector<std::string> report = SplitLines(r.Err);
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), "pid-trace: --plot-scale log cannot show overshoot 0 at Kp 3, "
+                             "Setpoint 12: a log scale has no place for values of 0 or less");
+    EXPECT_EQ(SplitLines(r.Out).size(), 2u) << "the tuned point is printed";
+    EXPECT_FALSE(std::ifstream(png).good());
+    EXPECT_EQ(rmdir(dir), 0) << "nothing left in the folder";
 }
 
 // The fields, their start texts and --version are checked with the step lines' tests.

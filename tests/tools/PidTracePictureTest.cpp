@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -96,8 +97,13 @@ QPoint RingCentre(const QImage& image) {
     return ring.center();
 }
 
-const QRgb kBestColour = qRgb(68, 1, 84);
 const QRgb kInfiniteColour = qRgb(200, 30, 40);
+
+// The dark violet-blue of the colour scale's low end, where the best value lies (the scale
+// starts at a round value at or below it, so not quite its first colour).
+bool IsLowEndColour(QRgb pixel) {
+    return qRed(pixel) < 80 && qGreen(pixel) < 60 && qBlue(pixel) > 80;
+}
 
 } // namespace
 
@@ -117,7 +123,8 @@ private slots:
         const QRect plot = PlotFrame(image);
         QVERIFY(plot.width() > image.width() / 2);
         const QPoint centre = RingCentre(image);
-        QCOMPARE(QColor(image.pixel(centre)), QColor(kBestColour));
+        QVERIFY2(IsLowEndColour(image.pixel(centre)),
+                 qPrintable(QColor(image.pixel(centre)).name()));
         // The middle one of five columns.
         QVERIFY(centre.x() > plot.left() + plot.width() * 2 / 5);
         QVERIFY(centre.x() < plot.left() + plot.width() * 3 / 5);
@@ -134,7 +141,8 @@ private slots:
         QVERIFY(!image.isNull());
         // The lowest row holds Setpoint 1, finite; the top row 5E307, whose iae is infinite.
         const QPoint centre = RingCentre(image);
-        QCOMPARE(QColor(image.pixel(centre)), QColor(kBestColour));
+        QVERIFY2(IsLowEndColour(image.pixel(centre)),
+                 qPrintable(QColor(image.pixel(centre)).name()));
         const QPoint top(image.width() / 2, 60);
         QCOMPARE(QColor(image.pixel(top)), QColor(kInfiniteColour));
 
@@ -201,6 +209,95 @@ private slots:
         const QStringList texts = SvgTexts(svg.Bytes);
         QVERIFY2(texts.contains(fiftyThousand), qPrintable(texts.join(QStringLiteral(" | "))));
         QVERIFY(!texts.contains(QStringLiteral("50") + decimal + QStringLiteral("000")));
+    }
+
+    // Runs without the metric (NA: here no rise, never reaching 90 % of the step) are a class
+    // of their own, apart from stopped runs, and both are named.
+    void runsWithoutTheMetricApartFromStoppedOnes() {
+        // Setpoint 0, 5E307, 1E308 up the side; Kp 1 with Setpoint 1E308 overflows at step 1.
+        const QStringList sweep{"--separator",        ",",      "--sweep",  "Kp=0:1:3", "--sweep",
+                                "Setpoint=0:1e308:3", "--tune", "rise_time"};
+        const Picture svg = Plot(sweep, QStringLiteral("map.svg"));
+        QCOMPARE(svg.Status, 0); // the tuned point, printed, did not stop
+        const QStringList texts = SvgTexts(svg.Bytes);
+        QVERIFY(texts.size() > 2);
+        QCOMPARE(texts[1], QStringLiteral("best: Kp 0, Setpoint 0, rise_time 0,1; white: no "
+                                          "rise_time (NA); grey: the run stopped"));
+        const Picture png = Plot(sweep, QStringLiteral("map.png"));
+        const QImage image = QImage::fromData(png.Bytes, "PNG");
+        QVERIFY(!image.isNull());
+        const QRect plot = PlotFrame(image);
+        const auto cell = [&](int across, int up) {
+            return QColor(image.pixel(plot.left() + plot.width() * (2 * across + 1) / 6,
+                                      plot.bottom() - plot.height() * (2 * up + 1) / 6));
+        };
+        QCOMPARE(cell(0, 1), QColor(Qt::white));
+        QCOMPARE(cell(1, 2), QColor(Qt::white));
+        QCOMPARE(cell(2, 2), QColor(190, 190, 190));
+        QVERIFY(IsLowEndColour(cell(1, 0).rgb()));
+    }
+
+    // The colour scale's labels are round steps of 1, 2, 2.5 or 5 times a power of ten, from
+    // at or below every value drawn or named to at or above it: the tuned value too, which
+    // lies off the grid below every grid point.
+    void colourScaleIsRoundAndCoversTheTunedValue() {
+        const Picture svg = Plot({"--separator", ".", "--sweep", "Kp=-10:10:81", "--sweep",
+                                  "Ki=-200:200:81", "Setpoint=5", "InitialOutput=0", "ErrorMax=1e9",
+                                  "ErrorMin=-1e9", "OutputBound=1000", "Kd=0", "--tune", "itae"},
+                                 QStringLiteral("map.svg"));
+        QCOMPARE(svg.Status, 0);
+        const QStringList texts = SvgTexts(svg.Bytes);
+        static const QRegularExpression named(QStringLiteral("itae ([0-9.E-]+)$"));
+        const QRegularExpressionMatch best = named.match(texts.value(1));
+        QVERIFY2(best.hasMatch(), qPrintable(texts.value(1)));
+        const double tuned = best.captured(1).toDouble();
+        // The scale's labels come last, after the up axis's name.
+        const qsizetype from = texts.lastIndexOf(QStringLiteral("Ki")) + 1;
+        std::vector<double> ticks;
+        for (qsizetype t = from; t < texts.size(); ++t) {
+            ticks.push_back(texts[t].toDouble());
+        }
+        QVERIFY(ticks.size() >= 2);
+        QVERIFY2(ticks.front() <= tuned && tuned <= ticks.back(), qPrintable(texts.value(1)));
+        const double step = ticks[1] - ticks[0];
+        const double power = std::pow(10.0, std::floor(std::log10(step)));
+        const double factor = step / power;
+        QVERIFY2(factor == 1 || factor == 2 || factor == 2.5 || factor == 5,
+                 qPrintable(QString::number(step)));
+        for (std::size_t k = 0; k < ticks.size(); ++k) {
+            QCOMPARE(ticks[k], ticks[0] + static_cast<double>(k) * step);
+        }
+    }
+
+    // Text sizes follow the picture's size: 12 pixels at the default, twice as large at
+    // twice the size and more.
+    void textsGrowWithThePicture_data() {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("fontSize");
+        QTest::newRow("default size") << QString() << QStringLiteral("12");
+        QTest::newRow("twice as large") << QStringLiteral("1538x930") << QStringLiteral("24");
+        QTest::newRow("wide but low keeps the height's growth")
+            << QStringLiteral("3000x465") << QStringLiteral("12");
+    }
+
+    void textsGrowWithThePicture() {
+        QFETCH(QString, size);
+        QFETCH(QString, fontSize);
+        QStringList arguments{"--separator", ",", "--sweep", "Kp=0:1:3", "--sweep", "Ki=0:1:3"};
+        if (!size.isEmpty()) {
+            arguments << QStringLiteral("--plot-size") << size;
+        }
+        const Picture svg = Plot(arguments, QStringLiteral("map.svg"));
+        QCOMPARE(svg.Status, 0);
+        static const QRegularExpression textFont(
+            QStringLiteral("<text[^>]*font-size=\"([0-9]+)\""));
+        QStringList sizes;
+        for (const auto& match : textFont.globalMatch(QString::fromUtf8(svg.Bytes))) {
+            sizes << match.captured(1);
+        }
+        QVERIFY(!sizes.isEmpty());
+        sizes.removeDuplicates();
+        QCOMPARE(sizes, QStringList{fontSize});
     }
 };
 

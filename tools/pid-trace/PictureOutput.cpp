@@ -156,14 +156,11 @@ PictureApplication::PictureApplication() {
     QApplication::setPalette(WindowPalette());
 }
 
-// The metric a heat map shows for a point; not a number where the run stopped. The search's
-// cost puts a completed run's infinite metric at the worst cost, as it does a stopped run.
 double MapValue(const RunMetrics& last, TuneMetric metric) {
     if (last.Stopped) {
         return std::nan("");
     }
-    const double cost = MetricCost(last, metric);
-    return cost == std::numeric_limits<double>::max() ? INFINITY : cost;
+    return MetricFigure(last, metric).value_or(-INFINITY);
 }
 
 HeatMap GridHeatMap(const TraceOptions& options, const SweepGrid& grid,
@@ -180,6 +177,7 @@ HeatMap GridHeatMap(const TraceOptions& options, const SweepGrid& grid,
     }
     map.Values = std::move(values);
     map.Separator = options.Separator;
+    map.LogScale = options.PlotLogScale;
     RingGridPoint(map, BestGridPoint(map.Values));
     return map;
 }

@@ -59,7 +59,8 @@ private:
     std::unique_ptr<QApplication> application_;
 };
 
-// The metric a heat map shows for a point's last run; not a number where the run stopped.
+// The metric a heat map shows for a point's last run (as the search judges it): not a number
+// where the run stopped, -infinite where it has no such value (NA).
 double MapValue(const RunMetrics& last, TuneMetric metric);
 
 // The heat map of a grid of two swept fields with one value per point, the best one marked.

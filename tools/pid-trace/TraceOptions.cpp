@@ -229,6 +229,7 @@ struct RawOptions {
     std::string Seed = "1";
     std::optional<std::string> Plot;
     std::optional<std::string> PlotSize;
+    std::optional<std::string> PlotScale;
 };
 
 void Configure(CLI::App& app, RawOptions& raw) {
@@ -288,6 +289,10 @@ void Configure(CLI::App& app, RawOptions& raw) {
     app.add_option("--plot-size", raw.PlotSize,
                    "Picture size (default 769x465, at most " + std::to_string(kMaxPlotSide) + ")")
         ->type_name("WxH");
+    app.add_option("--plot-scale", raw.PlotScale,
+                   "A heat map's colour scale: linear (default) or log, for a metric spanning "
+                   "decades; log refuses values of 0 or less")
+        ->type_name("linear|log");
     app.footer(HelpFooter());
 }
 
@@ -412,6 +417,15 @@ void ReadTuning(const RawOptions& raw, TraceOptions& options) {
 void ReadPictures(const RawOptions& raw, TraceOptions& options) {
     if (raw.PlotSize) {
         options.PlotSize = ReadPlotSize(*raw.PlotSize);
+    }
+    if (raw.PlotScale) {
+        if (*raw.PlotScale != "linear" && *raw.PlotScale != "log") {
+            Fail("--plot-scale takes linear or log, not '" + *raw.PlotScale + "'");
+        }
+        if (!raw.Plot || options.Sweep.size() != 2) {
+            Fail("--plot-scale is the scale of a heat map: it needs --plot and two swept fields");
+        }
+        options.PlotLogScale = *raw.PlotScale == "log";
     }
     if (!raw.Plot) {
         return;

@@ -31,6 +31,7 @@ struct TraceOptions {
     std::uint32_t Seed = 1;
     std::optional<std::string> PlotPath;
     PictureSize PlotSize;
+    bool PlotLogScale = false; // a heat map's colours follow the metric's logarithm
 };
 
 // The outcome of reading the command line: options to act on, or an exit status after the help
