@@ -3,6 +3,7 @@
 
 #include "text/Utf8.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -229,29 +230,29 @@ MapLayout Measure(const HeatMap& map, const ValueClasses& classes, const QFont& 
 // The line under the title: the best point, and what the colours outside the scale mean.
 QString BestLine(const HeatMap& map, const ValueClasses& classes) {
     if (!classes.AnyFinite() && !classes.AnyInfinite && !classes.AnyNoValue) {
-        return QStringLiteral("every run stopped");
+        return QCoreApplication::translate("HeatMap", "every run stopped");
     }
     const auto sep = map.Separator;
-    QString line = QStringLiteral("best: ") + map.Across.Name + QStringLiteral(" ") +
-                   LabelNumber(map.BestAcross, sep) + QStringLiteral(", ") + map.Up.Name +
-                   QStringLiteral(" ") + LabelNumber(map.BestUp, sep) + QStringLiteral(", ") +
-                   map.Metric + QStringLiteral(" ") + LabelNumber(map.Best, sep);
+    QString line = QCoreApplication::translate("HeatMap", "best: %1 %2, %3 %4, %5 %6")
+                       .arg(map.Across.Name, LabelNumber(map.BestAcross, sep), map.Up.Name,
+                            LabelNumber(map.BestUp, sep), map.Metric, LabelNumber(map.Best, sep));
     if (classes.AnyInfinite) {
-        line += QStringLiteral("; red: ") + map.Metric + QStringLiteral(" infinite");
+        line += QCoreApplication::translate("HeatMap", "; red: %1 infinite").arg(map.Metric);
     }
     if (classes.AnyNoValue) {
-        line += QStringLiteral("; white: no ") + map.Metric + QStringLiteral(" (NA)");
+        line += QCoreApplication::translate("HeatMap", "; white: no %1 (NA)").arg(map.Metric);
     }
     if (classes.AnyStopped) {
-        line += QStringLiteral("; grey: the run stopped");
+        line += QCoreApplication::translate("HeatMap", "; grey: the run stopped");
     }
     return line;
 }
 
 void DrawTitles(QPainter& painter, const HeatMap& map, const ValueClasses& classes,
                 const MapLayout& layout) {
-    const QString title = map.Metric + QStringLiteral(" of the last run over ") + map.Across.Name +
-                          QStringLiteral(" and ") + map.Up.Name;
+    const QString title =
+        QCoreApplication::translate("HeatMap", "%1 of the last run over %2 and %3")
+            .arg(map.Metric, map.Across.Name, map.Up.Name);
     const int width = layout.Size.width() - 2 * kMargin;
     painter.setPen(Qt::black);
     painter.drawText(QRect(kMargin, kMargin, width, layout.Line), Qt::AlignLeft | Qt::AlignVCenter,

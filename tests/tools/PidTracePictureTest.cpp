@@ -299,6 +299,35 @@ private slots:
         sizes.removeDuplicates();
         QCOMPARE(sizes, QStringList{fontSize});
     }
+
+    // The heat map speaks the user's language: Russian like the window, English for English.
+    void heatMapInTheUsersLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Russian") << QStringLiteral("ru_RU.UTF-8")
+                                 << QStringLiteral("iae последнего прогона по Kp и Ki");
+        QTest::newRow("English") << QStringLiteral("en_US.UTF-8")
+                                 << QStringLiteral("iae of the last run over Kp and Ki");
+    }
+
+    void heatMapInTheUsersLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, title);
+        const Picture svg = Plot({"--separator", ",", "--sweep", "Kp=0:1:3", "--sweep", "Ki=0:1:3"},
+                                 QStringLiteral("map.svg"), locale);
+        QCOMPARE(svg.Status, 0);
+        // The SVG may split a text where its font changes; joined, the first line is the title.
+        const QStringList texts = SvgTexts(svg.Bytes);
+        QString joined;
+        for (const QString& text : texts) {
+            if (text.startsWith(QStringLiteral("best")) ||
+                text.startsWith(QStringLiteral("лучшее"))) {
+                break;
+            }
+            joined += text + QLatin1Char(' ');
+        }
+        QCOMPARE(joined.simplified(), title);
+    }
 };
 
 QTEST_GUILESS_MAIN(PidTracePictureTest)

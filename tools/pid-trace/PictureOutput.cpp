@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/PictureOutput.h"
 
+#include "pictures/PictureLanguage.h"
+
 #include "text/NumberText.h"
 #include "tools/pid-trace/Signals.h"
 #include "ui/look/ProgramLook.h"
@@ -154,6 +156,7 @@ PictureApplication::PictureApplication() {
     application_ = std::make_unique<QApplication>(argc_, argv_);
     InstallFontStandIns();
     QApplication::setPalette(WindowPalette());
+    InstallPictureLanguage(UserMessageLanguage());
 }
 
 double MapValue(const RunMetrics& last, TuneMetric metric) {
