@@ -328,6 +328,21 @@ private slots:
         }
         QCOMPARE(joined.simplified(), title);
     }
+
+    // The chart's SVG keeps its grid as dotted vector lines, not as strips of pixels.
+    void chartSvgHasVectorDottedGridLines() {
+        const Picture svg = Plot({"--separator", ",", "--runs", "2"}, QStringLiteral("chart.svg"));
+        QCOMPARE(svg.Status, 0);
+        const QString text = QString::fromUtf8(svg.Bytes);
+        QVERIFY(!text.contains(QStringLiteral("<image")));
+        static const QRegularExpression dotted(
+            QStringLiteral(
+                "<g [^>]*stroke=\"#808080\"[^>]*stroke-dasharray=\"1,1\"[^>]*>(.*?)</g>"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch group = dotted.match(text);
+        QVERIFY(group.hasMatch());
+        QVERIFY(group.captured(1).count(QStringLiteral("<polyline")) >= 10);
+    }
 };
 
 QTEST_GUILESS_MAIN(PidTracePictureTest)
