@@ -25,9 +25,7 @@ constexpr int kScaleWidth = 16;
 const QColor kStoppedColour(190, 190, 190);
 const QColor kInfiniteColour(200, 30, 40);
 const QColor kNoValueColour(Qt::white);
-// The picture size whose texts are 12 pixels high; larger pictures get larger texts.
-constexpr double kBaseWidth = 769.0;
-constexpr double kBaseHeight = 465.0;
+// The texts' height at the base picture size; larger pictures get larger texts.
 constexpr int kBaseTextPixels = 12;
 
 // Dark blue (low, good) through green to yellow (high).
@@ -380,10 +378,9 @@ int ValueClassRank(double v) {
     return std::isnan(v) ? 3 : std::isfinite(v) ? 0 : (v > 0 ? 1 : 2);
 }
 
-// The texts' pixel size for a picture: 12 at the default size, growing with both sides.
+// The texts' pixel size: 12 at the base size, growing with the picture.
 int TextPixels(QSize size) {
-    const double growth = std::min(size.width() / kBaseWidth, size.height() / kBaseHeight);
-    return std::max(kBaseTextPixels, static_cast<int>(std::lround(kBaseTextPixels * growth)));
+    return static_cast<int>(std::lround(kBaseTextPixels * PictureGrowth(size)));
 }
 
 } // namespace

@@ -343,6 +343,35 @@ private slots:
         QVERIFY(group.hasMatch());
         QVERIFY(group.captured(1).count(QStringLiteral("<polyline")) >= 10);
     }
+
+    // The chart grows as a whole with the picture: at twice the window's size its title is
+    // twice as tall (the window's size itself is compared with the window pixel for pixel).
+    void chartTextsGrowWithThePicture() {
+        const auto titleHeight = [](const QString& size) {
+            QStringList arguments{"--separator", ",", "--runs", "2"};
+            if (!size.isEmpty()) {
+                arguments << QStringLiteral("--plot-size") << size;
+            }
+            const QImage image =
+                QImage::fromData(Plot(arguments, QStringLiteral("chart.png")).Bytes, "PNG");
+            // The title is the only blue text above the plot.
+            QRect title;
+            for (int y = 0; y < image.height() / 10; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    if (qBlue(p) > 200 && qRed(p) < 80 && qGreen(p) < 80) {
+                        title |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            return title.height();
+        };
+        const int base = titleHeight(QString());
+        QVERIFY(base > 4);
+        const int twice = titleHeight(QStringLiteral("1538x930"));
+        QVERIFY2(twice >= 2 * base - 2 && twice <= 2 * base + 2,
+                 qPrintable(QStringLiteral("%1 then %2").arg(base).arg(twice)));
+    }
 };
 
 QTEST_GUILESS_MAIN(PidTracePictureTest)
