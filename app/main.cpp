@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
             std::fflush(stdout) == 0;
         return written ? 0 : 1;
     }
+    if (!StackLimitSuffices()) {
+        return 1;
+    }
     // Without a display the toolkit would abort with advice to reinstall the program.
     if (const std::string problem = DisplayProblem(argc, argv); !problem.empty()) {
         std::fprintf(stderr, "pid-regulator: %s\n", problem.c_str());

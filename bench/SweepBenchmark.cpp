@@ -9,9 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <sched.h>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,15 +62,41 @@ void BM_SweepPoint(benchmark::State& bench) {
 }
 BENCHMARK(BM_SweepPoint);
 
+// Runs of `together` grid points at a time, their steps taken in turn, against one at a time.
+void BM_PointRunsTogether(benchmark::State& bench) {
+    const SweepGrid& grid = KpKiGrid();
+    const auto together = static_cast<std::size_t>(bench.range(0));
+    std::uint64_t point = 0;
+    for (auto _ : bench) {
+        std::vector<PointSession> sessions;
+        sessions.reserve(together);
+        for (std::size_t l = 0; l < together; ++l) {
+            InputTexts texts;
+            grid.TextsAt(point, texts);
+            sessions.emplace_back(texts, U',');
+            point = (point + 1) % grid.PointCount();
+        }
+        std::array<PointSession*, PointSession::kMostTogether> lanes{};
+        std::array<RunReport, PointSession::kMostTogether> reports;
+        for (std::size_t l = 0; l < together; ++l) {
+            lanes[l] = &sessions[l];
+        }
+        PointSession::PressTogether(std::span(lanes.data(), together),
+                                    std::span(reports.data(), together));
+        benchmark::DoNotOptimize(reports.data());
+    }
+    bench.SetItemsProcessed(static_cast<std::int64_t>(bench.iterations() * together));
+}
+BENCHMARK(BM_PointRunsTogether)->DenseRange(1, 4);
+
 void BM_Sweep100x100(benchmark::State& bench) {
     const SweepGrid& grid = KpKiGrid();
     const auto jobs = static_cast<unsigned>(bench.range(0));
     const std::atomic<bool> interrupt = false;
     SweepCallbacks callbacks;
-    callbacks.Produce = [&](std::uint64_t point, PointOutput& out) {
-        InputTexts texts;
-        grid.TextsAt(point, texts);
-        WritePoint(SweepOptions(), grid, texts, out, Unchanged);
+    // As pid-trace computes them: a few points at a time, their steps taken in turn.
+    callbacks.ProduceSeveral = [&](std::uint64_t first, std::uint64_t last, PointOutput& out) {
+        WritePoints(SweepOptions(), grid, first, last, out, Unchanged);
     };
     std::size_t bytes = 0;
     callbacks.Consume = [&](const OutputBlock& block) {

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Figures of pid-regulator as a whole process under Xvfb, plus the Google Benchmark medians.
 
-Run: python3 process_figures.py --bin <build>/bin [--runs N] [--long-text MB ...]; prints a
-Markdown table.
+Run: python3 process_figures.py --bin <build>/bin [--runs N] [--long-text MB ...]
+[--pastes N ...]; prints a Markdown table.
 """
 
 import argparse
@@ -143,6 +143,35 @@ def measure_long_text(binary, megabytes, idle_seconds):
             "focus_move": focus_move, "report": report}
 
 
+def measure_pastes(binary, counts):
+    """Resident memory after each of the counts of replace-all pastes of 10 MB into Kp."""
+    most = max(counts)
+    resident = {}
+    with tempfile.TemporaryDirectory() as folder, Session() as session:
+        program = session.start([binary], LANG="ru_RU.UTF-8")
+        window = wait_for(lambda: session.windows(MAIN_TITLE), 30, "the main window")[0]
+        regulator = Regulator(session, program, window)
+        wait_for(lambda: regulator.shot(LIVE).data, 10, "the first paint")
+        field = EDITS["Edit1"]
+        # The field's left part, away from the caret at the end of the text.
+        left = (field[0] + 3, field[1] + 3, 60, field[3] - 6)
+        owner = None
+        for paste in range(1, most + 1):
+            path = os.path.join(folder, f"{paste}.txt")
+            with open(path, "w") as f:
+                f.write("xy"[paste % 2] * 10_000_000)
+            previous = owner
+            owner = session.start(["xclip", "-quiet", "-selection", "clipboard", "-i", path])
+            wait_for(lambda: (not previous.running()) if previous else session.tool(
+                ["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
+                check=False).returncode == 0, 60, "xclip to own the clipboard")
+            regulator.click(field)
+            seconds_until_change(regulator, left, lambda: session.key("ctrl+a", "ctrl+v"))
+            if paste in counts:
+                resident[paste] = resident_kb(program.process.pid)
+    return resident
+
+
 def benchmark_medians(binary):
     result = subprocess.run([binary, "--benchmark_repetitions=5",
                              "--benchmark_report_aggregates_only=true",
@@ -159,6 +188,8 @@ def main():
     parser.add_argument("--idle", type=float, default=3.0)
     parser.add_argument("--long-text", type=int, nargs="*", default=[1, 10], metavar="MB",
                         help="sizes of the field text pasted into Kp (default 1 10)")
+    parser.add_argument("--pastes", type=int, nargs="*", default=[8, 25], metavar="N",
+                        help="resident memory after N replace-all pastes of 10 MB (default 8 25)")
     args = parser.parse_args()
 
     samples = [measure_once(os.path.join(args.bin, "pid-regulator"), args.idle)
@@ -187,6 +218,11 @@ def main():
         print(f"| {megabytes} MB pasted into Kp: keystroke / Tab to the next field / "
               f"start to report box | {figures['keystroke'] * 1000:.0f} ms / "
               f"{figures['focus_move'] * 1000:.0f} ms / {figures['report'] * 1000:.0f} ms |")
+    if args.pastes:
+        resident = measure_pastes(os.path.join(args.bin, "pid-regulator"), args.pastes)
+        print(f"| Resident memory after {' / '.join(map(str, sorted(resident)))} replace-all "
+              f"pastes of 10 MB into Kp | "
+              f"{' / '.join(f'{resident[n] / 1024:.0f}' for n in sorted(resident))} MiB |")
     for name in ("core_benchmark", "chart_benchmark"):
         path = os.path.join(args.bin, name)
         if not os.access(path, os.X_OK):

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Measures pid-trace's sweeps as whole processes next to the plain Python loop a learner would
-otherwise write for the same 100 x 100 Kp x Ki grid, and prints the sweep benchmark's medians, as a
-Markdown table."""
+otherwise write for the same 100 x 100 Kp x Ki grid, then side by side with the numpy version a
+learner would write for a 600 x 600 grid, and prints the sweep benchmark's medians, as Markdown
+tables."""
 import argparse
 import json
 import math
@@ -10,6 +11,8 @@ import os
 import statistics
 import subprocess
 import time
+
+import numpy as np
 
 KP = (0.0, 3.0)
 KI = (0.0, 2.0)
@@ -38,10 +41,88 @@ def python_sweep():
     return results
 
 
+def numpy_sweep(count):
+    """The same regulator vectorised over a count x count Kp x Ki grid in doubles: the 100 steps as
+    a loop, each formula one array operation over all points, with the summary columns."""
+    kp = np.repeat(np.linspace(KP[0], KP[1], count), count)
+    ki = np.tile(np.linspace(KI[0], KI[1], count), count)
+    kd, setpoint, bound, e_max, e_min, dt, settle = 0.1, 10.0, 10.0, 1.2, -1.2, 0.1, 0.02
+    y = np.full(kp.shape, 10.0)
+    sign = 1.0 if setpoint >= 10.0 else -1.0
+    error_sum, prev_error = np.zeros_like(kp), np.zeros_like(kp)
+    iae, ise, itae = np.zeros_like(kp), np.zeros_like(kp), np.zeros_like(kp)
+    overshoot, peak_step = np.zeros_like(kp), np.zeros(kp.shape, np.int64)
+    saturated, band, last_outside = (np.zeros(kp.shape, np.int64) for _ in range(3))
+    for i in range(1, 101):
+        e = setpoint - y
+        in_band = (e > e_min) & (e < e_max)
+        error_sum = np.where(in_band, error_sum + e, 0.0)
+        unbounded = (kp * e + (ki * error_sum) * dt) + ((e - prev_error) * kd) / dt
+        u = np.minimum(np.maximum(unbounded, -bound), bound)
+        y = 10.0 * np.sin((i - u) / 40.0)
+        prev_error = e
+        iae += np.abs(e)
+        ise += e * e
+        itae += i * np.abs(e)
+        over = sign * (y - setpoint)
+        higher = over > overshoot
+        overshoot = np.where(higher, over, overshoot)
+        peak_step = np.where(higher, i, peak_step)
+        final_error = setpoint - y
+        last_outside = np.where(np.abs(final_error) <= settle * abs(setpoint), last_outside, i)
+        saturated += u != unbounded
+        band += in_band
+    settling = np.where(last_outside < 100, last_outside + 1, 0)
+    return iae, ise, itae, overshoot, peak_step, settling, saturated, band, final_error
+
+
 def wall(command):
     start = time.perf_counter()
     subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
     return time.perf_counter() - start
+
+
+def wall_to_pipe(command):
+    """The whole process with its output read from a pipe, as a consumer would read it."""
+    start = time.perf_counter()
+    with subprocess.Popen(command, stdout=subprocess.PIPE) as process:
+        while process.stdout.read(1 << 20):
+            pass
+    if process.returncode != 0:
+        raise RuntimeError(f"{command} failed")
+    return time.perf_counter() - start
+
+
+def side_by_side(binary, runs, cores, point_us):
+    """numpy, pid-trace on one job and on every core, 600 x 600, in one run of this script."""
+    count = 600
+    points = count * count
+    sweep = [binary, "--separator", ",", "--sweep", f"Kp=0:3:{count}",
+             "--sweep", f"Ki=0:2:{count}"]
+    # The peer computes what pid-trace prints: iae of a small grid to 1e-12.
+    small = subprocess.run([binary, "--separator", ",", "--sweep", "Kp=0:3:30",
+                            "--sweep", "Ki=0:2:30"], capture_output=True, check=True, text=True)
+    exact = np.array([float(line.split("\t")[5]) for line in small.stdout.splitlines()[1:]])
+    assert np.max(np.abs(numpy_sweep(30)[0] - exact) / exact) < 1e-12
+    peer = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        numpy_sweep(count)
+        peer.append(time.perf_counter() - start)
+    numpy_rate = points / statistics.median(peer)
+    one = points / statistics.median(wall_to_pipe(sweep + ["--jobs", "1"]) for _ in range(runs))
+    every = points / statistics.median(wall_to_pipe(sweep + ["--jobs", str(cores)])
+                                       for _ in range(runs))
+    print(f"| 600 x 600 Kp x Ki, one run per point, side by side (median of {runs}) | points/s |")
+    print("|---|---|")
+    print(f"| numpy {np.__version__}, one core, computing the columns | {numpy_rate:,.0f} |")
+    print(f"| pid-trace --jobs 1, whole process to a pipe | {one:,.0f} "
+          f"({numpy_rate / one:.2f} x numpy's cost per point) |")
+    print(f"| pid-trace --jobs {cores}, whole process to a pipe | {every:,.0f} "
+          f"({every / numpy_rate:.2f} x numpy, {every / numpy_rate / cores:.2f} x cores x numpy; "
+          f"speed-up {every / one:.1f} = {every / one / cores:.2f} x cores) |")
+    print(f"| sweep_benchmark: one grid point with its line | {point_us:.2f} us "
+          f"= {point_us * numpy_rate / 1e6:.2f} x numpy's cost per point |")
 
 
 def benchmark_medians(binary, extra=()):
@@ -112,6 +193,8 @@ def main():
     tune = figures["BM_TuneDefaultBox/real_time"]
     print(f"| sweep_benchmark: one --tune, Kp 0..3 x Ki 0..2, 10 x 10 grid (median) | "
           f"{tune[0]:.0f} {tune[1]} |")
+    print()
+    side_by_side(os.path.join(args.bin, "pid-trace"), args.runs, cores, point / 1000)
 
 
 if __name__ == "__main__":

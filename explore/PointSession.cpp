@@ -3,6 +3,7 @@
 
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
+#include "simulation/RegulatorSteps.h"
 #include "text/NumberText.h"
 
 #include <utility>
@@ -13,11 +14,11 @@ namespace {
 constexpr const char* kDisplayStartText = "0,0";
 
 // Hands every completed step to the metrics and to the caller's observer.
-class BothObservers final : public StepObserver {
+class BothObservers {
 public:
     BothObservers(MetricsObserver& metrics, StepObserver* steps)
         : metrics_(metrics), steps_(steps) {}
-    void StepCompleted(const StepRecord& record) override {
+    void StepCompleted(const StepRecord& record) {
         metrics_.StepCompleted(record);
         if (steps_ != nullptr) {
             steps_->StepCompleted(record);
@@ -29,22 +30,77 @@ private:
     StepObserver* steps_;
 };
 
-// The chart of a press that shows none.
-class NoChart final : public ChartFeed {
+// The last text each input parsed to on this thread: a sweep's points share every text but the
+// swept ones, and parsing them again for each point would cost more than the point's steps.
+class ParsedTexts {
 public:
-    void ClearSeries(SeriesIndex) override {}
-    void ShowTrace(SeriesIndex, const TraceBuffer&) override {}
+    ExtendedFloat Parse(FieldInput input, const std::string& text, char32_t separator) {
+        Entry& entry = entries_[Slot(input)];
+        if (!entry.Value || entry.Separator != separator || entry.Text != text) {
+            // A text that is no number throws here, before the entry changes.
+            const ExtendedFloat value = ParseNumber(text, separator);
+            entry = {text, separator, value};
+        }
+        return *entry.Value;
+    }
+
+private:
+    struct Entry {
+        std::string Text;
+        char32_t Separator = 0;
+        std::optional<ExtendedFloat> Value;
+    };
+    std::array<Entry, kFieldInputCount> entries_;
 };
 
+ExtendedFloat ParseOnce(FieldInput input, const std::string& text, char32_t separator) {
+    thread_local ParsedTexts parsed;
+    return parsed.Parse(input, text, separator);
+}
+
 } // namespace
+
+// What a run does to a session: its fields are read, its chart (if any) drawn; the displays and
+// the wait are invisible.
+class SessionHost {
+public:
+    SessionHost(PointSession& session, ChartFeed* chart) : session_(session), chart_(chart) {}
+    ExtendedFloat ReadField(RegulatorField field) { return session_.ReadField(field); }
+    void ShowError(double) {}
+    void ShowOutput(double) {}
+    // The caller's chart, if the press names one; nothing at all otherwise, without a call.
+    class OptionalChart {
+    public:
+        explicit OptionalChart(ChartFeed* feed) : feed_(feed) {}
+        void ClearSeries(SeriesIndex series) {
+            if (feed_ != nullptr) {
+                feed_->ClearSeries(series);
+            }
+        }
+        void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
+            if (feed_ != nullptr) {
+                feed_->ShowTrace(series, buffer);
+            }
+        }
+
+    private:
+        ChartFeed* feed_;
+    };
+    OptionalChart& Chart() { return chart_; }
+    void Delay(int) {}
+
+private:
+    PointSession& session_;
+    OptionalChart chart_;
+};
 
 PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics)
     : texts_(std::move(texts)), separator_(separator), metrics_(metrics),
       outputText_(kDisplayStartText) {
     state_.Reset();
     try {
-        state_.ProcessOutput =
-            StoreDouble(ParseNumber(texts_[Slot(FieldInput::InitialOutput)], separator_));
+        state_.ProcessOutput = StoreDouble(ParseOnce(
+            FieldInput::InitialOutput, texts_[Slot(FieldInput::InitialOutput)], separator_));
     } catch (const Exception& error) {
         startupError_ = error.Message();
     }
@@ -53,14 +109,9 @@ PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSe
 ExtendedFloat PointSession::ReadField(RegulatorField field) {
     std::optional<ExtendedFloat>& value = parsed_[Slot(InputOf(field))];
     if (!value) {
-        value = ParseNumber(texts_[Slot(InputOf(field))], separator_);
+        value = ParseOnce(InputOf(field), texts_[Slot(InputOf(field))], separator_);
     }
     return *value;
-}
-
-ChartFeed& PointSession::Chart() {
-    static NoChart noChart;
-    return chart_ != nullptr ? *chart_ : noChart;
 }
 
 double PointSession::storedOrZero(RegulatorField field) {
@@ -71,24 +122,88 @@ double PointSession::storedOrZero(RegulatorField field) {
     }
 }
 
-RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
-    const MetricsContext context{storedOrZero(RegulatorField::Setpoint), state_.ProcessOutput,
-                                 storedOrZero(RegulatorField::ErrorMin),
-                                 storedOrZero(RegulatorField::ErrorMax), metrics_};
-    MetricsObserver metrics(context);
-    BothObservers observers(metrics, steps);
-    chart_ = chart;
+MetricsContext PointSession::metricsContext() {
+    return {storedOrZero(RegulatorField::Setpoint), state_.ProcessOutput,
+            storedOrZero(RegulatorField::ErrorMin), storedOrZero(RegulatorField::ErrorMax),
+            metrics_};
+}
+
+RunReport PointSession::report(const MetricsObserver& metrics, std::optional<std::string> error) {
     RunReport report;
-    try {
-        RunRegulator(state_, *this, &observers);
-    } catch (const Exception& error) {
-        report.Error = error.Message();
-    }
-    chart_ = nullptr;
+    report.Error = std::move(error);
     report.Metrics = metrics.Result(report.Error.has_value());
     if (report.Metrics.Steps > 0) {
         outputText_ = FormatNumber(state_.ProcessOutput, separator_);
     }
     report.OutputText = outputText_;
     return report;
+}
+
+RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
+    MetricsObserver metrics(metricsContext());
+    BothObservers observers(metrics, steps);
+    SessionHost host(*this, chart);
+    std::optional<std::string> error;
+    try {
+        RunRegulatorSteps(state_, host, observers);
+    } catch (const Exception& failure) {
+        error = failure.Message();
+    }
+    return report(metrics, std::move(error));
+}
+
+// One session's run while it advances beside others.
+struct PointSession::Lane {
+    explicit Lane(PointSession& session)
+        : Session(session), Metrics(session.metricsContext()), Host(session, nullptr) {}
+    PointSession& Session;
+    MetricsObserver Metrics;
+    SessionHost Host;
+    RegulatorParameters Parameters;
+    StepMemory Memory;
+    bool Running = false;
+    std::optional<std::string> Error;
+
+    void Stop(const Exception& failure) {
+        Error = failure.Message();
+        Running = false;
+    }
+};
+
+void PointSession::PressTogether(std::span<PointSession* const> sessions,
+                                 std::span<RunReport> reports) {
+    std::array<std::optional<Lane>, kMostTogether> lanes;
+    const std::size_t count = std::min(sessions.size(), kMostTogether);
+    for (std::size_t l = 0; l < count; ++l) {
+        Lane& lane = lanes[l].emplace(*sessions[l]);
+        try {
+            lane.Parameters = StartRegulatorRun(lane.Session.state_, lane.Host);
+            lane.Running = true;
+        } catch (const Exception& failure) {
+            lane.Stop(failure);
+        }
+    }
+    // Step by step across the lanes: each lane's step is a long chain of dependent extended
+    // operations, and the processor overlaps the chains of independent runs.
+    for (int k = 0; k < kTraceCapacity; ++k) {
+        for (std::size_t l = 0; l < count; ++l) {
+            Lane& lane = *lanes[l];
+            if (!lane.Running || k >= lane.Session.state_.StepCount) {
+                continue;
+            }
+            try {
+                RegulatorStep(lane.Session.state_, lane.Parameters, lane.Memory, k, lane.Host,
+                              lane.Metrics);
+            } catch (const Exception& failure) {
+                lane.Stop(failure);
+            }
+        }
+    }
+    for (std::size_t l = 0; l < count; ++l) {
+        Lane& lane = *lanes[l];
+        if (lane.Running) {
+            EndRegulatorRun(lane.Session.state_, lane.Host);
+        }
+        reports[l] = lane.Session.report(lane.Metrics, std::move(lane.Error));
+    }
 }

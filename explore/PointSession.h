@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 // One press of the start button, as a tool reports it.
@@ -23,7 +24,7 @@ struct RunReport {
 // The window from a fresh start-up with the given texts in its fields, with no display and no
 // wait (the displays and the wait stay invisible to tools): each Press is one press of the start
 // button. Each field text is parsed once.
-class PointSession final : private RegulatorHost {
+class PointSession final {
 public:
     PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics = {});
 
@@ -33,15 +34,23 @@ public:
     // Runs once; `steps` sees every completed step, `chart` the run's chart operations.
     RunReport Press(StepObserver* steps = nullptr, ChartFeed* chart = nullptr);
 
+    // Presses the start button of up to kMostTogether sessions once each, their steps taken in
+    // turn, and gives each report as Press would (without steps or chart).
+    static constexpr std::size_t kMostTogether = 4;
+    static void PressTogether(std::span<PointSession* const> sessions,
+                              std::span<RunReport> reports);
+
     const SimulationState& State() const { return state_; }
 
 private:
-    ExtendedFloat ReadField(RegulatorField field) override;
-    void ShowError(double) override {}
-    void ShowOutput(double) override {}
-    // The caller's chart during a press that names one, else a chart that shows nothing.
-    ChartFeed& Chart() override;
-    void Delay(int) override {}
+    // The session as its runs see it: a host known at compile time.
+    friend class SessionHost;
+    ExtendedFloat ReadField(RegulatorField field);
+
+    struct Lane;
+    MetricsContext metricsContext();
+    // The report of a run that saw `metrics` and ended on `error`, if any.
+    RunReport report(const MetricsObserver& metrics, std::optional<std::string> error);
 
     // The stored value of a field for the metrics; 0 when it cannot be read, in which case the
     // run stops before its first step anyway.
@@ -54,5 +63,4 @@ private:
     SimulationState state_;
     std::optional<std::string> startupError_;
     std::string outputText_;
-    ChartFeed* chart_ = nullptr;
 };

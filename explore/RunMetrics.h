@@ -6,6 +6,7 @@
 #include "simulation/SimulationState.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -55,6 +56,11 @@ struct MetricsContext {
     MetricsSettings Settings;
 };
 
+// A metric may exceed the double range without being an error of the run: it becomes infinite.
+inline double RoundMetric(ExtendedFloat value) {
+    return value.RoundToDouble();
+}
+
 // Computes the metrics of one run from its completed steps; no allocation, no output.
 class MetricsObserver final : public StepObserver {
 public:
@@ -81,3 +87,42 @@ private:
     int lastStepOutsideBand_ = 0;
     std::array<double, kTraceCapacity> outputs_{}; // y of step k at k - 1
 };
+
+// Inline: a sweep calls it for every step of every point.
+inline void MetricsObserver::StepCompleted(const StepRecord& r) {
+    using E = ExtendedFloat;
+    const E absError = Abs(E(r.Error));
+    iae_ = iae_ + absError;
+    ise_ = ise_ + E(r.Error) * E(r.Error);
+    itae_ = itae_ + E(r.Step) * E(kTimeStep) * absError;
+
+    const double overshoot = RoundMetric(direction_ * (E(r.ProcessOutput) - E(context_.Setpoint)));
+    if (overshoot > metrics_.Overshoot) {
+        metrics_.Overshoot = overshoot;
+        peakStep_ = r.Step;
+    }
+    // Ten times the distance covered from y0 towards the setpoint, against 1 and 9 tenths.
+    const E covered = E(10.0) * direction_ * (E(r.ProcessOutput) - E(context_.StartOutput));
+    if (tenPercentStep_ == 0 && !(covered < stepSize_)) {
+        tenPercentStep_ = r.Step;
+    }
+    if (ninetyPercentStep_ == 0 && !(covered < E(9.0) * stepSize_)) {
+        ninetyPercentStep_ = r.Step;
+    }
+
+    const double finalError = RoundMetric(E(context_.Setpoint) - E(r.ProcessOutput));
+    metrics_.FinalError = finalError;
+    if (!(std::fabs(finalError) <= settleBand_)) {
+        lastStepOutsideBand_ = r.Step;
+    }
+    if (r.RegulatorOutput != r.UnboundedOutput) {
+        ++metrics_.SaturatedSteps;
+    }
+    if (r.Error > context_.ErrorMin && r.Error < context_.ErrorMax) {
+        ++metrics_.BandSteps;
+    }
+    if (r.Step >= 1 && r.Step <= kTraceCapacity) {
+        outputs_[static_cast<std::size_t>(r.Step - 1)] = r.ProcessOutput;
+    }
+    metrics_.Steps = r.Step;
+}

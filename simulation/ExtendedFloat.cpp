@@ -3,8 +3,6 @@
 
 #include "simulation/Exceptions.h"
 
-#include <cmath>
-
 std::string ExtendedFloat::DecimalText(bool negative, std::string_view digits,
                                        std::int64_t exponent) {
     std::string text = negative ? "-" : "";
@@ -14,10 +12,6 @@ std::string ExtendedFloat::DecimalText(bool negative, std::string_view digits,
     return text;
 }
 
-double StoreDouble(ExtendedFloat value) {
-    const double stored = value.RoundToDouble();
-    if (std::isinf(stored)) {
-        throw EOverflow();
-    }
-    return stored;
+void ThrowOverflow() {
+    throw EOverflow();
 }

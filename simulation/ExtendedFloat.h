@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,8 +85,17 @@ ExtendedFloat NearestSine(ExtendedFloat x);
 // where no such sine is at hand (the MPFR implementation).
 std::optional<ExtendedFloat> FastSine(ExtendedFloat x);
 
+// Raises EOverflow; out of line, so that StoreDouble stays a few instructions.
+[[noreturn]] void ThrowOverflow();
+
 // Rounds to double; raises EOverflow when the rounded result is infinite.
-double StoreDouble(ExtendedFloat value);
+inline double StoreDouble(ExtendedFloat value) {
+    const double stored = value.RoundToDouble();
+    if (std::isinf(stored)) [[unlikely]] {
+        ThrowOverflow();
+    }
+    return stored;
+}
 
 #if !PID_EXTENDED_MPFR
 // The x87 arithmetic is the machine's own; inline, so a formula compiles to x87 instructions.

@@ -45,6 +45,9 @@ double ProcessModel(int step, double regulatorOutput);
 // The stored process output for a sine argument: 10 * sin(argument) as ProcessModel gives it.
 double ProcessOutputAt(ExtendedFloat argument);
 
+// The same output from ReducedSine alone, or nothing when ReducedSine cannot decide it.
+std::optional<double> ReducedProcessOutput(ExtendedFloat argument);
+
 // The same output from FastSine alone, or nothing when FastSine cannot decide it and the sine
 // must be computed to nearest.
 std::optional<double> FastProcessOutput(ExtendedFloat argument);

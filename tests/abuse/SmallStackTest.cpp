@@ -69,7 +69,7 @@ private slots:
         QVERIFY(levels > 10);
         // Each press but the last nested a run; the last, in the deepest run, was ignored.
         QCOMPARE(presses, levels);
-        QVERIFY(used < stackLimit_ / 2);
+        QVERIFY(used < stackLimit_ - Application::kRunStackReserve);
         // Every run that started ran its 100 steps.
         QCOMPARE(waits, 100 * levels);
         QCOMPARE(form->Label7->text(),

@@ -26,8 +26,14 @@ CHART_TITLE = (208, 20, 300, 40)
 BUTTON = (48, 456, 121, 25)
 RICH_EDIT = (8, 496, 969, 49)
 EDIT1 = (16 + 24, 16 + 40, 129, 21)
+EDIT2 = (16 + 24, 16 + 96, 129, 21)
 LABEL7 = (16 + 112, 16 + 368, 33, 13)
 BLUE = (0, 0, 255)
+
+
+def resident_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:")) / 1024
 
 
 def is_dark(r, g, b):
@@ -154,9 +160,46 @@ class Faults(ProgramTestCase):
 
     # Stack --------------------------------------------------------------------------------
 
+    def test_nested_runs_with_a_long_field_under_a_small_stack_are_survived(self):
+        # Runs nested up to the bound, a long field drawn and a run reporting it, deep inside.
+        session = self.session
+        program, window = self.started(
+            session, ["sh", "-c", 'ulimit -s 128 && exec "$0"', self.program_path])
+        self.fill_selection(session, "clipboard", "x" * 200_000)
+        x, y = window.point(BUTTON)
+        storm = session.start(["xdotool", "mousemove", "--sync", str(x), str(y),
+                               "click", "--repeat", "2500", "--delay", "1", "1"])
+        # Into Kp from the keyboard while the runs nest (the pointer stays on the button).
+        time.sleep(1)
+        session.key(*["shift+Tab"] * 7, "ctrl+v")
+        wait_for(lambda: not storm.running(), 120, "the clicks")
+        window.click(BUTTON)
+        self.assertAlive(program, "the clicks, the paste and the press")
+        # Every report of the long field is dismissed, then the program ends.
+        closed = False
+        deadline = time.monotonic() + 150
+        while program.running() and time.monotonic() < deadline:
+            reports = session.windows("^pid-regulator$")
+            for report in reports:
+                session.activate(report)
+                session.key("Return")
+            if not reports and not closed:
+                session.close_window(window.window)
+                closed = True
+            time.sleep(0.5)
+        self.assertEqual(program.wait_exit(10), 0, program.output())
+
+    def test_a_stack_of_80_kib_is_refused_with_one_line(self):
+        session = self.session
+        program = session.start(["sh", "-c", 'ulimit -s 80 && exec "$0"', self.program_path])
+        self.assertEqual(program.wait_exit(30), 1, program.output())
+        self.assertRegex(program.output(), r"\Apid-regulator: the stack limit \(80 KiB\) is too "
+                         r"small; at least \d+ KiB are needed\n\Z")
+
     def test_a_click_storm_under_a_small_stack_is_survived(self):
-        # 128 KiB of stack leave room for about 16 nested runs: a storm of 300 clicks in 1.5 s
-        # nests runs up to the bound, the presses beyond it are ignored.
+        # 128 KiB of stack leave room for a few nested runs besides the reserve of the deepest: a
+        # storm of 300 clicks in 1.5 s nests runs up to the bound, the presses beyond it are
+        # ignored.
         session = self.session
         program, window = self.started(
             session, ["sh", "-c", 'ulimit -s 128 && exec "$0"', self.program_path])
@@ -186,11 +229,13 @@ class Faults(ProgramTestCase):
         before = window.shot(EDIT1)
         session.key("ctrl+v")
         wait_for(lambda: window.shot(EDIT1).data != before.data, 60, "the paste")
-        # Idle with the focus in the field: the caret stays, nothing is repainted.
+        # Idle with the focus in the field the text stays; only the caret, at the end of the text
+        # on the right, blinks as in a short field.
+        left = (EDIT1[0] + 3, EDIT1[1] + 3, 60, EDIT1[3] - 6)
         time.sleep(1)
-        idle = window.shot(EDIT1)
+        idle = window.shot(left)
         time.sleep(2)
-        self.assertEqual(window.shot(EDIT1).data, idle.data, "the idle field changed")
+        self.assertEqual(window.shot(left).data, idle.data, "the idle field changed")
 
         # The report appears on the screen, its middle left out; Ctrl+C copies all of it.
         window.click(BUTTON)
@@ -227,9 +272,161 @@ class Faults(ProgramTestCase):
         self.keep(window.shot(EDIT1), "typed")
         # Back into the field from the keyboard: the whole text is selected, as a short one.
         session.key("Tab")
-        selected = session.selected_text(lambda: session.key("shift+Tab"))
+        selected = session.selected_text(lambda: session.key("shift+Tab", "ctrl+c"), "clipboard")
         self.assertEqual(len(selected), len(text), "the selection's length")
         self.assertEqual(selected, "5" + text[:-1], "the selected text")
+        self.assertExitsCleanly(session, program, window)
+
+    # The long field against a short one --------------------------------------------------
+
+    def paste_into(self, session, window, field, text):
+        """Replaces the field's text by a paste from the clipboard, the caret at its end."""
+        self.fill_selection(session, "clipboard", text)
+        window.click(field)
+        before = window.shot(field)
+        session.key("ctrl+a", "ctrl+v")
+        wait_for(lambda: window.shot(field).data != before.data, 60, "the paste")
+
+    def field_text(self, session, window, field):
+        """The whole text of the field, copied from it."""
+        window.click(field)
+        return session.selected_text(lambda: session.key("ctrl+a", "ctrl+c"), "clipboard")
+
+    def test_replace_all_pastes_of_10_mb_keep_the_memory_bounded(self):
+        session = self.session
+        program, window = self.started(session)
+        # Text in the field's left part changes from one paste to the next; the caret, at the end
+        # of the text, stays out of it.
+        left = (EDIT1[0] + 3, EDIT1[1] + 3, 60, EDIT1[3] - 6)
+        resident = []
+        owner = None
+        for paste in range(8):
+            # Each paste from a new owner, which takes the clipboard from the one before.
+            with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+                f.write("xy"[paste % 2] * 10_000_000)
+            self.addCleanup(os.unlink, f.name)
+            before_owner = owner
+            owner = session.start(["xclip", "-quiet", "-selection", "clipboard", "-i", f.name])
+            wait_for(lambda: (not before_owner.running()) if before_owner else session.tool(
+                ["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
+                check=False).returncode == 0, 30, "xclip to own the clipboard")
+            before = window.shot(left)
+            window.click(EDIT1)
+            session.key("ctrl+a", "ctrl+v")
+            wait_for(lambda: window.shot(left).data != before.data, 60, f"paste {paste + 1}")
+            resident.append(resident_mib(program.process.pid))
+        # One copy of the text takes 20 MB in the field's characters; the undo history may keep
+        # a few, never one for each paste.
+        self.assertLess(resident[-1] - resident[0], 150,
+                        f"resident MiB after each paste: {resident}")
+        self.assertExitsCleanly(session, program, window)
+
+    def test_undo_after_a_paste_takes_back_only_the_typing_after_it(self):
+        session = self.session
+        program, window = self.started(session)
+        long_text = "x" * 200_000
+        self.paste_into(session, window, EDIT1, long_text)
+        short_text = self.field_text(session, window, EDIT2)
+        self.fill_selection(session, "clipboard", "XYZ")
+        for field in (EDIT1, EDIT2):
+            window.click(field)
+            session.key("End", "ctrl+v")
+            session.type_text("abc")
+            session.key("ctrl+z")
+        self.assertEqual(self.field_text(session, window, EDIT2), short_text + "XYZ")
+        long_after = self.field_text(session, window, EDIT1)
+        self.assertEqual((len(long_after), long_after[-8:]), (200_003, "xxxxxXYZ"))
+        self.assertExitsCleanly(session, program, window)
+
+    def test_left_and_right_with_a_selection_land_as_in_a_short_field(self):
+        session = self.session
+        program, window = self.started(session)
+        ending = "abcdef"
+        self.paste_into(session, window, EDIT1, "x" * 200_000 + ending)
+        self.paste_into(session, window, EDIT2, ending)
+        for keys in (("End", "shift+Left", "shift+Left", "shift+Left", "Right"),
+                     ("End", "shift+Left", "shift+Left", "shift+Left", "Left"),
+                     ("ctrl+a", "Left"), ("ctrl+a", "Right")):
+            with self.subTest(keys=keys):
+                landed = []
+                for field in (EDIT1, EDIT2):
+                    window.click(field)
+                    session.key(*keys, "Q")
+                    text = self.field_text(session, window, field)
+                    at = text.index("Q")
+                    landed.append("at the start" if at == 0
+                                  else f"{len(text) - 1 - at} before the end")
+                    session.key("ctrl+z")
+                self.assertEqual(landed[0], landed[1], "where the caret landed")
+        self.assertExitsCleanly(session, program, window)
+
+    def test_double_clicks_select_a_word_as_in_a_short_field(self):
+        session = self.session
+        program, window = self.started(session)
+        ending = " alpha beta gamma delta"
+        self.paste_into(session, window, EDIT1, "x" * 200_000 + ending)
+        self.paste_into(session, window, EDIT2, "x" * 40 + ending)
+        for dx in range(40, 125, 6):
+            with self.subTest(dx=dx):
+                words = []
+                for field in (EDIT1, EDIT2):
+                    window.click(field)
+                    session.key("End")
+                    # Not a triple click with the click before.
+                    time.sleep(0.5)
+                    x, y = window.point(field, dx=dx)
+                    words.append(session.selected_text(lambda: session.tool(
+                        ["xdotool", "mousemove", "--sync", str(x), str(y), "click",
+                         "--repeat", "2", "--delay", "40", "1"])))
+                self.assertEqual(words[0], words[1])
+                self.assertNotIn(" ", words[0])
+        self.assertExitsCleanly(session, program, window)
+
+    def test_tab_into_a_long_field_keeps_the_primary_selection(self):
+        session = self.session
+        program, window = self.started(session)
+        self.paste_into(session, window, EDIT1, "x" * 1_000_000)
+        window.click(EDIT2)
+        placeholder, owner = session.own_selection()
+        # The field selects its whole text, which shows, and copies it nowhere, as a short one.
+        unselected = window.shot(EDIT1)
+        session.key("shift+Tab")
+        wait_for(lambda: window.shot(EDIT1).data != unselected.data, 10, "the selection to show")
+        time.sleep(0.5)
+        self.assertTrue(owner.running(), "the user's primary selection was replaced")
+        self.assertEqual(session.selection(), placeholder)
+        copied = session.selected_text(lambda: session.key("ctrl+c"), "clipboard")
+        self.assertEqual(len(copied), 1_000_000)
+        self.assertExitsCleanly(session, program, window)
+
+    def test_separators_draw_and_take_clicks_as_in_a_short_field(self):
+        session = self.session
+        program, window = self.started(session)
+        start = "ab\u2028cd\nef\u2029gh ij"
+        self.paste_into(session, window, EDIT1, start + "x" * 200_000)
+        self.paste_into(session, window, EDIT2, start + "x" * 60)
+        for field in (EDIT1, EDIT2):
+            window.click(field)
+            session.key("Home")
+        # Without the focus neither draws a caret.
+        window.click(RICH_EDIT)
+        long_field, short_field = window.shot(EDIT1), window.shot(EDIT2)
+        self.keep(long_field, "long")
+        self.keep(short_field, "short")
+        self.assertEqual(long_field.data, short_field.data, "the fields look different")
+        # Clicks across the field, scrolled to its start, land after the same character.
+        for dx in range(4, 125, 3):
+            with self.subTest(dx=dx):
+                before = []
+                for field, length in ((EDIT1, len(start) + 200_000), (EDIT2, len(start) + 60)):
+                    window.click(field)
+                    session.key("Home")
+                    time.sleep(0.5)
+                    window.click(field, dx=dx)
+                    copied = session.selected_text(lambda: session.key("shift+End", "ctrl+c"),
+                                                   "clipboard")
+                    before.append(length - len(copied))
+                self.assertEqual(before[0], before[1], "characters before the caret")
         self.assertExitsCleanly(session, program, window)
 
     # Screens ------------------------------------------------------------------------------

@@ -11,8 +11,8 @@ Public interface (kept stable for every test_*.py of this folder):
 - Session: Xvfb + openbox on a free display. start() a Program, windows()/wait_window(),
   close_window(), wm_round_trip() (openbox has handled every request sent before it), click(),
   key(), press_until() (repeats a key until a condition holds), type_text(), xdotool() (a chain
-  of commands in one process), selected_text() (the text a call selects), screenshot() (never
-  torn).
+  of commands in one process), own_selection() (a placeholder owns a selection), selected_text()
+  (the text a call selects or copies), screenshot() (never torn).
 - Program: the process; output() returns what it has written so far, also while it runs (a
   thread drains its output pipe all the time, so a chatty program never blocks).
 - Image: an RGB picture; save() writes PNG.
@@ -425,28 +425,35 @@ class Session:
                     raise TimeoutError_(f"timed out after {timeout} s waiting for {what}"
                                         f" while pressing {'+'.join(keys)}") from None
 
-    def selection(self):
-        """The text of the primary selection (what the focused widget has selected)."""
-        result = self.tool(["xclip", "-o", "-selection", "primary", "-t", "UTF8_STRING"],
+    def selection(self, which="primary"):
+        """The text of the primary selection (what the focused widget has selected), or of
+        another selection ("clipboard")."""
+        result = self.tool(["xclip", "-o", "-selection", which, "-t", "UTF8_STRING"],
                            check=False)
         return result.stdout.decode(errors="replace") if result.returncode == 0 else None
 
-    def selected_text(self, select):
+    def own_selection(self, which="primary"):
+        """Makes a placeholder own the selection; returns its text and its owner's Program."""
+        placeholder = f"nothing selected yet {time.monotonic_ns()}"
+        path = os.path.join(self.fbdir, f"{which}-placeholder")
+        with open(path, "w") as f:
+            f.write(placeholder)
+        owner = self.start(["xclip", "-quiet", "-selection", which, "-i", path])
+        wait_for(lambda: self.selection(which) == placeholder, 20, "the placeholder selection")
+        return placeholder, owner
+
+    def selected_text(self, select, which="primary"):
         """Calls select(), which selects text (e.g. presses ctrl+a in a field); returns the text.
 
         A placeholder owns the selection before the call, so a selection left from before is
-        never taken for the new one. A select() that selects nothing times out.
+        never taken for the new one. A select() that selects nothing times out. With
+        which="clipboard", select() copies instead (e.g. presses ctrl+c).
         """
-        placeholder = f"nothing selected yet {time.monotonic_ns()}"
-        path = os.path.join(self.fbdir, "selection-placeholder")
-        with open(path, "w") as f:
-            f.write(placeholder)
-        owner = self.start(["xclip", "-quiet", "-selection", "primary", "-i", path])
-        wait_for(lambda: self.selection() == placeholder, 20, "the placeholder selection")
+        _, owner = self.own_selection(which)
         select()
         # The placeholder's owner ends when the program takes the selection over.
         wait_for(lambda: not owner.running(), 20, "text to be selected")
-        return wait_for(lambda: self.selection(), 20, "the selected text")
+        return wait_for(lambda: self.selection(which), 20, "the selected text")
 
     def xdotool(self, *commands):
         """Runs a chain of xdotool commands in one process, so they follow each other closely."""

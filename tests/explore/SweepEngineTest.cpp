@@ -146,6 +146,44 @@ TEST(OrderedSweep, WorksAWindowOfPointsAheadOfTheNextOneInLine) {
     }
 }
 
+TEST(OrderedSweep, WorkersComputeAheadWhileTheSinkTakesItsTime) {
+    // Points of 80 KB written in 10 KB pieces, as a point with many summary lines writes them.
+    // While the sink still holds the first block, the other workers go on with the points
+    // after it, as far as the look-ahead in bytes allows: they neither wait for the sink nor
+    // stop after a few points of a claimed batch.
+    constexpr unsigned kJobs = 4;
+    constexpr std::uint64_t kAhead = 64;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t computed = 0;
+    SweepCallbacks callbacks;
+    callbacks.Produce = [&](std::uint64_t, PointOutput& out) {
+        const std::string piece(10 * 1000, 'x');
+        for (int k = 0; k < 8; ++k) {
+            out.Write(0, piece);
+        }
+        const std::lock_guard lock(mutex);
+        ++computed;
+        changed.notify_all();
+    };
+    bool first = true;
+    bool cameAhead = false;
+    callbacks.Consume = [&](const OutputBlock&) {
+        if (first) {
+            first = false;
+            std::unique_lock lock(mutex);
+            // Not a timing: the wait ends as soon as the points are there; the limit only keeps
+            // a failing engine from hanging the test.
+            cameAhead = changed.wait_for(lock, std::chrono::seconds(20),
+                                         [&] { return computed >= kAhead; });
+        }
+        return true;
+    };
+    const std::atomic<bool> interrupt = false;
+    EXPECT_EQ(RunOrderedSweep(0, 2000, kJobs, callbacks, interrupt), SweepEnd::Completed);
+    EXPECT_TRUE(cameAhead) << "only " << computed << " points were computed behind the sink";
+}
+
 TEST(OrderedSweep, StopsOnAFailedSinkAnInterruptOrAFailedPoint) {
     const std::atomic<bool> calm = false;
     SweepCallbacks failing;

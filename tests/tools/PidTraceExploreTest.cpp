@@ -463,6 +463,31 @@ TEST(PidTraceInterrupt, StopsATunePromptlyInTheMiddleOfItsPoints) {
     EXPECT_LT(ended.count(), 10.0);
 }
 
+// AddressSanitizer keeps freed memory aside for a while, so there the peak says nothing about
+// what the sweep held at once.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakShowsTheLookAhead = false;
+#else
+constexpr bool kPeakShowsTheLookAhead = true;
+#endif
+
+TEST(PidTraceSweep, WorkersGoOnWhileTheReaderWaitsWithinABoundedLookAhead) {
+    // 1000 points of 700 summary lines, 80 KB each. While nobody reads the full pipe, the
+    // workers compute the points after the one being written and keep their output, up to the
+    // look-ahead in bytes: the memory grows by megabytes, and never without bound.
+    constexpr long kGrowthKb = 16 * 1024;
+    const StalledReader r = RunWithStalledReader(
+        {"--separator", ",", "--sweep", "Kp=0:1:1000", "--runs", "700", "--jobs", "4"}, kGrowthKb);
+    EXPECT_GE(r.MostWhileWaitingKb, r.FullPipeKb + kGrowthKb)
+        << "the workers stopped while the reader waited";
+    if (kPeakShowsTheLookAhead) {
+        EXPECT_LT(r.PeakKb, r.FullPipeKb + 128 * 1024) << "the look-ahead is not bounded";
+    }
+    EXPECT_EQ(r.Outcome.Status, 0);
+    EXPECT_EQ(r.Outcome.Err, "");
+    EXPECT_EQ(SplitLines(r.Outcome.Out).size(), 1u + 1000 * 700);
+}
+
 // Standard error without the progress lines a sweep shows on a terminal: each one is drawn after
 // a carriage return and an erase to the end of the line, and erased the same way.
 std::string WithoutProgress(std::string text) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <spawn.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -203,6 +206,62 @@ TraceOutcome RunAndSignal(const std::vector<std::string>& args, SignalAt at,
 
 TraceOutcome RunAndInterrupt(const std::vector<std::string>& args, int lines) {
     return RunAndSignal(args, {lines, SIGINT, std::chrono::milliseconds(0)});
+}
+
+namespace {
+
+// The process's resident memory now, in KiB; 0 once it is gone.
+long ResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+StalledReader RunWithStalledReader(const std::vector<std::string>& args, long growthKb) {
+    TempDir dir;
+    const std::string errPath = dir.File("err");
+    int pipeEnds[2] = {-1, -1};
+    EXPECT_EQ(pipe(pipeEnds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    const pid_t pid = Spawn(args, "C.UTF-8", actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+
+    StalledReader stalled;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const int pipeSize = fcntl(pipeEnds[0], F_GETPIPE_SZ);
+    for (int queued = 0; queued < pipeSize && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ioctl(pipeEnds[0], FIONREAD, &queued);
+    }
+    stalled.FullPipeKb = stalled.MostWhileWaitingKb = ResidentKb(pid);
+    while (stalled.MostWhileWaitingKb < stalled.FullPipeKb + growthKb &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stalled.MostWhileWaitingKb = std::max(stalled.MostWhileWaitingKb, ResidentKb(pid));
+    }
+    char buffer[65536];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        stalled.Outcome.Out.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    stalled.Outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    stalled.Outcome.Err = ReadFile(errPath);
+    stalled.PeakKb = usage.ru_maxrss;
+    return stalled;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

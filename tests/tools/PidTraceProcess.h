@@ -44,6 +44,20 @@ TraceOutcome RunAndSignal(const std::vector<std::string>& args, SignalAt at,
 // Interrupts a sweep with SIGINT once it has written `lines` lines.
 TraceOutcome RunAndInterrupt(const std::vector<std::string>& args, int lines);
 
+// What a process buffered while its reader waited.
+struct StalledReader {
+    TraceOutcome Outcome;
+    // Resident memory when the pipe was first full, and the most seen while the reader waited
+    // (up to `growth` more, or 30 s), in KiB.
+    long FullPipeKb = 0;
+    long MostWhileWaitingKb = 0;
+    long PeakKb = 0; // the peak of the whole run
+};
+
+// Starts a sweep writing to a pipe that nobody reads until its resident memory has grown by
+// `growthKb` beyond what it was when the pipe filled (or 30 s passed); then reads everything.
+StalledReader RunWithStalledReader(const std::vector<std::string>& args, long growthKb);
+
 std::vector<std::string> SplitLines(const std::string& text);
 // The tab-separated columns of one output line.
 std::vector<std::string> Columns(const std::string& line);

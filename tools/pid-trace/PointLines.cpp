@@ -4,7 +4,12 @@
 #include "text/ReportText.h"
 #include "tools/pid-trace/TraceOutput.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,4 +67,84 @@ PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, cons
         }
     }
     return outcome;
+}
+
+namespace {
+
+// Runs a point may have for its lines to wait, in memory, until the points before it are done.
+constexpr std::uint64_t kMostRunsTogether = 16;
+
+// A point's writes, kept until the points before it have written theirs.
+struct KeptWrites {
+    std::vector<OutputBlock> Blocks;
+    void Write(int stream, std::string text) { Blocks.push_back({stream, std::move(text)}); }
+};
+
+// Points [first, last) with summaries, their runs pressed together.
+void WriteTogether(const TraceOptions& options, const SweepGrid& grid, std::uint64_t first,
+                   std::uint64_t last, PointOutput& out, const ReportShown& shown,
+                   std::span<PointOutcome> outcomes) {
+    const std::size_t count = last - first;
+    std::vector<PointSession> sessions;
+    std::vector<std::string> prefixes;
+    std::array<KeptWrites, PointSession::kMostTogether> kept;
+    std::array<PointSession*, PointSession::kMostTogether> lanes{};
+    std::array<RunReport, PointSession::kMostTogether> reports;
+    sessions.reserve(count);
+    InputTexts texts;
+    for (std::size_t l = 0; l < count; ++l) {
+        grid.TextsAt(first + l, texts);
+        prefixes.push_back(SweptPrefix(grid, texts));
+        const PointSession& session =
+            sessions.emplace_back(texts, options.Separator, options.Metrics);
+        lanes[l] = &sessions[l];
+        if (session.StartupError()) {
+            kept[l].Write(kErrorStream, shown(ReportText(*session.StartupError())) + '\n');
+            outcomes[l].Reported = true;
+        }
+    }
+    for (std::uint64_t run = 1; run <= options.Runs && !out.Stopping(); ++run) {
+        PointSession::PressTogether(std::span(lanes.data(), count),
+                                    std::span(reports.data(), count));
+        for (std::size_t l = 0; l < count; ++l) {
+            std::string line;
+            AppendSummaryLine(line, prefixes[l], run, reports[l]);
+            kept[l].Write(kOutputStream, std::move(line));
+            outcomes[l].Last = reports[l].Metrics;
+            if (reports[l].Error) {
+                kept[l].Write(kErrorStream, shown(ReportText(*reports[l].Error)) + '\n');
+                outcomes[l].Reported = true;
+            }
+        }
+    }
+    for (std::size_t l = 0; l < count; ++l) {
+        for (const OutputBlock& block : kept[l].Blocks) {
+            out.Write(block.Stream, block.Text);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<PointOutcome> WritePoints(const TraceOptions& options, const SweepGrid& grid,
+                                      std::uint64_t first, std::uint64_t last, PointOutput& out,
+                                      const ReportShown& shown, ChartFeed* chart) {
+    std::vector<PointOutcome> outcomes(last - first);
+    const bool together = options.Summary && options.Runs <= kMostRunsTogether &&
+                          chart == nullptr && last - first > 1;
+    for (std::uint64_t point = first; point < last;) {
+        const std::uint64_t next =
+            together ? std::min<std::uint64_t>(last, point + PointSession::kMostTogether)
+                     : point + 1;
+        if (together) {
+            WriteTogether(options, grid, point, next, out, shown,
+                          std::span(outcomes).subspan(point - first, next - point));
+        } else {
+            InputTexts texts;
+            grid.TextsAt(point, texts);
+            outcomes[point - first] = WritePoint(options, grid, texts, out, shown, chart);
+        }
+        point = next;
+    }
+    return outcomes;
 }

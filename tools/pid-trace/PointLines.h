@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The streams of a point's output.
 inline constexpr int kOutputStream = 0;
@@ -26,3 +27,10 @@ using ReportShown = std::function<std::string(std::string_view report)>;
 // error reports) as the options say; `chart` sees the last run's chart operations.
 PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, const InputTexts& texts,
                         PointOutput& out, const ReportShown& shown, ChartFeed* chart = nullptr);
+
+// The same for the grid's points [first, last), in point order, one outcome each. Summaries of
+// a few runs are computed up to PointSession::kMostTogether points at a time, their steps taken
+// in turn, with the same lines as one at a time.
+std::vector<PointOutcome> WritePoints(const TraceOptions& options, const SweepGrid& grid,
+                                      std::uint64_t first, std::uint64_t last, PointOutput& out,
+                                      const ReportShown& shown, ChartFeed* chart = nullptr);

@@ -106,15 +106,16 @@ int Sweep(const TraceOptions& options, const SweepGrid& grid, ErrorStream& error
     std::atomic<bool> reported = false;
     const ReportShown shown = sink.Shown();
     SweepCallbacks callbacks;
-    callbacks.Produce = [&](std::uint64_t point, PointOutput& pointOut) {
-        InputTexts texts;
-        grid.TextsAt(point, texts);
-        const PointOutcome outcome =
-            WritePoint(options, grid, texts, pointOut, shown, pictures.Chart());
-        if (outcome.Reported) {
-            reported = true;
+    callbacks.ProduceSeveral = [&](std::uint64_t first, std::uint64_t last, PointOutput& pointOut) {
+        const std::vector<PointOutcome> outcomes =
+            WritePoints(options, grid, first, last, pointOut, shown, pictures.Chart());
+        for (std::uint64_t point = first; point < last; ++point) {
+            const PointOutcome& outcome = outcomes[point - first];
+            if (outcome.Reported) {
+                reported = true;
+            }
+            pictures.See(point, outcome.Last);
         }
-        pictures.See(point, outcome.Last);
     };
     callbacks.Consume = [&](const OutputBlock& block) {
         return sink.Write(block.Stream, block.Text);

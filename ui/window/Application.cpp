@@ -14,6 +14,11 @@
 #include <QStyleFactory>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include <string_view>
 
@@ -53,6 +58,26 @@ bool StyleNamed(int argc, char** argv) {
     return false;
 }
 
+// What lies on the stack above the base before the program's own use starts: the environment
+// strings sit at its top.
+std::uintptr_t StackAbove(std::uintptr_t base, std::uintptr_t limit) {
+    std::uintptr_t top = base;
+    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+        const std::uintptr_t end = StackPosition(*variable) + std::strlen(*variable) + 1;
+        if (end > top && end - base < limit) {
+            top = end;
+        }
+    }
+    return top - base;
+}
+
+// The stack the nested runs may take below the base.
+std::uintptr_t NestingBudget(std::uintptr_t base) {
+    const std::uintptr_t limit = StackLimit();
+    const std::uintptr_t taken = StackAbove(base, limit) + Application::kRunStackReserve;
+    return limit > taken ? limit - taken : 0;
+}
+
 } // namespace
 
 QString ApplicationTitle(const QString& executablePath) {
@@ -73,8 +98,8 @@ Application::Application(int& argc, char** argv, bool styleNamed)
     : QApplication(argc, argv),
       title_(ApplicationTitle(argc > 0 ? QString::fromLocal8Bit(argv[0]) : applicationFilePath())),
       decimalSeparator_(RegionalDecimalSeparator()),
-      stackBase_(StackPosition(__builtin_frame_address(0))), nestingStackBudget_(StackLimit() / 2),
-      reporter_(ShowErrorBox) {
+      stackBase_(StackPosition(__builtin_frame_address(0))),
+      nestingStackBudget_(NestingBudget(stackBase_)), reporter_(ShowErrorBox) {
     InstallFontStandIns();
     InstallWindowAccessibility();
     if (!styleNamed) {
@@ -115,6 +140,19 @@ void Application::ProcessMessages() {
 void Application::SetDecimalSeparator(char32_t separator) {
     decimalSeparator_ = separator;
     emit DecimalSeparatorChanged(separator);
+}
+
+bool StackLimitSuffices() {
+    const std::uintptr_t limit = StackLimit();
+    if (limit >= kLeastStackLimit) {
+        return true;
+    }
+    std::fprintf(stderr,
+                 "pid-regulator: the stack limit (%ju KiB) is too small; at least %ju KiB are "
+                 "needed\n",
+                 static_cast<std::uintmax_t>(limit >> 10),
+                 static_cast<std::uintmax_t>(kLeastStackLimit >> 10));
+    return false;
 }
 
 bool Application::StackHasRoomForARun() const {

@@ -49,9 +49,14 @@ public:
     char32_t DecimalSeparator() const { return decimalSeparator_; }
     void SetDecimalSeparator(char32_t separator);
 
+    // The stack one run may take below the press that starts it, at its deepest: a paint that
+    // loads glyphs for the first time (about 88 KiB with a long field, measured by the stack
+    // reserve test), the report box for a long field, a paste into one.
+    static constexpr std::uintptr_t kRunStackReserve = std::uintptr_t{112} << 10;
+
     // Whether the stack has room for one more nested run. Every press of the start button
-    // during a run nests a run inside that run's wait; the nesting may take at most half of the
-    // stack the process started with, the other half staying for what a run calls.
+    // during a run nests a run inside that run's wait; the nesting may take the stack the
+    // process started with but what one more run needs.
     bool StackHasRoomForARun() const;
 
     void ShowException(const Exception& error);
@@ -76,6 +81,15 @@ private:
     std::uintptr_t nestingStackBudget_;
     Reporter reporter_;
 };
+
+// The least stack limit the program starts under: room for one run besides the start-up. The
+// toolkit's start-up and first paint take about 90 KiB (most of it setting up the fonts), and
+// crash without a word below that.
+constexpr std::uintptr_t kLeastStackLimit = std::uintptr_t{128} << 10;
+
+// Whether the process's stack limit is at least kLeastStackLimit; if not, says so in one line on
+// standard error. Checked before the toolkit starts, which would crash without a word.
+bool StackLimitSuffices();
 
 // Every event handler of the window is entered through here, so that an error ends the handler,
 // is reported, and the program goes on.

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "ui/window/TEdit.h"
 
-#include <QAction>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleHints>
-#include <QStyleOptionFrame>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <limits>
@@ -21,169 +20,189 @@
 
 namespace {
 
-// Beyond this many characters laying out and painting the whole line takes a noticeable part of
-// a second.
-constexpr qsizetype kLongTextLength = 100'000;
+// A caret this close to an edge of QLineEdit's part moves the part along, unless the edge is the
+// text's. Word moves and word deletes reach at least this far.
+constexpr qsizetype kEdgeRoom = TEdit::kShownSpan / 4;
 
-// QLineEdit's space between its contents rectangle and the text, left and right.
-constexpr int kHorizontalMargin = 2;
+bool SplitsSurrogatePair(const QString& text, qsizetype at) {
+    return at > 0 && at < text.size() && text[at].isLowSurrogate() &&
+           text[at - 1].isHighSurrogate();
+}
 
-// The desktop's caret blink, as it was before a field stopped it.
-int desktopFlashTime = -1;
+// The end of QLineEdit's selection that stays when the caret moves.
+qsizetype AnchorOf(const QLineEdit& edit) {
+    const qsizetype caret = edit.QLineEdit::cursorPosition();
+    if (!edit.QLineEdit::hasSelectedText())
+        return caret;
+    const qsizetype start = edit.QLineEdit::selectionStart();
+    return caret == start ? edit.QLineEdit::selectionEnd() : start;
+}
 
-void layOut(QTextLayout& layout, const QString& text, const QFont& font,
-            Qt::LayoutDirection direction) {
-    layout.setText(text);
-    layout.setFont(font);
-    QTextOption option;
-    option.setTextDirection(direction);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
+// The field as accessibility tools read it: its whole text, caret and selection, not only the
+// part QLineEdit holds.
+class FieldAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit FieldAccessible(TEdit* field) : QAccessibleWidget(field, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value)
+            return field().text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !field().isReadOnly();
+        state.selectableText = true;
+        return state;
+    }
+
+    void selection(int index, int* startOffset, int* endOffset) const override {
+        const bool selected = index == 0 && field().hasSelectedText();
+        *startOffset = selected ? field().selectionStart() : 0;
+        *endOffset = selected ? field().selectionEnd() : 0;
+    }
+    int selectionCount() const override { return field().hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int index) override {
+        if (index == 0)
+            field().setCursorPosition(field().cursorPosition());
+    }
+    void setSelection(int index, int startOffset, int endOffset) override {
+        if (index == 0)
+            field().setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return field().cursorPosition(); }
+    void setCursorPosition(int position) override { field().setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override {
+        return field().text().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(field().text().size()); }
+    // Only the caret's place is known outside QLineEdit's own drawing.
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint& point) const override {
+        return field().PositionAt(field().mapFromGlobal(point));
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override {
+        field().setSelection(startIndex, endIndex - startIndex);
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = offset;
+        *endOffset = offset;
+        return {};
+    }
+
+private:
+    TEdit& field() const { return *static_cast<TEdit*>(widget()); }
+};
+
+QAccessibleInterface* FieldAccessibility(const QString& className, QObject* object) {
+    if (className == QLatin1String("TEdit") && object != nullptr && object->isWidgetType())
+        return new FieldAccessible(static_cast<TEdit*>(object));
+    return nullptr;
+}
+
+// Replaces the characters from position on, without copying the text when all of it goes.
+void Splice(QString& text, qsizetype position, qsizetype length, const QString& inserted) {
+    if (position == 0 && length == text.size())
+        text = inserted;
+    else
+        text.replace(position, length, inserted);
+}
+
+QString WithShortcut(const QString& caption, QKeySequence::StandardKey key) {
+    const QKeySequence sequence(key);
+    if (sequence.isEmpty())
+        return caption;
+    return caption + u'\t' + sequence.toString(QKeySequence::NativeText);
 }
 
 } // namespace
 
 TEdit::TEdit(const QString& text, QWidget* parent) : QLineEdit(parent) {
-    // QLineEdit would cut a pasted text at 32767 characters.
+    [[maybe_unused]] static const bool accessibilityInstalled = [] {
+        QAccessible::installFactory(FieldAccessibility);
+        return true;
+    }();
+    // QLineEdit would cut its part at 32767 characters.
     setMaxLength(std::numeric_limits<int>::max());
     setText(text);
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        followTextLength();
-        recordEdit();
-    });
-    // QLineEdit gives a text it does not show to no selection; a long text's selection is the
-    // primary one as a short text's is.
-    connect(this, &QLineEdit::selectionChanged, this, [this] {
-        if (drawsShownPartOnly() && hasSelectedText())
-            copySelection(QClipboard::Selection);
-    });
-    followTextLength();
-    m_previousText = this->text();
 }
 
-// QLineEdit's undo only clears a text it does not show, so the field keeps the edits of a long
-// text itself: each as the characters it replaced, found by comparing with the text before.
-// Characters typed one after another are undone together, as QLineEdit does.
-void TEdit::recordEdit() {
-    const QString current = text();
-    const QString previous = std::exchange(m_previousText, current);
-    if (m_undoingEdit)
-        return;
-    if (!drawsShownPartOnly() || m_toolkitUndoing) {
-        m_undoneEdits.clear();
-        m_redoneEdits.clear();
-        return;
-    }
-    const qsizetype shorter = std::min(previous.size(), current.size());
-    qsizetype head = 0;
-    while (head < shorter && previous[head] == current[head])
-        ++head;
-    qsizetype tail = 0;
-    while (tail < shorter - head &&
-           previous[previous.size() - 1 - tail] == current[current.size() - 1 - tail])
-        ++tail;
-    LongTextEdit edit{head, previous.mid(head, previous.size() - head - tail),
-                      current.mid(head, current.size() - head - tail)};
-    m_redoneEdits.clear();
-    if (!m_undoneEdits.empty()) {
-        LongTextEdit& last = m_undoneEdits.back();
-        if (last.removed.isEmpty() && edit.removed.isEmpty() &&
-            edit.position == last.position + last.inserted.size()) {
-            last.inserted += edit.inserted;
-            return;
-        }
-    }
-    m_undoneEdits.push_back(std::move(edit));
+void TEdit::setText(const QString& text) {
+    text_ = text;
+    anchor_ = caret_ = text_.size();
+    steps_.clear();
+    done_ = 0;
+    stepCharacters_ = 0;
+    stepClosed_ = true;
+    holdAroundCaret(true);
 }
 
-// Puts back the other side of an edit; the caret goes behind what was put back.
-void TEdit::applyEdit(const LongTextEdit& edit, bool undo) {
-    const QString& from = undo ? edit.inserted : edit.removed;
-    const QString& to = undo ? edit.removed : edit.inserted;
-    QString changed = text();
-    changed.replace(edit.position, from.size(), to);
-    m_undoingEdit = true;
-    setText(changed);
-    m_undoingEdit = false;
-    setCursorPosition(static_cast<int>(edit.position + to.size()));
+int TEdit::PositionAt(const QPoint& point) {
+    return static_cast<int>(heldFrom_) + cursorPositionAt(point);
 }
 
-bool TEdit::canUndoOrRedo(bool undo) const {
-    if (isReadOnly())
-        return false;
-    if (!(undo ? m_undoneEdits : m_redoneEdits).empty())
-        return true;
-    return !drawsShownPartOnly() && (undo ? isUndoAvailable() : isRedoAvailable());
+void TEdit::setCursorPosition(int position) {
+    moveCaret(std::clamp<qsizetype>(position, 0, text_.size()), false);
 }
 
-// The field's own edits first; QLineEdit's history only for a text it shows. What QLineEdit's
-// undo brings back is not recorded again, so a second undo does not take it away once more.
-void TEdit::undoOrRedo(bool undo) {
-    if (isReadOnly())
-        return;
-    std::vector<LongTextEdit>& from = undo ? m_undoneEdits : m_redoneEdits;
-    if (!from.empty()) {
-        LongTextEdit edit = std::move(from.back());
-        from.pop_back();
-        applyEdit(edit, undo);
-        (undo ? m_redoneEdits : m_undoneEdits).push_back(std::move(edit));
-    } else if (!drawsShownPartOnly()) {
-        m_toolkitUndoing = true;
-        undo ? QLineEdit::undo() : QLineEdit::redo();
-        m_toolkitUndoing = false;
-    }
+QString TEdit::selectedText() const {
+    return text_.mid(std::min(anchor_, caret_), std::abs(anchor_ - caret_));
 }
 
-// The blink period is the application's; only the focused field shows a caret, so it decides.
-void TEdit::followTextLength() {
-    const bool longText = text().size() > kLongTextLength;
-    if (longText != drawsShownPartOnly()) {
-        setEchoMode(longText ? QLineEdit::NoEcho : QLineEdit::Normal);
-        m_shownFrom = 0;
-        m_scroll = 0;
-    }
-    QStyleHints* hints = QGuiApplication::styleHints();
-    const bool steady = hasFocus() && longText;
-    if (steady && desktopFlashTime < 0) {
-        desktopFlashTime = hints->cursorFlashTime();
-        hints->setCursorFlashTime(0);
-    } else if (!steady && desktopFlashTime >= 0) {
-        hints->setCursorFlashTime(desktopFlashTime);
-        desktopFlashTime = -1;
-    }
+int TEdit::selectionStart() const {
+    return hasSelectedText() ? static_cast<int>(std::min(anchor_, caret_)) : -1;
 }
 
-// Hides a text that is about to become long from QLineEdit's layout before it is inserted.
-void TEdit::expectInsertion(qsizetype length) {
-    if (text().size() - selectionLength() + length > kLongTextLength && !drawsShownPartOnly()) {
-        setEchoMode(QLineEdit::NoEcho);
-        m_shownFrom = 0;
-        m_scroll = 0;
-    }
+int TEdit::selectionEnd() const {
+    return hasSelectedText() ? static_cast<int>(std::max(anchor_, caret_)) : -1;
 }
 
-void TEdit::copySelection(QClipboard::Mode mode) const {
-    if (hasSelectedText())
-        QGuiApplication::clipboard()->setText(selectedText(), mode);
+int TEdit::selectionLength() const {
+    return static_cast<int>(std::abs(anchor_ - caret_));
 }
 
-void TEdit::cutSelection() {
-    if (isReadOnly() || !hasSelectedText())
-        return;
-    copySelection(QClipboard::Clipboard);
-    del();
+void TEdit::setSelection(int start, int length) {
+    const qsizetype anchor = std::clamp<qsizetype>(start, 0, text_.size());
+    anchor_ = anchor;
+    moveCaret(std::clamp<qsizetype>(qsizetype{start} + length, 0, text_.size()), true);
 }
 
-void TEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    followTextLength();
+void TEdit::selectAll() {
+    anchor_ = 0;
+    moveCaret(text_.size(), true);
+}
+
+void TEdit::moveCaret(qsizetype position, bool extendSelection) {
+    caret_ = position;
+    if (!extendSelection)
+        anchor_ = position;
+    stepClosed_ = true;
+    holdAroundCaret(false);
+}
+
+// Every change QLineEdit makes to its part, whatever event made it, is taken over once the event
+// is handled.
+bool TEdit::event(QEvent* event) {
+    const bool handled = QLineEdit::event(event);
+    // Setting QLineEdit's part sends events of its own (input method queries).
+    if (holding_)
+        return handled;
+    followHeldPart();
+    holdAroundCaret(false);
+    return handled;
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
-    followTextLength();
     QLineEdit::focusInEvent(event);
     switch (event->reason()) {
     case Qt::MouseFocusReason:
@@ -196,274 +215,338 @@ void TEdit::focusInEvent(QFocusEvent* event) {
     }
 }
 
-qsizetype TEdit::selectionAnchor() const {
-    if (!hasSelectedText())
-        return cursorPosition();
-    return cursorPosition() == selectionStart() ? selectionEnd() : selectionStart();
-}
-
-void TEdit::moveCaret(qsizetype position, bool extendSelection) {
-    if (!extendSelection) {
-        setCursorPosition(static_cast<int>(position));
-        return;
-    }
-    const qsizetype anchor = selectionAnchor();
-    setSelection(static_cast<int>(anchor), static_cast<int>(position - anchor));
-}
-
-// The next or previous caret place (a whole character or a word) by the same rules QLineEdit's
-// layout follows, looked for among the characters around the position.
-qsizetype TEdit::neighbourPosition(qsizetype position, bool forward, bool byWord) const {
-    const QString all = text();
-    const qsizetype from = std::max<qsizetype>(0, position - TEdit::kShownSpan);
-    const qsizetype to = std::min(all.size(), position + kShownSpan);
-    QTextLayout layout;
-    layOut(layout, all.mid(from, to - from), font(), layoutDirection());
-    const auto mode = byWord ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
-    const int inside = static_cast<int>(position - from);
-    return from + (forward ? layout.nextCursorPosition(inside, mode)
-                           : layout.previousCursorPosition(inside, mode));
-}
-
 void TEdit::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Paste))
-        expectInsertion(QGuiApplication::clipboard()->text().size());
-    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
-        undoOrRedo(event->matches(QKeySequence::Undo));
+    if (takeKey(event)) {
+        // After each key QLineEdit puts what is selected on the primary selection.
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection() && hasSelectedText())
+            clipboard->setText(selectedText(), QClipboard::Selection);
         event->accept();
         return;
     }
-    if (!drawsShownPartOnly()) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    // The keys whose work QLineEdit does with the layout of the text it shows.
-    const auto step = [&](bool forward, bool byWord, bool extend) {
-        moveCaret(neighbourPosition(cursorPosition(), forward, byWord), extend);
-    };
-    const auto deleteTo = [&](bool forward, bool byWord) {
-        if (isReadOnly())
-            return;
-        if (!hasSelectedText())
-            moveCaret(neighbourPosition(cursorPosition(), forward, byWord), true);
-        del();
-    };
-    if (event->matches(QKeySequence::MoveToNextChar))
-        step(true, false, false);
-    else if (event->matches(QKeySequence::MoveToPreviousChar))
-        step(false, false, false);
-    else if (event->matches(QKeySequence::SelectNextChar))
-        step(true, false, true);
-    else if (event->matches(QKeySequence::SelectPreviousChar))
-        step(false, false, true);
-    else if (event->matches(QKeySequence::MoveToNextWord))
-        step(true, true, false);
-    else if (event->matches(QKeySequence::MoveToPreviousWord))
-        step(false, true, false);
-    else if (event->matches(QKeySequence::SelectNextWord))
-        step(true, true, true);
-    else if (event->matches(QKeySequence::SelectPreviousWord))
-        step(false, true, true);
+    const bool withCommand =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (event->key() == Qt::Key_Backspace && !withCommand)
+        keyKind_ = EditKind::BackwardRemoval;
     else if (event->matches(QKeySequence::Delete))
-        deleteTo(true, false);
-    else if (event->matches(QKeySequence::DeleteEndOfWord))
-        deleteTo(true, true);
-    else if (event->matches(QKeySequence::DeleteStartOfWord))
-        deleteTo(false, true);
-    else if (event->matches(QKeySequence::Copy))
-        copySelection(QClipboard::Clipboard);
-    else if (event->matches(QKeySequence::Cut))
+        keyKind_ = EditKind::ForwardRemoval;
+    else if (!event->text().isEmpty() && event->text().front().isPrint() && !withCommand)
+        keyKind_ = EditKind::Typing;
+    QLineEdit::keyPressEvent(event);
+    followHeldPart();
+    keyKind_ = EditKind::Other;
+    completePrimarySelection();
+}
+
+// The keys whose work reaches beyond QLineEdit's part.
+bool TEdit::takeKey(QKeyEvent* event) {
+    const auto is = [event](QKeySequence::StandardKey key) { return event->matches(key); };
+    if (is(QKeySequence::Undo) || is(QKeySequence::Redo))
+        undoStep(is(QKeySequence::Undo));
+    else if (is(QKeySequence::SelectAll))
+        selectAll();
+    else if (is(QKeySequence::Copy))
+        copySelection();
+    else if (is(QKeySequence::Cut))
         cutSelection();
-    else {
-        QLineEdit::keyPressEvent(event);
+    else if (is(QKeySequence::Paste))
+        paste(QGuiApplication::clipboard()->text());
+    else if (is(QKeySequence::MoveToStartOfLine) || is(QKeySequence::MoveToStartOfBlock))
+        moveCaret(0, false);
+    else if (is(QKeySequence::MoveToEndOfLine) || is(QKeySequence::MoveToEndOfBlock))
+        moveCaret(text_.size(), false);
+    else if (is(QKeySequence::SelectStartOfLine) || is(QKeySequence::SelectStartOfBlock))
+        moveCaret(0, true);
+    else if (is(QKeySequence::SelectEndOfLine) || is(QKeySequence::SelectEndOfBlock))
+        moveCaret(text_.size(), true);
+    else if (is(QKeySequence::DeleteEndOfLine) && !isReadOnly()) {
+        moveCaret(text_.size(), true);
+        cutSelection();
+    } else if (is(QKeySequence::DeleteCompleteLine) && !isReadOnly()) {
+        selectAll();
+        cutSelection();
+    } else
+        return false;
+    return true;
+}
+
+// A middle click pastes the primary selection where it lands, as in QLineEdit.
+void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly()) {
+        followHeldPart();
+        anchor_ = caret_;
+        paste(clipboard->text(QClipboard::Selection));
+        event->accept();
         return;
     }
+    QLineEdit::mouseReleaseEvent(event);
+    followHeldPart();
+    completePrimarySelection();
+}
+
+// A long text dropped from elsewhere the field inserts itself where it lands, as QLineEdit would.
+void TEdit::dropEvent(QDropEvent* event) {
+    const QString dropped = event->mimeData()->text();
+    if (dropped.size() <= kShownSpan || event->source() == this || isReadOnly()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    moveCaret(PositionAt(event->position().toPoint()), false);
+    paste(dropped);
+    event->acceptProposedAction();
+}
+
+// QLineEdit's menu, its actions the field's own.
+void TEdit::contextMenuEvent(QContextMenuEvent* event) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool editable = !isReadOnly();
+    const auto add = [&](const char* caption, QKeySequence::StandardKey key, bool enabled,
+                         auto work) {
+        QAction* action = menu->addAction(WithShortcut(QLineEdit::tr(caption), key), this, work);
+        action->setEnabled(enabled);
+    };
+    add("&Undo", QKeySequence::Undo, editable && done_ > 0, [this] { undoStep(true); });
+    add("&Redo", QKeySequence::Redo, editable && done_ < steps_.size(),
+        [this] { undoStep(false); });
+    menu->addSeparator();
+    add("Cu&t", QKeySequence::Cut, editable && hasSelectedText(), [this] { cutSelection(); });
+    add("&Copy", QKeySequence::Copy, hasSelectedText(), [this] { copySelection(); });
+    add("&Paste", QKeySequence::Paste, editable && !QGuiApplication::clipboard()->text().isEmpty(),
+        [this] { paste(QGuiApplication::clipboard()->text()); });
+    add("Delete", QKeySequence::UnknownKey, editable && hasSelectedText(),
+        [this] { replaceSelection({}); });
+    menu->addSeparator();
+    add("Select All", QKeySequence::SelectAll, !text_.isEmpty(), [this] { selectAll(); });
+    menu->popup(event->globalPos());
     event->accept();
 }
 
-void TEdit::mousePressEvent(QMouseEvent* event) {
-    if (!drawsShownPartOnly() || event->button() == Qt::RightButton) {
-        QLineEdit::mousePressEvent(event);
+// Takes over what QLineEdit did in its part: an edit becomes an edit of the whole text, a caret
+// move or a selection one in the whole text.
+void TEdit::followHeldPart() {
+    const QString held = QLineEdit::text();
+    const qsizetype caret = QLineEdit::cursorPosition();
+    const qsizetype anchor = AnchorOf(*this);
+    const bool edited = held.constData() != held_.constData() && held != held_;
+    if (edited) {
+        takeHeldEdit(held, caret);
+    } else if (caret == heldCaret_ && anchor == heldAnchor_) {
         return;
+    } else {
+        stepClosed_ = true;
     }
-    if (event->button() == Qt::LeftButton && m_sinceDoubleClick.isValid() &&
-        m_sinceDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
-        (event->position().toPoint() - m_doubleClickPoint).manhattanLength() <
-            QGuiApplication::styleHints()->startDragDistance()) {
-        m_sinceDoubleClick.invalidate();
-        selectAll();
-        return;
-    }
-    moveCaret(positionAt(event->position().toPoint()),
-              event->modifiers().testFlag(Qt::ShiftModifier));
+    placeFromHeld(caret, anchor, edited);
+    held_ = held;
+    heldCaret_ = caret;
+    heldAnchor_ = anchor;
 }
 
-void TEdit::mouseMoveEvent(QMouseEvent* event) {
-    if (!drawsShownPartOnly()) {
-        QLineEdit::mouseMoveEvent(event);
+// An edit with a selection replaced the selection, which may reach beyond the part; any other
+// ends at the caret.
+void TEdit::takeHeldEdit(const QString& held, qsizetype caret) {
+    const qsizetype start = std::min(heldAnchor_, heldCaret_);
+    const qsizetype end = std::max(heldAnchor_, heldCaret_);
+    const qsizetype kept = held_.size() - end;
+    const QStringView before(held_);
+    if (start != end && held.size() >= start + kept && held.startsWith(before.left(start)) &&
+        held.endsWith(before.mid(end))) {
+        const qsizetype wholeStart = std::min(anchor_, caret_);
+        heldFrom_ = std::min(heldFrom_, wholeStart);
+        changeText(wholeStart, std::abs(anchor_ - caret_),
+                   held.mid(start, held.size() - start - kept), keyKind_);
         return;
     }
-    if (event->buttons().testFlag(Qt::LeftButton))
-        moveCaret(positionAt(event->position().toPoint()), true);
+    const qsizetype shorter = std::min(held.size(), held_.size());
+    qsizetype head = 0;
+    while (head < shorter && held[head] == held_[head])
+        ++head;
+    const qsizetype tailRoom = std::min(shorter - head, held.size() - std::max(caret, head));
+    qsizetype tail = 0;
+    while (tail < tailRoom && held[held.size() - 1 - tail] == held_[held_.size() - 1 - tail])
+        ++tail;
+    changeText(heldFrom_ + head, held_.size() - head - tail,
+               held.mid(head, held.size() - head - tail), keyKind_);
 }
 
-void TEdit::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::MiddleButton)
-        expectInsertion(QGuiApplication::clipboard()->text(QClipboard::Selection).size());
-    QLineEdit::mouseReleaseEvent(event);
-}
-
-void TEdit::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (!drawsShownPartOnly() || event->button() != Qt::LeftButton) {
-        QLineEdit::mouseDoubleClickEvent(event);
-        return;
+// QLineEdit's caret and anchor in the whole text. An anchor beyond the part stands at the part's
+// edge in QLineEdit, so it stays while QLineEdit's does; a caret that lands on it (Left or Right
+// ending a selection) lands on the real one. A selection of the whole part is a selection of the
+// whole text (a triple click).
+void TEdit::placeFromHeld(qsizetype caret, qsizetype anchor, bool edited) {
+    const qsizetype heldSize = QLineEdit::text().size();
+    const bool partSelected = std::min(caret, anchor) == 0 && std::max(caret, anchor) == heldSize &&
+                              heldSize < text_.size();
+    if (edited) {
+        anchor_ = heldFrom_ + anchor;
+        caret_ = heldFrom_ + caret;
+    } else if (partSelected && anchor != heldAnchor_) {
+        anchor_ = anchor == 0 ? 0 : text_.size();
+        caret_ = caret == 0 ? 0 : text_.size();
+    } else if (anchor == heldAnchor_ && anchor != caret) {
+        caret_ = heldFrom_ + caret;
+    } else if (anchor == caret && heldAnchor_ != heldCaret_ && caret == heldAnchor_) {
+        caret_ = anchor_;
+    } else {
+        anchor_ = heldFrom_ + anchor;
+        caret_ = heldFrom_ + caret;
     }
-    const qsizetype position = positionAt(event->position().toPoint());
-    const qsizetype start = neighbourPosition(std::min(position + 1, text().size()), false, true);
-    const qsizetype end = neighbourPosition(start, true, true);
-    setSelection(static_cast<int>(start), static_cast<int>(end - start));
-    m_sinceDoubleClick.start();
-    m_doubleClickPoint = event->position().toPoint();
 }
 
-void TEdit::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    // Actions whose QLineEdit slots a long text would not reach or would make slow.
-    const auto takeOver = [&](const char* name, auto work) {
-        if (auto* action = menu->findChild<QAction*>(QString::fromLatin1(name))) {
-            disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this, work);
-            return action;
+bool TEdit::caretHasRoom() const {
+    const qsizetype heldEnd = heldFrom_ + held_.size();
+    if (text_.size() <= kLongTextLength)
+        return heldFrom_ == 0 && heldEnd == text_.size();
+    return held_.size() <= 2 * kShownSpan && caret_ >= heldFrom_ && caret_ <= heldEnd &&
+           (heldFrom_ == 0 || caret_ - heldFrom_ >= kEdgeRoom) &&
+           (heldEnd == text_.size() || heldEnd - caret_ >= kEdgeRoom);
+}
+
+// Gives QLineEdit the part around the caret, unless the part it holds still has room around the
+// caret and the text did not change beyond it; then QLineEdit's caret and selection follow the
+// field's.
+void TEdit::holdAroundCaret(bool textChanged) {
+    holding_ = true;
+    if (textChanged || !caretHasRoom()) {
+        const qsizetype length = text_.size();
+        qsizetype from = 0;
+        qsizetype span = length;
+        if (length > kLongTextLength) {
+            from = std::clamp<qsizetype>(caret_ - kShownSpan / 2, 0, length - kShownSpan);
+            span = kShownSpan;
+            if (SplitsSurrogatePair(text_, from))
+                --from;
+            if (SplitsSurrogatePair(text_, from + span))
+                ++span;
         }
-        return static_cast<QAction*>(nullptr);
-    };
-    takeOver("edit-paste", [this] {
-        expectInsertion(QGuiApplication::clipboard()->text().size());
-        paste();
-    });
-    if (QAction* undo = takeOver("edit-undo", [this] { undoOrRedo(true); }))
-        undo->setEnabled(canUndoOrRedo(true));
-    if (QAction* redo = takeOver("edit-redo", [this] { undoOrRedo(false); }))
-        redo->setEnabled(canUndoOrRedo(false));
-    if (drawsShownPartOnly()) {
-        if (QAction* copy = takeOver("edit-copy", [this] { copySelection(QClipboard::Clipboard); }))
-            copy->setEnabled(hasSelectedText());
-        if (QAction* cut = takeOver("edit-cut", [this] { cutSelection(); }))
-            cut->setEnabled(hasSelectedText() && !isReadOnly());
+        QLineEdit::setText(text_.mid(from, span));
+        heldFrom_ = from;
     }
-    menu->popup(event->globalPos());
-}
-
-// Where QLineEdit puts its line of text inside the frame, with the text centred vertically.
-QRect TEdit::lineRect() const {
-    QStyleOptionFrame panel;
-    initStyleOption(&panel);
-    const QRect contents = style()
-                               ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
-                               .marginsRemoved(textMargins());
-    const int height = fontMetrics().height();
-    return {contents.x() + kHorizontalMargin, contents.y() + (contents.height() - height + 1) / 2,
-            contents.width() - 2 * kHorizontalMargin, height};
-}
-
-// Lays out the characters from the shown part's origin on.
-qsizetype TEdit::layOutShownPart(QTextLayout& layout) const {
-    layOut(layout, text().mid(m_shownFrom, 2 * kShownSpan), font(), layoutDirection());
-    return m_shownFrom;
-}
-
-// QLineEdit's scroll rules, with the pixels counted from the shown part's origin instead of the
-// text's start. The origin moves only when the caret leaves the characters laid out around it.
-void TEdit::scrollToCaret() {
-    const int width = lineRect().width();
-    const qsizetype length = text().size();
-    const qsizetype caret = cursorPosition();
-    m_shownFrom = std::min(m_shownFrom, length);
-    bool caretAtRightEdge = false;
-    if (caret < m_shownFrom) {
-        m_shownFrom = std::max<qsizetype>(0, caret - kShownSpan);
-        m_scroll = std::numeric_limits<int>::max(); // the caret at the left edge, as below
-    } else if (caret - m_shownFrom > kShownSpan) {
-        m_shownFrom = caret - kShownSpan;
-        caretAtRightEdge = true;
+    const qsizetype caret = caret_ - heldFrom_;
+    const qsizetype anchor =
+        std::clamp<qsizetype>(anchor_ - heldFrom_, 0, QLineEdit::text().size());
+    if (caret != QLineEdit::cursorPosition() || anchor != AnchorOf(*this)) {
+        if (caret == anchor)
+            QLineEdit::setCursorPosition(static_cast<int>(caret));
+        else
+            QLineEdit::setSelection(static_cast<int>(anchor), static_cast<int>(caret - anchor));
     }
-    // A second pass only when too few characters lie behind the origin to fill the view.
-    for (int pass = 0; pass < 2; ++pass) {
-        QTextLayout layout;
-        layOutShownPart(layout);
-        const QTextLine line = layout.lineAt(0);
-        const int caretX = qRound(line.cursorToX(static_cast<int>(caret - m_shownFrom)));
-        const bool endShown = m_shownFrom + layout.text().size() == length;
-        const int widthUsed = qRound(line.naturalTextWidth()) + 1;
-        if (caretAtRightEdge || caretX - m_scroll >= width) {
-            m_scroll = caretX - width + 1;
-        } else if (caretX - m_scroll < 0) {
-            m_scroll = caretX;
-        } else if (endShown && widthUsed - m_scroll < width) {
-            m_scroll = widthUsed - width + 1;
-        }
-        if (m_scroll >= 0 || m_shownFrom == 0 || pass > 0)
-            break;
-        const qsizetype before = std::max<qsizetype>(0, length - kShownSpan);
-        m_shownFrom = std::min(caret, before);
-        caretAtRightEdge = caret == length;
-    }
-    m_scroll = std::max(0, m_scroll);
+    holding_ = false;
+    held_ = QLineEdit::text();
+    heldCaret_ = caret;
+    heldAnchor_ = anchor;
 }
 
-qsizetype TEdit::positionAt(const QPoint& point) const {
-    QTextLayout layout;
-    const qsizetype first = layOutShownPart(layout);
-    const int x = point.x() - lineRect().x() + m_scroll;
-    return first + layout.lineAt(0).xToCursor(x);
-}
-
-void TEdit::paintEvent(QPaintEvent* event) {
-    if (!drawsShownPartOnly()) {
-        QLineEdit::paintEvent(event);
+// QLineEdit puts its part of a selection on the primary selection; one that reaches beyond the
+// part goes there whole.
+void TEdit::completePrimarySelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection() || !hasSelectedText() ||
+        selectionLength() == QLineEdit::selectedText().size() || !clipboard->ownsSelection())
         return;
-    }
-    QPainter painter(this);
-    QStyleOptionFrame panel;
-    initStyleOption(&panel);
-    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
-    const QRect contents = style()
-                               ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
-                               .marginsRemoved(textMargins());
-    painter.setClipRect(contents);
+    if (clipboard->text(QClipboard::Selection) == QLineEdit::selectedText())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
 
-    scrollToCaret();
-    QTextLayout layout;
-    const qsizetype first = layOutShownPart(layout);
-    const QTextLine line = layout.lineAt(0);
-    const QRect place = lineRect();
-    const QPointF topLeft(place.x() - m_scroll,
-                          place.y() - (qRound(line.ascent()) - fontMetrics().ascent()));
-    const QPalette& colours = palette();
-    QList<QTextLayout::FormatRange> selections;
-    if (hasSelectedText()) {
-        const qsizetype start = std::max(first, qsizetype{selectionStart()}) - first;
-        const qsizetype end =
-            std::min(first + layout.text().size(), qsizetype{selectionEnd()}) - first;
-        if (start < end) {
-            QTextLayout::FormatRange selection;
-            selection.start = static_cast<int>(start);
-            selection.length = static_cast<int>(end - start);
-            selection.format.setBackground(colours.brush(QPalette::Highlight));
-            selection.format.setForeground(colours.brush(QPalette::HighlightedText));
-            selections.append(selection);
+void TEdit::changeText(qsizetype position, qsizetype length, const QString& inserted,
+                       EditKind kind) {
+    Step step{position, text_.mid(position, length), inserted, anchor_, caret_, kind};
+    Splice(text_, position, length, inserted);
+    record(std::move(step));
+}
+
+// Each step counts its characters and what keeping a step costs besides them, so that many
+// small steps are bounded too.
+qsizetype TEdit::stepSize(const Step& step) {
+    constexpr qsizetype kStepCost = 32;
+    return step.removed.size() + step.inserted.size() + kStepCost;
+}
+
+bool TEdit::continuesLastStep(const Step& step) const {
+    if (stepClosed_ || steps_.empty() || steps_.back().kind != step.kind)
+        return false;
+    const Step& last = steps_.back();
+    switch (step.kind) {
+    case EditKind::Typing:
+        return step.removed.isEmpty() && step.position == last.position + last.inserted.size();
+    case EditKind::BackwardRemoval:
+        return last.inserted.isEmpty() && step.position + step.removed.size() == last.position;
+    case EditKind::ForwardRemoval:
+        return last.inserted.isEmpty() && step.position == last.position;
+    case EditKind::Other:
+        break;
+    }
+    return false;
+}
+
+void TEdit::record(Step step) {
+    while (steps_.size() > done_) {
+        stepCharacters_ -= stepSize(steps_.back());
+        steps_.pop_back();
+    }
+    if (continuesLastStep(step)) {
+        Step& last = steps_.back();
+        stepCharacters_ -= stepSize(last);
+        last.inserted += step.inserted;
+        if (step.kind == EditKind::BackwardRemoval) {
+            last.position = step.position;
+            last.removed.prepend(step.removed);
+        } else {
+            last.removed += step.removed;
         }
+    } else {
+        steps_.push_back(std::move(step));
     }
-    painter.setPen(colours.text().color());
-    layout.draw(&painter, topLeft, selections, contents);
-    const bool caretShown =
-        hasFocus() && !isReadOnly() &&
-        (!hasSelectedText() ||
-         style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &panel, this));
-    const qsizetype caret = cursorPosition() - first;
-    if (caretShown && caret >= 0 && caret <= layout.text().size()) {
-        layout.drawCursor(&painter, topLeft, static_cast<int>(caret),
-                          style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel, this));
+    stepCharacters_ += stepSize(steps_.back());
+    stepClosed_ = steps_.back().kind == EditKind::Other;
+    // The oldest steps go first; the latest stays whatever its size.
+    while (steps_.size() > 1 && stepCharacters_ - stepSize(steps_.back()) > kUndoCharacters) {
+        stepCharacters_ -= stepSize(steps_.front());
+        steps_.pop_front();
     }
+    done_ = steps_.size();
+}
+
+// Puts back the text, caret and selection from before the step, or makes the step again with the
+// caret behind what it inserted.
+void TEdit::undoStep(bool undo) {
+    if (isReadOnly() || (undo ? done_ == 0 : done_ == steps_.size()))
+        return;
+    const Step& step = steps_[undo ? --done_ : done_++];
+    const QString& from = undo ? step.inserted : step.removed;
+    const QString& to = undo ? step.removed : step.inserted;
+    Splice(text_, step.position, from.size(), to);
+    anchor_ = undo ? step.anchorBefore : step.position + to.size();
+    caret_ = undo ? step.caretBefore : step.position + to.size();
+    stepClosed_ = true;
+    holdAroundCaret(true);
+}
+
+void TEdit::replaceSelection(const QString& inserted) {
+    if (isReadOnly())
+        return;
+    const qsizetype start = std::min(anchor_, caret_);
+    changeText(start, std::abs(anchor_ - caret_), inserted, EditKind::Other);
+    anchor_ = caret_ = start + inserted.size();
+    holdAroundCaret(true);
+}
+
+void TEdit::copySelection() const {
+    if (hasSelectedText())
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void TEdit::cutSelection() {
+    if (isReadOnly() || !hasSelectedText())
+        return;
+    copySelection();
+    replaceSelection({});
+}
+
+void TEdit::paste(const QString& inserted) {
+    if (isReadOnly() || (inserted.isEmpty() && !hasSelectedText()))
+        return;
+    stepClosed_ = true;
+    replaceSelection(inserted);
 }

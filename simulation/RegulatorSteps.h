@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "simulation/ExtendedFloat.h"
+#include "simulation/RegulatorHost.h"
+#include "simulation/RegulatorRun.h"
+#include "simulation/SimulationState.h"
+
+// The one source of a run's steps and formulas, for any host with RegulatorHost's members and
+// any observer with StepCompleted. RunRegulator instantiates it with the window's virtual host;
+// a sweep with its own host and observer, known at compile time, so that a step makes no
+// virtual call and what the host does not use compiles away.
+
+template <class Host> RegulatorParameters ReadRegulatorParameters(Host& host) {
+    RegulatorParameters p;
+    p.ErrorMax = StoreDouble(host.ReadField(RegulatorField::ErrorMax));
+    p.ErrorMin = StoreDouble(host.ReadField(RegulatorField::ErrorMin));
+    p.Kp = StoreDouble(host.ReadField(RegulatorField::Kp));
+    p.Ki = StoreDouble(host.ReadField(RegulatorField::Ki));
+    p.Kd = StoreDouble(host.ReadField(RegulatorField::Kd));
+    p.Setpoint = StoreDouble(host.ReadField(RegulatorField::Setpoint));
+    p.OutputBound = StoreDouble(host.ReadField(RegulatorField::OutputBound));
+    return p;
+}
+
+// What a run carries from one step to the next besides the state.
+struct StepMemory {
+    double ErrorSum = 0.0;
+    double PrevError = 0.0;
+};
+
+// A run's start: the chart cleared and the previous trace shown, then the parameters read.
+template <class Host> RegulatorParameters StartRegulatorRun(SimulationState& state, Host& host) {
+    for (SeriesIndex series :
+         {SeriesIndex::PreviousPid, SeriesIndex::Pid, SeriesIndex::Error, SeriesIndex::Output}) {
+        host.Chart().ClearSeries(series);
+    }
+    host.Chart().ShowTrace(SeriesIndex::PreviousPid, state.PidTrace);
+    return ReadRegulatorParameters(host);
+}
+
+// Step k + 1 of a run; raises EOverflow where a stored formula overflows.
+template <class Host, class Observer>
+void RegulatorStep(SimulationState& state, const RegulatorParameters& p, StepMemory& memory, int k,
+                   Host& host, Observer& observer) {
+    using X = ExtendedFloat;
+    const double timeStep = kTimeStep;
+    const int i = k + 1;
+    const double e = StoreDouble(X(p.Setpoint) - X(state.ProcessOutput));
+    host.ShowError(e);
+    state.ErrorTrace[k] = e;
+    host.Chart().ShowTrace(SeriesIndex::Error, state.ErrorTrace);
+
+    // The band is open: an error on either edge empties the sum.
+    if (e <= p.ErrorMin || e >= p.ErrorMax) {
+        memory.ErrorSum = 0.0;
+    } else {
+        memory.ErrorSum = StoreDouble(X(memory.ErrorSum) + X(e));
+    }
+
+    const double unbounded =
+        StoreDouble((X(p.Kp) * X(e) + (X(p.Ki) * X(memory.ErrorSum)) * X(timeStep)) +
+                    ((X(e) - X(memory.PrevError)) * X(p.Kd)) / X(timeStep));
+    // Two separate tests; the upper one comes last and wins for a negative bound.
+    double u = unbounded;
+    if (u < -p.OutputBound) {
+        u = -p.OutputBound;
+    }
+    if (u > p.OutputBound) {
+        u = p.OutputBound;
+    }
+    state.PidTrace[k] = u;
+
+    const double output = ProcessModel(i, u);
+    state.ProcessOutput = output;
+    state.OutputTrace[k] = output;
+    host.ShowOutput(output);
+    memory.PrevError = e;
+
+    host.Delay(1);
+    host.Chart().ShowTrace(SeriesIndex::Pid, state.PidTrace);
+    host.Chart().ShowTrace(SeriesIndex::Output, state.OutputTrace);
+    observer.StepCompleted({i, e, memory.ErrorSum, unbounded, u, output});
+}
+
+// A run's end, after its last step.
+template <class Host> void EndRegulatorRun(SimulationState& state, Host& host) {
+    host.Chart().ShowTrace(SeriesIndex::Pid, state.PidTrace);
+}
+
+template <class Host, class Observer>
+void RunRegulatorSteps(SimulationState& state, Host& host, Observer& observer) {
+    const RegulatorParameters p = StartRegulatorRun(state, host);
+    StepMemory memory;
+    for (int k = 0; k < state.StepCount; ++k) {
+        RegulatorStep(state, p, memory, k, host, observer);
+    }
+    EndRegulatorRun(state, host);
+}

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// ReducedSine against MPFR: every value it gives within its bound of the true sine, on the
+// arguments runs form and at the edges of its reduction, and the stored process output the
+// nearest sine's whichever path decided it.
+#include "simulation/ReducedSine.h"
+#include "simulation/ExtendedFloat.h"
+#include "simulation/RegulatorRun.h"
+#include "tests/support/ExtendedText.h"
+#include "tests/support/ProcessSineReference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <mpfr.h>
+#include <optional>
+#include <random>
+
+#ifndef PID_REDUCED_ARGUMENTS_PER_ROW
+#error "the build sets how many arguments each row checks"
+#endif
+
+namespace {
+
+using X = ExtendedFloat;
+
+enum class Region { RunArguments, UpToTheLimit, NearHalfPiMultiples, OctantEdges, LimitEdge };
+
+struct ReducedRow {
+    const char* Name;
+    Region Where;
+    std::uint64_t Seed;
+};
+
+// k * pi / 4 rounded to 64 bits, moved by `steps` grid steps.
+X NearQuarterPiMultiple(std::int64_t k, int steps) {
+    ExactValue multiple(256);
+    mpfr_const_pi(multiple.get(), MPFR_RNDN);
+    mpfr_mul_si(multiple.get(), multiple.get(), k, MPFR_RNDN);
+    mpfr_div_2ui(multiple.get(), multiple.get(), 2, MPFR_RNDN);
+    const double high = mpfr_get_d(multiple.get(), MPFR_RNDN);
+    mpfr_sub_d(multiple.get(), multiple.get(), high, MPFR_RNDN);
+    const X nearest = X(high) + X(mpfr_get_d(multiple.get(), MPFR_RNDN));
+    return nearest + X(std::ldexp(steps, nearest.Bits().Exponent - 63));
+}
+
+class Arguments {
+public:
+    explicit Arguments(std::uint64_t seed) : engine_(seed) {}
+
+    X Next(Region region) {
+        switch (region) {
+        case Region::RunArguments: {
+            const double u = Int(0, 3) == 0 ? Uniform(-2.0, 2.0) : Uniform(-300.0, 300.0);
+            return (X(Int(1, 100)) - X(u)) / X(40);
+        }
+        case Region::UpToTheLimit: {
+            // Every magnitude below 2^20, the significand filled to 64 bits.
+            const int exponent = Int(-30, 19);
+            return Sign(X(std::ldexp(Uniform(1.0, 2.0), exponent)) +
+                        X(std::ldexp(Uniform(-1.0, 1.0), exponent - 53)));
+        }
+        case Region::NearHalfPiMultiples:
+            return Sign(NearQuarterPiMultiple(2 * Int(1, 667'000), Int(-1 << 20, 1 << 20)));
+        case Region::OctantEdges:
+            // Odd multiples of pi/4, where the reduction turns from one quadrant to the next.
+            return Sign(NearQuarterPiMultiple(2 * Int(0, 660'000) + 1, Int(-8, 8)));
+        case Region::LimitEdge:
+            return Sign(X(0x1p20) + X(std::ldexp(Int(-1000, 1000), 20 - 63)));
+        }
+        return X(0.0);
+    }
+
+private:
+    X Sign(X x) { return Int(0, 1) == 0 ? x : X(0.0) - x; }
+    int Int(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }
+    double Uniform(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(engine_);
+    }
+    std::mt19937_64 engine_;
+};
+
+// |s - sin x| in units in the last place of s.
+double UnitsFromTheTrueSine(X s, ExactValue& argument) {
+    ExactValue exact(256);
+    mpfr_sin(exact.get(), argument.get(), MPFR_RNDN);
+    ExactValue difference(256);
+    mpfr_sub(difference.get(), ExactValue(s).get(), exact.get(), MPFR_RNDN);
+    mpfr_abs(difference.get(), difference.get(), MPFR_RNDN);
+    mpfr_div_2si(difference.get(), difference.get(), s.Bits().Exponent - 63, MPFR_RNDN);
+    return mpfr_get_d(difference.get(), MPFR_RNDU);
+}
+
+class ReducedSineAgainstMpfr : public testing::TestWithParam<ReducedRow> {};
+
+TEST_P(ReducedSineAgainstMpfr, WithinItsBoundAndTheStoredOutputIsTheNearestSines) {
+    const ReducedRow& row = GetParam();
+    Arguments arguments(row.Seed);
+    long reduced = 0, decided = 0, library = 0, nearest = 0;
+    double worst = 0.0;
+    int failures = 0;
+    for (long n = 0; n < PID_REDUCED_ARGUMENTS_PER_ROW && failures < 10; ++n) {
+        const X argument = arguments.Next(row.Where);
+        ExactValue exactArgument(argument);
+        if (const std::optional<X> sine = ReducedSine(argument)) {
+            ++reduced;
+            const double units = UnitsFromTheTrueSine(*sine, exactArgument);
+            worst = std::max(worst, units);
+            if (!(units <= kReducedSineUnits)) {
+                ++failures;
+                ADD_FAILURE() << "ReducedSine of " << HexText(argument) << " is " << units
+                              << " units from the true sine";
+            }
+        }
+        ExactValue nearestSine(64);
+        const double expected = ExpectedProcessOutput(exactArgument, nearestSine);
+        const double actual = ProcessOutputAt(argument);
+        if (std::bit_cast<std::uint64_t>(actual) != std::bit_cast<std::uint64_t>(expected)) {
+            ++failures;
+            ADD_FAILURE() << "argument " << HexText(argument) << ": " << actual << ", expected "
+                          << expected;
+        }
+        if (ReducedProcessOutput(argument)) {
+            ++decided;
+        } else if (FastProcessOutput(argument)) {
+            ++library;
+        } else {
+            ++nearest;
+        }
+    }
+    std::printf("%s: reduced sine for %ld, decided %ld, sinl %ld, MPFR %ld; worst %.3f units\n",
+                row.Name, reduced, decided, library, nearest, worst);
+}
+
+TEST(ReducedSine, GivesNothingWhereItsReductionWouldLoseBits) {
+    EXPECT_EQ(ReducedSine(X(0.0)), std::nullopt);
+    EXPECT_EQ(ReducedSine(X(0x1p-31)), std::nullopt);
+    EXPECT_NE(ReducedSine(X(0x1p-30)), std::nullopt);
+    EXPECT_EQ(ReducedSine(X(0x1p20)), std::nullopt);
+    EXPECT_EQ(ReducedSine(X(-0x1p20)), std::nullopt);
+    EXPECT_NE(ReducedSine(X(0x1p20) - X(0x1p-44)), std::nullopt);
+    EXPECT_EQ(ReducedSine(NearQuarterPiMultiple(2, 0)), std::nullopt) << "pi/2 itself";
+    EXPECT_EQ(ReducedSine(NearQuarterPiMultiple(-6, 3)), std::nullopt) << "near -3 pi/2";
+}
+
+void PrintTo(const ReducedRow& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ReducedSineAgainstMpfr,
+    testing::Values(ReducedRow{"RunArguments1", Region::RunArguments, 1},
+                    ReducedRow{"RunArguments2", Region::RunArguments, 2},
+                    ReducedRow{"RunArguments3", Region::RunArguments, 3},
+                    ReducedRow{"RunArguments4", Region::RunArguments, 4},
+                    ReducedRow{"UpToTheLimit1", Region::UpToTheLimit, 5},
+                    ReducedRow{"UpToTheLimit2", Region::UpToTheLimit, 6},
+                    ReducedRow{"NearHalfPiMultiples", Region::NearHalfPiMultiples, 7},
+                    ReducedRow{"OctantEdges1", Region::OctantEdges, 8},
+                    ReducedRow{"OctantEdges2", Region::OctantEdges, 9},
+                    ReducedRow{"LimitEdge", Region::LimitEdge, 10}),
+    [](const testing::TestParamInfo<ReducedRow>& info) { return info.param.Name; });
+
+} // namespace
