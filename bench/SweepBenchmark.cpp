@@ -73,7 +73,7 @@ void BM_PointRunsTogether(benchmark::State& bench) {
         for (std::size_t l = 0; l < together; ++l) {
             InputTexts texts;
             grid.TextsAt(point, texts);
-            sessions.emplace_back(texts, U',', 0.02);
+            sessions.emplace_back(texts, U',');
             point = (point + 1) % grid.PointCount();
         }
         std::array<PointSession*, PointSession::kMostTogether> lanes{};

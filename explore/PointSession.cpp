@@ -94,8 +94,8 @@ private:
     OptionalChart chart_;
 };
 
-PointSession::PointSession(InputTexts texts, char32_t separator, double settleFraction)
-    : texts_(std::move(texts)), separator_(separator), settleFraction_(settleFraction),
+PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics)
+    : texts_(std::move(texts)), separator_(separator), metrics_(metrics),
       outputText_(kDisplayStartText) {
     state_.Reset();
     try {
@@ -125,7 +125,7 @@ double PointSession::storedOrZero(RegulatorField field) {
 MetricsContext PointSession::metricsContext() {
     return {storedOrZero(RegulatorField::Setpoint), state_.ProcessOutput,
             storedOrZero(RegulatorField::ErrorMin), storedOrZero(RegulatorField::ErrorMax),
-            settleFraction_};
+            metrics_};
 }
 
 RunReport PointSession::report(const MetricsObserver& metrics, std::optional<std::string> error) {

@@ -26,7 +26,7 @@ struct RunReport {
 // button. Each field text is parsed once.
 class PointSession final {
 public:
-    PointSession(InputTexts texts, char32_t separator, double settleFraction);
+    PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics = {});
 
     // The error report of start-up, when the initial output's text was not a number.
     const std::optional<std::string>& StartupError() const { return startupError_; }
@@ -58,7 +58,7 @@ private:
 
     InputTexts texts_;
     char32_t separator_;
-    double settleFraction_;
+    MetricsSettings metrics_;
     std::array<std::optional<ExtendedFloat>, kFieldInputCount> parsed_{};
     SimulationState state_;
     std::optional<std::string> startupError_;

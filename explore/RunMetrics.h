@@ -3,37 +3,57 @@
 
 #include "simulation/ExtendedFloat.h"
 #include "simulation/RegulatorRun.h"
+#include "simulation/SimulationState.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
-// How good one run's transient was, over its completed steps k = 1 .. Steps. Every figure is
-// evaluated in extended precision and rounded to double once, like the run's own formulas.
+// How good one run's transient was, over its completed steps k = 1 .. Steps, step k ending at
+// time k * T (T = kTimeStep seconds). The step of a run is Setpoint - y0, y0 being the output the
+// run started from. Every figure is evaluated in extended precision and rounded to double once,
+// like the run's own formulas; a figure that does not exist for the run is empty.
 struct RunMetrics {
     int Steps = 0;        // completed steps: 100, or fewer when the run stopped on an error
     bool Stopped = false; // the run ended on an error
-    double Iae = 0.0;     // sum of |e|
-    double Ise = 0.0;     // sum of e^2
-    double Itae = 0.0;    // sum of k * |e|
-    // max(0, max of s * (y - Setpoint)), s = +1 when Setpoint >= the output the run started
-    // from, else -1; PeakStep is the first step reaching it, 0 without overshoot.
+    double Iae = 0.0;     // T * sum of |e|
+    double Ise = 0.0;     // T * sum of e^2
+    double Itae = 0.0;    // T * sum of (k * T) * |e|
+    // Time from the first step whose output covered 10 % of the step to the first that covered
+    // 90 %; empty when 90 % was never covered or the step is 0.
+    std::optional<double> RiseTime;
+    // Time of the first step reaching the overshoot; empty without overshoot.
+    std::optional<double> PeakTime;
+    // max(0, max of s * (y - Setpoint)), s = +1 when Setpoint >= y0, else -1.
     double Overshoot = 0.0;
-    int PeakStep = 0;
-    // First step from which |Setpoint - y| <= settle fraction * |Setpoint| up to the last
-    // completed step; 0 when there is none.
-    int SettlingStep = 0;
-    int SaturatedSteps = 0;  // u was bounded: u != u_unbounded
-    int BandSteps = 0;       // ErrorMin < e < ErrorMax: the error was accumulated
-    double FinalError = 0.0; // Setpoint - y of the last completed step; 0 without one
+    std::optional<double> OvershootPct; // 100 * Overshoot / |step|; empty when the step is 0
+    // Time of the first step from which the output stays within the settling band to the last
+    // completed step; empty when there is none.
+    std::optional<double> SettlingTime;
+    // Mean of Setpoint - y over the last Tail completed steps; empty with fewer steps.
+    std::optional<double> SteadyStateError;
+    int SaturatedSteps = 0; // u was bounded: u != u_unbounded
+    int BandSteps = 0;      // ErrorMin < e < ErrorMax: the error was accumulated
+    // Setpoint - y of the last completed step; empty without one.
+    std::optional<double> FinalError;
+};
+
+// What a person chooses about the metrics.
+struct MetricsSettings {
+    // The settling band's half-width: this fraction of |step|, or SettleHalfWidth when given.
+    double SettleFraction = 0.02;
+    std::optional<double> SettleHalfWidth;
+    std::uint64_t Tail = 10; // the steps the steady-state error is the mean over
 };
 
 // What the metrics need to know of a run besides its steps.
 struct MetricsContext {
     double Setpoint = 0.0;
-    double StartOutput = 0.0; // the process output the run started from
+    double StartOutput = 0.0; // y0, the process output the run started from
     double ErrorMin = 0.0;
     double ErrorMax = 0.0;
-    double SettleFraction = 0.02;
+    MetricsSettings Settings;
 };
 
 // A metric may exceed the double range without being an error of the run: it becomes infinite.
@@ -51,14 +71,21 @@ public:
     RunMetrics Result(bool stopped) const;
 
 private:
+    std::optional<double> steadyStateError() const;
+
     MetricsContext context_;
-    ExtendedFloat overshootSign_;
+    ExtendedFloat direction_; // s: +1 towards a setpoint at or above y0, else -1
+    ExtendedFloat stepSize_;  // |Setpoint - y0|
     double settleBand_;
     ExtendedFloat iae_{0.0};
     ExtendedFloat ise_{0.0};
     ExtendedFloat itae_{0.0};
     RunMetrics metrics_;
+    int peakStep_ = 0;
+    int tenPercentStep_ = 0;
+    int ninetyPercentStep_ = 0;
     int lastStepOutsideBand_ = 0;
+    std::array<double, kTraceCapacity> outputs_{}; // y of step k at k - 1
 };
 
 // Inline: a sweep calls it for every step of every point.
@@ -67,17 +94,25 @@ inline void MetricsObserver::StepCompleted(const StepRecord& r) {
     const E absError = Abs(E(r.Error));
     iae_ = iae_ + absError;
     ise_ = ise_ + E(r.Error) * E(r.Error);
-    itae_ = itae_ + E(r.Step) * absError;
+    itae_ = itae_ + E(r.Step) * E(kTimeStep) * absError;
 
-    const double overshoot =
-        RoundMetric(overshootSign_ * (E(r.ProcessOutput) - E(context_.Setpoint)));
+    const double overshoot = RoundMetric(direction_ * (E(r.ProcessOutput) - E(context_.Setpoint)));
     if (overshoot > metrics_.Overshoot) {
         metrics_.Overshoot = overshoot;
-        metrics_.PeakStep = r.Step;
+        peakStep_ = r.Step;
+    }
+    // Ten times the distance covered from y0 towards the setpoint, against 1 and 9 tenths.
+    const E covered = E(10.0) * direction_ * (E(r.ProcessOutput) - E(context_.StartOutput));
+    if (tenPercentStep_ == 0 && !(covered < stepSize_)) {
+        tenPercentStep_ = r.Step;
+    }
+    if (ninetyPercentStep_ == 0 && !(covered < E(9.0) * stepSize_)) {
+        ninetyPercentStep_ = r.Step;
     }
 
-    metrics_.FinalError = RoundMetric(E(context_.Setpoint) - E(r.ProcessOutput));
-    if (!(std::fabs(metrics_.FinalError) <= settleBand_)) {
+    const double finalError = RoundMetric(E(context_.Setpoint) - E(r.ProcessOutput));
+    metrics_.FinalError = finalError;
+    if (!(std::fabs(finalError) <= settleBand_)) {
         lastStepOutsideBand_ = r.Step;
     }
     if (r.RegulatorOutput != r.UnboundedOutput) {
@@ -85,6 +120,9 @@ inline void MetricsObserver::StepCompleted(const StepRecord& r) {
     }
     if (r.Error > context_.ErrorMin && r.Error < context_.ErrorMax) {
         ++metrics_.BandSteps;
+    }
+    if (r.Step >= 1 && r.Step <= kTraceCapacity) {
+        outputs_[static_cast<std::size_t>(r.Step - 1)] = r.ProcessOutput;
     }
     metrics_.Steps = r.Step;
 }

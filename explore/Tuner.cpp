@@ -17,12 +17,15 @@
 
 namespace {
 
-constexpr std::array<std::pair<TuneMetric, std::string_view>, 5> kMetricNames{{
+constexpr std::array<std::pair<TuneMetric, std::string_view>, 8> kMetricNames{{
     {TuneMetric::Iae, "iae"},
     {TuneMetric::Ise, "ise"},
     {TuneMetric::Itae, "itae"},
     {TuneMetric::Overshoot, "overshoot"},
-    {TuneMetric::SettlingStep, "settling_step"},
+    {TuneMetric::OvershootPct, "overshoot_pct"},
+    {TuneMetric::RiseTime, "rise_time"},
+    {TuneMetric::SettlingTime, "settling_time"},
+    {TuneMetric::SteadyStateError, "steady_state_error"},
 }};
 
 constexpr double kWorst = std::numeric_limits<double>::max();
@@ -147,43 +150,60 @@ std::string_view MetricName(TuneMetric metric) {
     return {};
 }
 
-double MetricCost(const RunMetrics& m, TuneMetric metric) {
-    if (m.Stopped) {
-        return kWorst;
+std::string MetricList() {
+    std::string names;
+    for (const auto& [metric, name] : kMetricNames) {
+        if (!names.empty()) {
+            names += ' ';
+        }
+        names += name;
     }
-    double cost = 0.0;
+    return names;
+}
+
+std::optional<double> MetricFigure(const RunMetrics& m, TuneMetric metric) {
     switch (metric) {
     case TuneMetric::Iae:
-        cost = m.Iae;
-        break;
+        return m.Iae;
     case TuneMetric::Ise:
-        cost = m.Ise;
-        break;
+        return m.Ise;
     case TuneMetric::Itae:
-        cost = m.Itae;
-        break;
+        return m.Itae;
     case TuneMetric::Overshoot:
-        cost = m.Overshoot;
-        break;
-    case TuneMetric::SettlingStep:
-        // Never settling is worse than settling at the last step.
-        cost = m.SettlingStep == 0 ? m.Steps + 1 : m.SettlingStep;
-        break;
+        return m.Overshoot;
+    case TuneMetric::OvershootPct:
+        return m.OvershootPct;
+    case TuneMetric::RiseTime:
+        return m.RiseTime;
+    case TuneMetric::SettlingTime:
+        return m.SettlingTime;
+    case TuneMetric::SteadyStateError:
+        if (m.SteadyStateError) {
+            return std::fabs(*m.SteadyStateError);
+        }
+        return std::nullopt;
     }
-    return std::isfinite(cost) ? cost : kWorst;
+    return std::nullopt;
+}
+
+double MetricCost(const RunMetrics& m, TuneMetric metric) {
+    const std::optional<double> figure = MetricFigure(m, metric);
+    if (m.Stopped || !figure || !std::isfinite(*figure)) {
+        return kWorst;
+    }
+    return *figure;
 }
 
 double MapValue(const RunMetrics& last, TuneMetric metric) {
     if (last.Stopped) {
         return std::nan("");
     }
-    const double cost = MetricCost(last, metric);
-    return cost == kWorst ? INFINITY : cost;
+    return MetricFigure(last, metric).value_or(-INFINITY);
 }
 
 RunMetrics LastRunMetrics(const InputTexts& texts, const TuneSettings& settings,
                           const std::atomic<bool>* interrupt) {
-    PointSession session(texts, settings.Separator, settings.SettleFraction);
+    PointSession session(texts, settings.Separator, settings.Metrics);
     RunReport last;
     for (std::uint64_t run = 0; run < settings.Runs && !(interrupt && *interrupt); ++run) {
         last = session.Press();
@@ -193,6 +213,52 @@ RunMetrics LastRunMetrics(const InputTexts& texts, const TuneSettings& settings,
 
 double PointCost(const InputTexts& texts, const TuneSettings& settings) {
     return MetricCost(LastRunMetrics(texts, settings), settings.Metric);
+}
+
+namespace {
+
+// The stored value of a text of the search, as the run reads it.
+double TextValue(const std::string& text, char32_t separator) {
+    return ParseNumber(text, separator).RoundToDouble();
+}
+
+TunedEdge EdgeOf(const SweepAxis& axis, double value, char32_t separator) {
+    // An edge is compared as the text a grid point there has, which is what the search typed.
+    const auto atText = [&](double edge) {
+        return TextValue(FormatNumber(edge, separator), separator) == value;
+    };
+    if (atText(std::min(axis.From, axis.To))) {
+        return TunedEdge::Bottom;
+    }
+    if (atText(std::max(axis.From, axis.To))) {
+        return TunedEdge::Top;
+    }
+    return TunedEdge::Inside;
+}
+
+} // namespace
+
+std::vector<TunedNeighbourhood> Neighbourhood(const SweepGrid& grid, const TuneSettings& settings,
+                                              const InputTexts& tuned) {
+    using E = ExtendedFloat;
+    std::vector<TunedNeighbourhood> found;
+    for (const SweepAxis& axis : grid.Axes()) {
+        if (axis.From == axis.To || axis.Count < 2) {
+            continue;
+        }
+        const std::size_t slot = Slot(axis.Input);
+        const double value = TextValue(tuned[slot], settings.Separator);
+        TunedNeighbourhood n{axis.Input, EdgeOf(axis, value, settings.Separator), {}, {}, {}, {}};
+        InputTexts texts = tuned;
+        n.BelowText = FormatNumber((E(value) * E(0.99)).RoundToDouble(), settings.Separator);
+        texts[slot] = n.BelowText;
+        n.Below = LastRunMetrics(texts, settings);
+        n.AboveText = FormatNumber((E(value) * E(1.01)).RoundToDouble(), settings.Separator);
+        texts[slot] = n.AboveText;
+        n.Above = LastRunMetrics(texts, settings);
+        found.push_back(std::move(n));
+    }
+    return found;
 }
 
 TuneResult

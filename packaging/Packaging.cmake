@@ -49,7 +49,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTA
 # as Debian's own stripping does.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program $<TARGET_FILE_NAME:pid-regulator> $<TARGET_FILE_NAME:pid-trace>)
+    foreach(program $<TARGET_FILE_NAME:pid-regulator> $<TARGET_FILE_NAME:pid-trace>
+        $<TARGET_FILE_NAME:pid-explorer>)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
         COMMAND_ERROR_IS_FATAL ANY)

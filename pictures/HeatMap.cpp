@@ -3,6 +3,7 @@
 
 #include "text/Utf8.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -21,15 +22,17 @@ constexpr int kMargin = 8;
 constexpr int kGap = 4;
 constexpr int kTick = 4;
 constexpr int kScaleWidth = 16;
-constexpr int kScaleLabels = 5;
 const QColor kStoppedColour(190, 190, 190);
 const QColor kInfiniteColour(200, 30, 40);
+const QColor kNoValueColour(Qt::white);
+// The texts' height at the base picture size; larger pictures get larger texts.
+constexpr int kBaseTextPixels = 12;
 
 // Dark blue (low, good) through green to yellow (high).
 QColor ScaleColour(double t) {
     static constexpr std::array<std::array<int, 3>, 5> kStops{
         {{68, 1, 84}, {59, 82, 139}, {33, 145, 140}, {94, 201, 98}, {253, 231, 37}}};
-    t = std::clamp(t, 0.0, 1.0) * (kStops.size() - 1);
+    t = (t >= 0.0 ? std::min(t, 1.0) : 0.0) * (kStops.size() - 1);
     const std::size_t low = std::min<std::size_t>(static_cast<std::size_t>(t), kStops.size() - 2);
     const double f = t - static_cast<double>(low);
     std::array<int, 3> rgb{};
@@ -46,41 +49,118 @@ std::size_t LabelStep(double cellSize, int labelSize) {
     return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(needed / cellSize)));
 }
 
-// The finite metrics' range, and which of the other two classes occur.
+// The finite metrics' range, and which of the other classes occur.
 struct ValueClasses {
     double Low = INFINITY;
     double High = -INFINITY;
     bool AnyStopped = false;
     bool AnyInfinite = false;
+    bool AnyNoValue = false;
 
     bool AnyFinite() const { return Low <= High; }
 };
 
-ValueClasses ClassesOf(const std::vector<double>& values) {
+// The classes of the cells; the ringed value counts towards the finite range too, so the
+// colour scale covers every value the picture draws or names.
+ValueClasses ClassesOf(const std::vector<double>& values, double named) {
     ValueClasses classes;
-    for (const double v : values) {
+    const auto add = [&](double v) {
         if (std::isfinite(v)) {
             classes.Low = std::min(classes.Low, v);
             classes.High = std::max(classes.High, v);
         } else if (std::isnan(v)) {
             classes.AnyStopped = true;
-        } else {
+        } else if (v > 0) {
             classes.AnyInfinite = true;
+        } else {
+            classes.AnyNoValue = true;
         }
+    };
+    for (const double v : values) {
+        add(v);
+    }
+    if (std::isfinite(named)) {
+        add(named);
     }
     return classes;
 }
 
-QColor CellColour(double v, const ValueClasses& classes) {
+// Where the finite values lie on the colour scale, from 0 at its first tick to 1 at its last.
+struct ColourScale {
+    std::vector<double> Ticks;
+    bool Log = false;
+
+    double Position(double v) const {
+        const auto place = [&](double x) {
+            return Log ? std::log10(static_cast<long double>(x)) : static_cast<long double>(x);
+        };
+        const long double low = place(Ticks.front()), high = place(Ticks.back());
+        return high > low ? static_cast<double>((place(v) - low) / (high - low)) : 0.0;
+    }
+};
+
+ColourScale ScaleOf(const ValueClasses& classes, bool log) {
+    if (!classes.AnyFinite()) {
+        return {};
+    }
+    return {ScaleTicks(classes.Low, classes.High, log), log};
+}
+
+QColor CellColour(double v, const ColourScale& scale) {
     if (std::isnan(v)) {
         return kStoppedColour;
     }
     if (!std::isfinite(v)) {
-        return kInfiniteColour;
+        return v > 0 ? kInfiniteColour : kNoValueColour;
     }
-    return classes.High > classes.Low
-               ? ScaleColour((v - classes.Low) / (classes.High - classes.Low))
-               : ScaleColour(0.0);
+    return ScaleColour(scale.Position(v));
+}
+
+// Linear ticks: the smallest step of 1, 2, 2.5 or 5 times a power of ten that divides the range
+// into at most five parts, at its multiples from the one at or below `low` to the one at or
+// above `high`.
+std::vector<double> LinearTicks(double low, double high) {
+    const long double needed = (static_cast<long double>(high) - low) / 5.0L;
+    const long double power = std::pow(10.0L, std::floor(std::log10(needed)));
+    long double step = 10.0L * power;
+    for (const long double factor : {1.0L, 2.0L, 2.5L, 5.0L}) {
+        if (factor * power >= needed) {
+            step = factor * power;
+            break;
+        }
+    }
+    std::vector<double> ticks;
+    const long double last = std::ceil(high / step);
+    for (long double k = std::floor(low / step); k <= last; k += 1.0L) {
+        ticks.push_back(static_cast<double>(k * step));
+    }
+    return ticks;
+}
+
+// Log ticks: every power of ten over at most six decades, or every few of them over more, with
+// 2 and 5 times them over at most two decades.
+std::vector<double> LogTicks(double low, double high) {
+    const long double first = std::floor(std::log10(static_cast<long double>(low)));
+    const long double last =
+        std::max(first + 1.0L, std::ceil(std::log10(static_cast<long double>(high))));
+    const long double every = std::max(1.0L, std::ceil((last - first) / 6.0L));
+    std::vector<double> ticks;
+    for (long double decade = first; decade < last + every; decade += every) {
+        const long double power = std::pow(10.0L, decade);
+        for (const long double factor : {1.0L, 2.0L, 5.0L}) {
+            if (factor == 1.0L || last - first <= 2.0L) {
+                ticks.push_back(static_cast<double>(factor * power));
+            }
+        }
+    }
+    // Only from the last tick at or below `low` to the first at or above `high`.
+    const auto from = std::upper_bound(ticks.begin(), ticks.end(), low);
+    ticks.erase(ticks.begin(), from == ticks.begin() ? from : from - 1);
+    const auto to = std::lower_bound(ticks.begin(), ticks.end(), high);
+    if (to != ticks.end()) {
+        ticks.erase(to + 1, ticks.end());
+    }
+    return ticks;
 }
 
 int WidestText(const QFontMetrics& metrics, const std::vector<QString>& texts) {
@@ -104,6 +184,7 @@ std::vector<QString> LabelTexts(const std::vector<double>& values, char32_t sepa
 struct MapLayout {
     QSize Size;
     QFontMetrics Metrics;
+    ColourScale Colours;
     int Line;
     std::vector<QString> ScaleTexts;
     int ScaleTextWidth;
@@ -119,12 +200,8 @@ struct MapLayout {
 // and the colour scale with its labels on the right.
 MapLayout Measure(const HeatMap& map, const ValueClasses& classes, const QFont& font, QSize size) {
     const QFontMetrics metrics(font);
-    std::vector<QString> scaleTexts;
-    for (int k = 0; k < kScaleLabels && classes.AnyFinite(); ++k) {
-        const long double low = classes.Low;
-        const long double value = low + (classes.High - low) * k / (kScaleLabels - 1);
-        scaleTexts.push_back(LabelNumber(static_cast<double>(value), map.Separator));
-    }
+    ColourScale colours = ScaleOf(classes, map.LogScale);
+    std::vector<QString> scaleTexts = LabelTexts(colours.Ticks, map.Separator);
     const int line = metrics.height();
     const int scaleTextWidth = WidestText(metrics, scaleTexts);
     const int upTextWidth = WidestText(metrics, LabelTexts(map.Up.Values, map.Separator));
@@ -136,6 +213,7 @@ MapLayout Measure(const HeatMap& map, const ValueClasses& classes, const QFont& 
     const QRect plot(QPoint(left, top), QPoint(std::max(left, right), std::max(top, bottom)));
     return {size,
             metrics,
+            std::move(colours),
             line,
             std::move(scaleTexts),
             scaleTextWidth,
@@ -149,27 +227,30 @@ MapLayout Measure(const HeatMap& map, const ValueClasses& classes, const QFont& 
 
 // The line under the title: the best point, and what the colours outside the scale mean.
 QString BestLine(const HeatMap& map, const ValueClasses& classes) {
-    if (!classes.AnyFinite() && !classes.AnyInfinite) {
-        return QStringLiteral("every run stopped");
+    if (!classes.AnyFinite() && !classes.AnyInfinite && !classes.AnyNoValue) {
+        return QCoreApplication::translate("HeatMap", "все прогоны остановлены");
     }
     const auto sep = map.Separator;
-    QString line = QStringLiteral("best: ") + map.Across.Name + QStringLiteral(" ") +
-                   LabelNumber(map.BestAcross, sep) + QStringLiteral(", ") + map.Up.Name +
-                   QStringLiteral(" ") + LabelNumber(map.BestUp, sep) + QStringLiteral(", ") +
-                   map.Metric + QStringLiteral(" ") + LabelNumber(map.Best, sep);
+    QString line = QCoreApplication::translate("HeatMap", "лучшее: %1 %2, %3 %4, %5 %6")
+                       .arg(map.Across.Name, LabelNumber(map.BestAcross, sep), map.Up.Name,
+                            LabelNumber(map.BestUp, sep), map.Metric, LabelNumber(map.Best, sep));
     if (classes.AnyInfinite) {
-        line += QStringLiteral("; red: ") + map.Metric + QStringLiteral(" infinite");
+        line += QCoreApplication::translate("HeatMap", "; красный: %1 бесконечен").arg(map.Metric);
+    }
+    if (classes.AnyNoValue) {
+        line += QCoreApplication::translate("HeatMap", "; белый: %1 нет (NA)").arg(map.Metric);
     }
     if (classes.AnyStopped) {
-        line += QStringLiteral("; grey: the run stopped");
+        line += QCoreApplication::translate("HeatMap", "; серый: прогон остановлен");
     }
     return line;
 }
 
 void DrawTitles(QPainter& painter, const HeatMap& map, const ValueClasses& classes,
                 const MapLayout& layout) {
-    const QString title = map.Metric + QStringLiteral(" of the last run over ") + map.Across.Name +
-                          QStringLiteral(" and ") + map.Up.Name;
+    const QString title =
+        QCoreApplication::translate("HeatMap", "%1 последнего прогона по %2 и %3")
+            .arg(map.Metric, map.Across.Name, map.Up.Name);
     const int width = layout.Size.width() - 2 * kMargin;
     painter.setPen(Qt::black);
     painter.drawText(QRect(kMargin, kMargin, width, layout.Line), Qt::AlignLeft | Qt::AlignVCenter,
@@ -190,8 +271,7 @@ std::pair<int, int> CellSpan(std::size_t index, std::size_t count, int pixels) {
 // where the cells are larger than the plot's pixels and a pixel per plot pixel where they are
 // smaller, then drawn over the plot: neither a large grid nor a large picture makes the image
 // larger than the other.
-void DrawCells(QPainter& painter, const HeatMap& map, const ValueClasses& classes,
-               const MapLayout& layout) {
+void DrawCells(QPainter& painter, const HeatMap& map, const MapLayout& layout) {
     const QRect& plot = layout.Plot;
     const std::size_t across = map.Across.Values.size(), up = map.Up.Values.size();
     const QSize size(static_cast<int>(std::min<std::size_t>(plot.width(), across)),
@@ -206,7 +286,7 @@ void DrawCells(QPainter& painter, const HeatMap& map, const ValueClasses& classe
                 if (left < right && bottom < top) {
                     cellPainter.fillRect(
                         QRect(left, size.height() - top, right - left, top - bottom),
-                        CellColour(map.Values[a * up + u], classes));
+                        CellColour(map.Values[a * up + u], layout.Colours));
                 }
             }
         }
@@ -283,9 +363,8 @@ void DrawColourScale(QPainter& painter, const MapLayout& layout) {
     painter.drawRect(scale.adjusted(0, 0, -1, -1));
     const int line = layout.Line;
     for (std::size_t k = 0; k < layout.ScaleTexts.size(); ++k) {
-        const int y =
-            scale.bottom() -
-            static_cast<int>(std::lround(double(k) * (scale.height() - 1) / (kScaleLabels - 1)));
+        const double t = layout.Colours.Position(layout.Colours.Ticks[k]);
+        const int y = scale.bottom() - static_cast<int>(std::lround(t * (scale.height() - 1)));
         painter.drawLine(scale.right() + 1, y, scale.right() + kTick, y);
         const int textTop =
             std::clamp(y - line / 2, kMargin, layout.Size.height() - kMargin - line);
@@ -294,9 +373,14 @@ void DrawColourScale(QPainter& painter, const MapLayout& layout) {
     }
 }
 
-// Stopped runs sort last, infinite metrics just before them.
+// Stopped runs sort last, runs without the metric before them, infinite metrics before those.
 int ValueClassRank(double v) {
-    return std::isnan(v) ? 2 : std::isfinite(v) ? 0 : 1;
+    return std::isnan(v) ? 3 : std::isfinite(v) ? 0 : (v > 0 ? 1 : 2);
+}
+
+// The texts' pixel size: 12 at the base size, growing with the picture.
+int TextPixels(QSize size) {
+    return static_cast<int>(std::lround(kBaseTextPixels * PictureGrowth(size)));
 }
 
 } // namespace
@@ -361,30 +445,48 @@ double GridStep(double value, const std::vector<double>& values) {
 
 namespace {
 
-QFont MapFont() {
+// The map's texts, at a size that grows with the picture.
+QFont MapFont(QSize size) {
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
+    font.setPixelSize(TextPixels(size));
     return font;
 }
 
 } // namespace
 
 QRect HeatMapPlotRect(const HeatMap& map, QSize size) {
-    return Measure(map, ClassesOf(map.Values), MapFont(), size).Plot;
+    return Measure(map, ClassesOf(map.Values, map.Best), MapFont(size), size).Plot;
+}
+
+std::vector<double> ScaleTicks(double low, double high, bool log) {
+    if (!(high > low)) {
+        return {low};
+    }
+    // A log scale has no place for values of 0 or less; pid-trace refuses to draw them.
+    std::vector<double> ticks = log && low > 0.0 ? LogTicks(low, high) : LinearTicks(low, high);
+    // Round values beyond the double range, or rounded past an end, give way to the end itself.
+    std::erase_if(ticks, [](double tick) { return !std::isfinite(tick); });
+    if (ticks.empty() || ticks.front() > low) {
+        ticks.insert(ticks.begin(), low);
+    }
+    if (ticks.back() < high) {
+        ticks.push_back(high);
+    }
+    return ticks;
 }
 
 QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format) {
-    const ValueClasses classes = ClassesOf(map.Values);
+    const ValueClasses classes = ClassesOf(map.Values, map.Best);
     return RenderPicture(size, format, [&](QPainter& painter) {
         painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-        const QFont font = MapFont();
+        const QFont font = MapFont(size);
         painter.setFont(font);
         const MapLayout layout = Measure(map, classes, font, size);
         DrawTitles(painter, map, classes, layout);
-        DrawCells(painter, map, classes, layout);
+        DrawCells(painter, map, layout);
         DrawAcrossAxis(painter, map, layout);
         DrawUpAxis(painter, map, layout);
-        if (classes.AnyFinite() || classes.AnyInfinite) {
+        if (classes.AnyFinite() || classes.AnyInfinite || classes.AnyNoValue) {
             DrawBestMark(painter, map, layout);
         }
         DrawColourScale(painter, layout);

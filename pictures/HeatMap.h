@@ -20,7 +20,8 @@ struct HeatMap {
     HeatMapAxis Across; // along the bottom: the first swept field
     HeatMapAxis Up;     // up the left side: the second
     // One value per grid point, the first field varying slowest: not a number where the run
-    // stopped on an error, infinite where it completed with a metric beyond the double range.
+    // stopped on an error, +infinite where it completed with a metric beyond the double range,
+    // -infinite where it completed without the metric (NA).
     std::vector<double> Values;
     // The ringed point: where it lies in grid steps along each axis (between two steps for a
     // tuned point off the grid), its field values and its metric.
@@ -30,10 +31,13 @@ struct HeatMap {
     double BestUp = 0.0;
     double Best = 0.0;
     char32_t Separator = U'.';
+    // The colours follow the logarithm of the metric; every finite value must be above 0.
+    bool LogScale = false;
 };
 
 // The grid point with the smallest metric, the first in grid order among equals; a run with an
-// infinite metric counts as better than one that stopped.
+// infinite metric counts as better than one without the metric, and that as better than one
+// that stopped.
 std::size_t BestGridPoint(const std::vector<double>& values);
 
 // Rings a point of the grid, found by its index.
@@ -54,6 +58,11 @@ QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format);
 // Where DrawHeatMap puts the cells of the map in a picture of that size, for finding the grid
 // point under a position in it.
 QRect HeatMapPlotRect(const HeatMap& map, QSize size);
+// The round values a colour scale from `low` to `high` is labelled with, ascending: multiples
+// of a step of 1, 2, 2.5 or 5 times a power of ten, or on a log scale powers of ten (with 2 and
+// 5 times them over a short range). The first is at or below `low`, the last at or above
+// `high`, so the scale covers every value between.
+std::vector<double> ScaleTicks(double low, double high, bool log);
 
 // A number for a picture's label: 6 significant digits, with the decimal separator.
 QString LabelNumber(double value, char32_t separator);

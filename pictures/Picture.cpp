@@ -8,6 +8,14 @@
 #include <QScreen>
 #include <QSvgGenerator>
 
+#include <algorithm>
+
+double PictureGrowth(QSize size) {
+    const double across = static_cast<double>(size.width()) / kBasePictureSize.width();
+    const double up = static_cast<double>(size.height()) / kBasePictureSize.height();
+    return std::max(1.0, std::min(across, up));
+}
+
 QByteArray RenderPicture(QSize size, PictureFormat format,
                          const std::function<void(QPainter&)>& paint) {
     QByteArray bytes;

@@ -34,6 +34,10 @@ public:
     virtual void StepCompleted(const StepRecord& record) = 0;
 };
 
+// The step time of the integral and derivative terms, in seconds: step k of a run ends at k times
+// this.
+inline constexpr double kTimeStep = 0.1;
+
 // The built-in process: 10 * sin((step - u) / 40), every intermediate in extended precision, the
 // sine rounded to nearest and taken as 0 for arguments of magnitude 2^63 or more.
 double ProcessModel(int step, double regulatorOutput);

@@ -44,7 +44,7 @@ template <class Host, class Observer>
 void RegulatorStep(SimulationState& state, const RegulatorParameters& p, StepMemory& memory, int k,
                    Host& host, Observer& observer) {
     using X = ExtendedFloat;
-    const double timeStep = 0.1;
+    const double timeStep = kTimeStep;
     const int i = k + 1;
     const double e = StoreDouble(X(p.Setpoint) - X(state.ProcessOutput));
     host.ShowError(e);

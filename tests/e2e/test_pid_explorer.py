@@ -26,13 +26,17 @@ COMMA = "ru_RU.UTF-8"
 YELLOW = (255, 255, 0)
 
 
-def pid_trace_picture(*fields):
-    """pid-trace's picture of the chart after a start-up with the given NAME=TEXT fields."""
+def pid_trace_picture(*fields, language=None):
+    """pid-trace's picture of the chart after a start-up with the given NAME=TEXT fields (its
+    heat map's texts in the given language, else the program's own)."""
     trace = os.environ["PID_TRACE"]
+    environment = {"LC_ALL": COMMA, "PATH": os.environ.get("PATH", "")}
+    if language:
+        environment["LANGUAGE"] = language
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "chart.png")
         subprocess.run([trace, *fields, "--plot", path], check=True, capture_output=True,
-                       env={"LC_ALL": COMMA, "PATH": os.environ.get("PATH", "")})
+                       env=environment)
         size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
                               capture_output=True).stdout.split()
         rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
@@ -134,7 +138,7 @@ class Explorer(ProgramTestCase):
         changing_the_window("alt+k")
         self.session.key("alt+w")
         sweep = ["--sweep", "Kp=0:5:50", "--sweep", "Ki=0:2:50"]
-        heat_map = pid_trace_picture(*sweep, "--plot-size", "380x300")
+        heat_map = pid_trace_picture(*sweep, "--plot-size", "380x300", language="en")
         at = wait_for(lambda: find_picture(self.session.screenshot(client), heat_map), 60,
                       "the map, as pid-trace draws it")
         kp = self.session.screenshot(client).crop(0, 0, 240, 120)
@@ -191,10 +195,10 @@ class Explorer(ProgramTestCase):
         self.assertIn(("spin button", "Нажатий кнопки запуска:"), named)
         self.assertIn(("check box", "и сигнал регулятора"), named)
         self.assertIn(("table", "Показатели переходного процесса"), named)
-        for cell in ("Выполнено шагов", "100", "IAE, сумма |e|", "324,557940674002", "—"):
+        for cell in ("Выполнено шагов", "100", "IAE, T·Σ|e|", "32,4557940674002", "—"):
             self.assertIn(("table cell", cell), named)
         chart = next(node for node in tree if node["name"] == "График переходного процесса")
-        self.assertIn("IAE, сумма |e|: 324,557940674002", chart["description"])
+        self.assertIn("IAE, T·Σ|e|: 32,4557940674002", chart["description"])
         self.assertTrue(any(node["name"] == "Карта показателя" for node in tree))
 
 

@@ -257,20 +257,25 @@ TEST(SweepGrid, ShardsCoverTheGridInContiguousBlocks) {
 
 class Tuning : public testing::TestWithParam<TuneMetric> {};
 
+// From an output of 0 the step to the setpoint 10 is not 0, so every metric has values.
 TEST_P(Tuning, NeverWorseThanTheGridAndReproducible) {
-    const SweepGrid grid(DefaultInputTexts(),
-                         {{FieldInput::Kp, 0.0, 3.0, 4}, {FieldInput::Ki, 0.0, 2.0, 3}}, U',');
+    InputTexts base = DefaultInputTexts();
+    base[Slot(FieldInput::InitialOutput)] = "0";
+    const SweepGrid grid(base, {{FieldInput::Kp, 0.0, 3.0, 4}, {FieldInput::Ki, 0.0, 2.0, 3}},
+                         U',');
     const std::atomic<bool> interrupt = false;
     TuneSettings settings;
     settings.Metric = GetParam();
     settings.Separator = U',';
     settings.Jobs = 4;
+    settings.Metrics.SettleFraction = 0.3; // some of these gains settle that near only
     double gridBest = 1e308;
     for (std::uint64_t point = 0; point < grid.PointCount(); ++point) {
         InputTexts texts;
         grid.TextsAt(point, texts);
         gridBest = std::min(gridBest, PointCost(texts, settings));
     }
+    ASSERT_LT(gridBest, 1e308) << "a grid point has the figure";
     const TuneResult tuned = Tune(grid, settings, interrupt);
     EXPECT_LE(tuned.Cost, gridBest);
     EXPECT_EQ(PointCost(tuned.Texts, settings), tuned.Cost) << "the texts give the cost";
@@ -283,8 +288,10 @@ TEST_P(Tuning, NeverWorseThanTheGridAndReproducible) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Metrics, Tuning,
-                         testing::Values(TuneMetric::Iae, TuneMetric::Overshoot,
-                                         TuneMetric::SettlingStep),
+                         testing::Values(TuneMetric::Iae, TuneMetric::Ise, TuneMetric::Itae,
+                                         TuneMetric::Overshoot, TuneMetric::OvershootPct,
+                                         TuneMetric::RiseTime, TuneMetric::SettlingTime,
+                                         TuneMetric::SteadyStateError),
                          [](const testing::TestParamInfo<TuneMetric>& info) {
                              return std::string(MetricName(info.param));
                          });

@@ -22,8 +22,8 @@ namespace {
 using Output = TraceProcess::Output;
 
 const char* const kSummaryColumns =
-    "run\tsteps\tstopped\tiae\tise\titae\tovershoot\tpeak_step\tsettling_step\tsaturated_steps\t"
-    "band_steps\tfinal_error\toutput_text";
+    "run\tsteps\tstopped\tiae\tise\titae\trise_time\tpeak_time\tovershoot\tovershoot_pct\t"
+    "settling_time\tsteady_state_error\tsaturated_steps\tband_steps\tfinal_error\toutput_text";
 
 TraceOutcome Trace(std::vector<std::string> args) {
     return RunPidTrace({std::move(args)});
@@ -36,14 +36,25 @@ TEST(PidTraceSummary, DefaultRunsGiveTheirKnownFigures) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], kSummaryColumns);
     const std::vector<std::string> first = Columns(lines[1]);
-    ASSERT_EQ(first.size(), 13u);
+    ASSERT_EQ(first.size(), 16u);
     // 100 steps, not stopped; bounded in steps 2 to 10, accumulating in 1 and 46 to 85.
     EXPECT_EQ(first[0] + first[1] + first[2], "11000");
-    EXPECT_EQ(first[9], "9");
-    EXPECT_EQ(first[10], "41");
-    EXPECT_EQ(first[11], "3.3639610168391476");
-    EXPECT_EQ(first[12], "6,63603898316085");
-    EXPECT_EQ(Columns(lines[2])[0], "2");
+    // The first run starts on the setpoint: a step of 0, so no rise, percentage or settling.
+    EXPECT_EQ(first[6], "NA");
+    EXPECT_EQ(first[9], "NA");
+    EXPECT_EQ(first[10], "NA");
+    EXPECT_EQ(first[12], "9");
+    EXPECT_EQ(first[13], "41");
+    EXPECT_EQ(first[14], "3.3639610168391476");
+    EXPECT_EQ(first[15], "6,63603898316085");
+    // The second starts from 6.636...: it covers 10 % of the step at step 2 and 90 % at 21, and
+    // never goes beyond the setpoint (see the README's worked example).
+    const std::vector<std::string> second = Columns(lines[2]);
+    ASSERT_EQ(second.size(), 16u);
+    EXPECT_EQ(second[0], "2");
+    EXPECT_EQ(second[6], "1.9000000000000001");
+    EXPECT_EQ(second[7] + ' ' + second[8] + ' ' + second[9], "NA 0 0");
+    EXPECT_EQ(second[10], "NA") << "3.36 away at the end, outside the band of 0.067";
 }
 
 TEST(PidTraceSummary, StoppedRunsReportAndCountTheirSteps) {
@@ -58,9 +69,11 @@ TEST(PidTraceSummary, StoppedRunsReportAndCountTheirSteps) {
     const TraceOutcome none = Trace({"--separator", ",", "--summary", "Kp=x"});
     const std::vector<std::string> noSteps = Columns(SplitLines(none.Out).at(1));
     EXPECT_EQ(noSteps[1], "0");
-    ASSERT_EQ(noSteps.size(), 13u);
-    EXPECT_EQ(noSteps[11], "") << "no final error without a step";
-    EXPECT_EQ(noSteps[12], "0,0") << "the display's text at start-up";
+    ASSERT_EQ(noSteps.size(), 16u);
+    // Every column that needs a completed step says NA; the sums and counts are 0.
+    const std::vector<std::string> expected = {"1", "0",  "1",  "0",  "0", "0", "NA", "NA",
+                                               "0", "NA", "NA", "NA", "0", "0", "NA", "0,0"};
+    EXPECT_EQ(noSteps, expected);
 }
 
 // Setpoint varies slowest, Kp fastest; the points with Setpoint 1E308 overflow at step 1.
@@ -235,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "--shard takes K/N with 1 <= K <= N <= 1000000000, not '4/3'"},
         BadInput{"UnknownMetric",
                  {"--tune", "speed", "--sweep", "Kp=0:1:2"},
-                 "unknown metric 'speed' (metrics: iae ise itae overshoot settling_step)"},
+                 "unknown metric 'speed' (metrics: iae ise itae overshoot overshoot_pct rise_time "
+                 "settling_time steady_state_error)"},
         BadInput{"TuneWithoutBox",
                  {"--tune", "iae"},
                  "--tune needs the search box as one --sweep or more"},
@@ -244,8 +258,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "--tune judges the last run and needs --runs 1 or more"},
         BadInput{"SettleNegative",
                  {"--settle", "-0.1"},
-                 "--settle takes a fraction of 0 or more written with the decimal separator '.', "
+                 "--settle takes a number of 0 or more written with the decimal separator '.', "
                  "not '-0.1'"},
+        BadInput{"SettleBothWays",
+                 {"--settle", "0.1", "--settle-abs", "1"},
+                 "--settle and --settle-abs are two ways to give the settling band: give one"},
+        BadInput{"SettleAbsInfinite",
+                 {"--settle-abs", "1E309"},
+                 "--settle-abs takes a number of 0 or more written with the decimal separator "
+                 "'.', not '1E309'"},
+        BadInput{"TailZero",
+                 {"--tail", "0"},
+                 "--tail takes a count from 1 to 18446744073709551615, not '0'"},
+        BadInput{"PlotScaleUnknown",
+                 {"--plot", "/tmp/map.png", "--sweep", "Kp=0:1:2", "--sweep", "Ki=0:1:2",
+                  "--plot-scale", "square"},
+                 "--plot-scale takes linear or log, not 'square'"},
+        BadInput{"PlotScaleWithoutAHeatMap",
+                 {"--plot", "/tmp/chart.png", "--plot-scale", "log"},
+                 "--plot-scale is the scale of a heat map: it needs --plot and two swept fields"},
         BadInput{"PlotWrongKind",
                  {"--plot", "/tmp/chart.jpg"},
                  "--plot takes a file name ending in .png or .svg, not '/tmp/chart.jpg'"},
@@ -610,6 +641,60 @@ TEST(PidTraceTerminal, NoProgressWhenStandardOutputIsTheSameTerminal) {
     EXPECT_EQ(shared.Err, file.Out);
 }
 
+// After the best point: which tuned values sit on an edge of their box, and the metric 1 % to
+// each side of every tuned value, each side the run of the texts shown.
+TEST(PidTraceTune, ReportsEdgesAndTheMetricOnePercentAside) {
+    const TraceOutcome tuned =
+        Trace({"--separator", ",", "--sweep", "Kp=0:3:4", "--sweep", "Ki=0:2:3", "--sweep",
+               "Kd=0:0,5:3", "Setpoint=7", "--tune", "itae", "--seed", "7"});
+    EXPECT_EQ(tuned.Status, 0);
+    const std::vector<std::string> report = SplitLines(tuned.Err);
+    ASSERT_EQ(report.size(), 7u) << tuned.Err;
+    const std::vector<std::string> best = Columns(SplitLines(tuned.Out).at(1));
+    EXPECT_EQ(best[0], "0");
+    EXPECT_EQ(best[1], "2");
+    EXPECT_EQ(report[1], "pid-trace: Kp is at the bottom of its range: widen it");
+    EXPECT_EQ(report[3], "pid-trace: Ki is at the top of its range: widen it");
+    EXPECT_EQ(report[5], "pid-trace: Kd is at the bottom of its range: widen it");
+    EXPECT_EQ(report[6].rfind("pid-trace: itae at Kd -1 % (0): ", 0), 0u) << report[6];
+    // Ki's neighbours, typed in, give the figures the report names.
+    const std::string line = report[4];
+    const std::string prefix = "pid-trace: itae at Ki -1 % (1,98): ";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    const std::size_t above = line.find(", at +1 % (2,02): ");
+    ASSERT_NE(above, std::string::npos) << line;
+    for (const auto& [ki, figure] :
+         {std::pair(std::string("1,98"), line.substr(prefix.size(), above - prefix.size())),
+          std::pair(std::string("2,02"), line.substr(above + 18))}) {
+        const TraceOutcome typed = Trace(
+            {"--separator", ",", "--summary", "Setpoint=7", "Kp=0", "Ki=" + ki, "Kd=" + best[2]});
+        EXPECT_EQ(Columns(SplitLines(typed.Out).at(1))[5], figure) << "Ki " << ki;
+    }
+}
+
+// A log scale has no place for a metric of 0: the picture is refused, with where the value lies,
+// and nothing is written; the summary lines are.
+TEST(PidTracePlot, LogScaleRefusesValuesOfZeroOrLess) {
+    if (!PID_PICTURES) {
+        GTEST_SKIP() << "no picture output in this build";
+    }
+    char dir[] = "/tmp/pid-trace-log-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string png = std::string(dir) + "/map.png";
+    // The output 10 sin(...) never reaches a setpoint of 12 or 14: no overshoot anywhere.
+    const TraceOutcome r =
+        Trace({"--separator", ",", "--sweep", "Kp=3:0,5:2", "--sweep", "Setpoint=12:14:2",
+               "InitialOutput=0", "--tune", "overshoot", "--plot", png, "--plot-scale", "log"});
+    EXPECT_EQ(r.Status, 1);
+    const std::vector<std::string> report = SplitLines(r.Err);
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), "pid-trace: --plot-scale log cannot show overshoot 0 at Kp 3, "
+                             "Setpoint 12: a log scale has no place for values of 0 or less");
+    EXPECT_EQ(SplitLines(r.Out).size(), 2u) << "the tuned point is printed";
+    EXPECT_FALSE(std::ifstream(png).good());
+    EXPECT_EQ(rmdir(dir), 0) << "nothing left in the folder";
+}
+
 // The fields, their start texts and --version are checked with the step lines' tests.
 TEST(PidTraceHelp, ListsTheExploringOptionsAndEveryColumn) {
     const TraceOutcome help = Trace({"--help"});
@@ -632,8 +717,13 @@ TEST(PidTraceHelp, ListsTheExploringOptionsAndEveryColumn) {
                                  "  ise  ",
                                  "  itae  ",
                                  "  overshoot  ",
-                                 "  peak_step  ",
-                                 "  settling_step  ",
+                                 "--settle-abs X",
+                                 "--tail N",
+                                 "  rise_time  ",
+                                 "  peak_time  ",
+                                 "  overshoot_pct  ",
+                                 "  settling_time  ",
+                                 "  steady_state_error  ",
                                  "  saturated_steps  ",
                                  "  band_steps  ",
                                  "  final_error  ",

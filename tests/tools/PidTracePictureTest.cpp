@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -18,15 +19,20 @@ struct Picture {
 };
 
 // Runs pid-trace with the arguments and the locale, writing the picture to `name` in a
-// temporary folder, and returns its bytes.
+// temporary folder, and returns its bytes. Its texts are English unless `language` says otherwise
+// (empty: the locale's language).
 Picture Plot(const QStringList& arguments, const QString& name,
-             const QString& locale = QStringLiteral("C.UTF-8")) {
+             const QString& locale = QStringLiteral("C.UTF-8"),
+             const QString& language = QStringLiteral("en")) {
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     QProcess process;
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("LC_ALL"), locale);
     environment.insert(QStringLiteral("LANG"), locale);
+    if (!language.isEmpty()) {
+        environment.insert(QStringLiteral("LANGUAGE"), language);
+    }
     process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -96,8 +102,13 @@ QPoint RingCentre(const QImage& image) {
     return ring.center();
 }
 
-const QRgb kBestColour = qRgb(68, 1, 84);
 const QRgb kInfiniteColour = qRgb(200, 30, 40);
+
+// The dark violet-blue of the colour scale's low end, where the best value lies (the scale
+// starts at a round value at or below it, so not quite its first colour).
+bool IsLowEndColour(QRgb pixel) {
+    return qRed(pixel) < 80 && qGreen(pixel) < 60 && qBlue(pixel) > 80;
+}
 
 } // namespace
 
@@ -117,7 +128,8 @@ private slots:
         const QRect plot = PlotFrame(image);
         QVERIFY(plot.width() > image.width() / 2);
         const QPoint centre = RingCentre(image);
-        QCOMPARE(QColor(image.pixel(centre)), QColor(kBestColour));
+        QVERIFY2(IsLowEndColour(image.pixel(centre)),
+                 qPrintable(QColor(image.pixel(centre)).name()));
         // The middle one of five columns.
         QVERIFY(centre.x() > plot.left() + plot.width() * 2 / 5);
         QVERIFY(centre.x() < plot.left() + plot.width() * 3 / 5);
@@ -127,14 +139,15 @@ private slots:
     // beside the finite ones; no run stopped.
     void infiniteMetricsAreTheirOwnClass() {
         const QStringList sweep{"--separator", ",",       "--sweep",
-                                "Kp=0:1:3",    "--sweep", "Setpoint=1:1e307:3"};
+                                "Kp=0:1:3",    "--sweep", "Setpoint=1:5e307:3"};
         const Picture png = Plot(sweep, QStringLiteral("map.png"));
         QCOMPARE(png.Status, 0);
         const QImage image = QImage::fromData(png.Bytes, "PNG");
         QVERIFY(!image.isNull());
-        // The lowest row holds Setpoint 1, finite; the top row 1E307, whose iae is infinite.
+        // The lowest row holds Setpoint 1, finite; the top row 5E307, whose iae is infinite.
         const QPoint centre = RingCentre(image);
-        QCOMPARE(QColor(image.pixel(centre)), QColor(kBestColour));
+        QVERIFY2(IsLowEndColour(image.pixel(centre)),
+                 qPrintable(QColor(image.pixel(centre)).name()));
         const QPoint top(image.width() / 2, 60);
         QCOMPARE(QColor(image.pixel(top)), QColor(kInfiniteColour));
 
@@ -143,7 +156,7 @@ private slots:
         const QStringList texts = SvgTexts(svg.Bytes);
         QVERIFY(texts.size() > 2);
         QCOMPARE(texts[1],
-                 QStringLiteral("best: Kp 0, Setpoint 1, iae 636,818; red: iae infinite"));
+                 QStringLiteral("best: Kp 0, Setpoint 1, iae 63,6818; red: iae infinite"));
     }
 
     void everyRunInfiniteIsNoStoppedRun() {
@@ -201,6 +214,168 @@ private slots:
         const QStringList texts = SvgTexts(svg.Bytes);
         QVERIFY2(texts.contains(fiftyThousand), qPrintable(texts.join(QStringLiteral(" | "))));
         QVERIFY(!texts.contains(QStringLiteral("50") + decimal + QStringLiteral("000")));
+    }
+
+    // Runs without the metric (NA: here no rise, never reaching 90 % of the step) are a class
+    // of their own, apart from stopped runs, and both are named.
+    void runsWithoutTheMetricApartFromStoppedOnes() {
+        // Setpoint 0, 5E307, 1E308 up the side; Kp 1 with Setpoint 1E308 overflows at step 1.
+        const QStringList sweep{"--separator",        ",",      "--sweep",  "Kp=0:1:3", "--sweep",
+                                "Setpoint=0:1e308:3", "--tune", "rise_time"};
+        const Picture svg = Plot(sweep, QStringLiteral("map.svg"));
+        QCOMPARE(svg.Status, 0); // the tuned point, printed, did not stop
+        const QStringList texts = SvgTexts(svg.Bytes);
+        QVERIFY(texts.size() > 2);
+        QCOMPARE(texts[1], QStringLiteral("best: Kp 0, Setpoint 0, rise_time 0,1; white: no "
+                                          "rise_time (NA); grey: the run stopped"));
+        const Picture png = Plot(sweep, QStringLiteral("map.png"));
+        const QImage image = QImage::fromData(png.Bytes, "PNG");
+        QVERIFY(!image.isNull());
+        const QRect plot = PlotFrame(image);
+        const auto cell = [&](int across, int up) {
+            return QColor(image.pixel(plot.left() + plot.width() * (2 * across + 1) / 6,
+                                      plot.bottom() - plot.height() * (2 * up + 1) / 6));
+        };
+        QCOMPARE(cell(0, 1), QColor(Qt::white));
+        QCOMPARE(cell(1, 2), QColor(Qt::white));
+        QCOMPARE(cell(2, 2), QColor(190, 190, 190));
+        QVERIFY(IsLowEndColour(cell(1, 0).rgb()));
+    }
+
+    // The colour scale's labels are round steps of 1, 2, 2.5 or 5 times a power of ten, from
+    // at or below every value drawn or named to at or above it: the tuned value too, which
+    // lies off the grid below every grid point.
+    void colourScaleIsRoundAndCoversTheTunedValue() {
+        const Picture svg = Plot({"--separator", ".", "--sweep", "Kp=-10:10:81", "--sweep",
+                                  "Ki=-200:200:81", "Setpoint=5", "InitialOutput=0", "ErrorMax=1e9",
+                                  "ErrorMin=-1e9", "OutputBound=1000", "Kd=0", "--tune", "itae"},
+                                 QStringLiteral("map.svg"));
+        QCOMPARE(svg.Status, 0);
+        const QStringList texts = SvgTexts(svg.Bytes);
+        static const QRegularExpression named(QStringLiteral("itae ([0-9.E-]+)$"));
+        const QRegularExpressionMatch best = named.match(texts.value(1));
+        QVERIFY2(best.hasMatch(), qPrintable(texts.value(1)));
+        const double tuned = best.captured(1).toDouble();
+        // The scale's labels come last, after the up axis's name.
+        const qsizetype from = texts.lastIndexOf(QStringLiteral("Ki")) + 1;
+        std::vector<double> ticks;
+        for (qsizetype t = from; t < texts.size(); ++t) {
+            ticks.push_back(texts[t].toDouble());
+        }
+        QVERIFY(ticks.size() >= 2);
+        QVERIFY2(ticks.front() <= tuned && tuned <= ticks.back(), qPrintable(texts.value(1)));
+        const double step = ticks[1] - ticks[0];
+        const double power = std::pow(10.0, std::floor(std::log10(step)));
+        const double factor = step / power;
+        QVERIFY2(factor == 1 || factor == 2 || factor == 2.5 || factor == 5,
+                 qPrintable(QString::number(step)));
+        for (std::size_t k = 0; k < ticks.size(); ++k) {
+            QCOMPARE(ticks[k], ticks[0] + static_cast<double>(k) * step);
+        }
+    }
+
+    // Text sizes follow the picture's size: 12 pixels at the default, twice as large at
+    // twice the size and more.
+    void textsGrowWithThePicture_data() {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("fontSize");
+        QTest::newRow("default size") << QString() << QStringLiteral("12");
+        QTest::newRow("twice as large") << QStringLiteral("1538x930") << QStringLiteral("24");
+        QTest::newRow("wide but low keeps the height's growth")
+            << QStringLiteral("3000x465") << QStringLiteral("12");
+    }
+
+    void textsGrowWithThePicture() {
+        QFETCH(QString, size);
+        QFETCH(QString, fontSize);
+        QStringList arguments{"--separator", ",", "--sweep", "Kp=0:1:3", "--sweep", "Ki=0:1:3"};
+        if (!size.isEmpty()) {
+            arguments << QStringLiteral("--plot-size") << size;
+        }
+        const Picture svg = Plot(arguments, QStringLiteral("map.svg"));
+        QCOMPARE(svg.Status, 0);
+        static const QRegularExpression textFont(
+            QStringLiteral("<text[^>]*font-size=\"([0-9]+)\""));
+        QStringList sizes;
+        for (const auto& match : textFont.globalMatch(QString::fromUtf8(svg.Bytes))) {
+            sizes << match.captured(1);
+        }
+        QVERIFY(!sizes.isEmpty());
+        sizes.removeDuplicates();
+        QCOMPARE(sizes, QStringList{fontSize});
+    }
+
+    // The heat map speaks the user's language: Russian like the window, English for English.
+    void heatMapInTheUsersLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Russian") << QStringLiteral("ru_RU.UTF-8")
+                                 << QStringLiteral("iae последнего прогона по Kp и Ki");
+        QTest::newRow("English") << QStringLiteral("en_US.UTF-8")
+                                 << QStringLiteral("iae of the last run over Kp and Ki");
+    }
+
+    void heatMapInTheUsersLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, title);
+        const Picture svg = Plot({"--separator", ",", "--sweep", "Kp=0:1:3", "--sweep", "Ki=0:1:3"},
+                                 QStringLiteral("map.svg"), locale, QString());
+        QCOMPARE(svg.Status, 0);
+        // The SVG may split a text where its font changes; joined, the first line is the title.
+        const QStringList texts = SvgTexts(svg.Bytes);
+        QString joined;
+        for (const QString& text : texts) {
+            if (text.startsWith(QStringLiteral("best")) ||
+                text.startsWith(QStringLiteral("лучшее"))) {
+                break;
+            }
+            joined += text + QLatin1Char(' ');
+        }
+        QCOMPARE(joined.simplified(), title);
+    }
+
+    // The chart's SVG keeps its grid as dotted vector lines, not as strips of pixels.
+    void chartSvgHasVectorDottedGridLines() {
+        const Picture svg = Plot({"--separator", ",", "--runs", "2"}, QStringLiteral("chart.svg"));
+        QCOMPARE(svg.Status, 0);
+        const QString text = QString::fromUtf8(svg.Bytes);
+        QVERIFY(!text.contains(QStringLiteral("<image")));
+        static const QRegularExpression dotted(
+            QStringLiteral(
+                "<g [^>]*stroke=\"#808080\"[^>]*stroke-dasharray=\"1,1\"[^>]*>(.*?)</g>"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch group = dotted.match(text);
+        QVERIFY(group.hasMatch());
+        QVERIFY(group.captured(1).count(QStringLiteral("<polyline")) >= 10);
+    }
+
+    // The chart grows as a whole with the picture: at twice the window's size its title is
+    // twice as tall (the window's size itself is compared with the window pixel for pixel).
+    void chartTextsGrowWithThePicture() {
+        const auto titleHeight = [](const QString& size) {
+            QStringList arguments{"--separator", ",", "--runs", "2"};
+            if (!size.isEmpty()) {
+                arguments << QStringLiteral("--plot-size") << size;
+            }
+            const QImage image =
+                QImage::fromData(Plot(arguments, QStringLiteral("chart.png")).Bytes, "PNG");
+            // The title is the only blue text above the plot.
+            QRect title;
+            for (int y = 0; y < image.height() / 10; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    if (qBlue(p) > 200 && qRed(p) < 80 && qGreen(p) < 80) {
+                        title |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            return title.height();
+        };
+        const int base = titleHeight(QString());
+        QVERIFY(base > 4);
+        const int twice = titleHeight(QStringLiteral("1538x930"));
+        QVERIFY2(twice >= 2 * base - 2 && twice <= 2 * base + 2,
+                 qPrintable(QStringLiteral("%1 then %2").arg(base).arg(twice)));
     }
 };
 

@@ -48,7 +48,9 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& locale,
     }
     argv.push_back(nullptr);
     std::string lcAll = "LC_ALL=" + locale;
-    std::vector<char*> envp = {lcAll.data(), nullptr};
+    // The checks read the heat maps' texts in English, whatever the locale of the numbers.
+    std::string language = "LANGUAGE=en";
+    std::vector<char*> envp = {lcAll.data(), language.data(), nullptr};
     pid_t pid = 0;
     EXPECT_EQ(posix_spawn(&pid, PID_TRACE_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
     return pid;

@@ -36,7 +36,8 @@ std::string Outcomes(const std::vector<PointOutcome>& outcomes) {
     std::string text;
     for (const PointOutcome& o : outcomes) {
         text += std::to_string(o.Reported) + " " + std::to_string(o.Last.Steps) + " " +
-                std::to_string(o.Last.Iae) + " " + std::to_string(o.Last.SettlingStep) + "\n";
+                std::to_string(o.Last.Iae) + " " +
+                std::to_string(o.Last.SettlingTime.value_or(-1.0)) + "\n";
     }
     return text;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/PictureCollector.h"
 
+#include "ui/look/ProgramLanguage.h"
+
 #include "pictures/HeatMap.h"
 #include "pictures/TransientPicture.h"
 #include "text/NumberText.h"
@@ -8,6 +10,7 @@
 #include "tools/pid-trace/Signals.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -17,8 +20,11 @@ struct PictureCollector::Drawing {
     Drawing(const TraceOptions& options, const SweepGrid& grid, std::unique_ptr<PictureFile> file)
         : Options(options), Grid(grid), File(std::move(file)) {
         if (grid.Axes().empty()) {
+            // The chart stays the window's, in the window's Russian whatever the language.
             Transient.emplace(options.Separator);
         } else {
+            // A heat map speaks the user's language, as pid-explorer does.
+            InstallUserTranslation();
             MapValues.resize(grid.PointCount());
         }
     }
@@ -85,9 +91,56 @@ void PictureCollector::MarkTuned(const InputTexts& texts, const RunMetrics& last
     drawing_->Tuned = {texts, MapValue(last, drawing_->Options.Tune.value_or(TuneMetric::Iae))};
 }
 
+namespace {
+
+bool OffLogScale(double v) {
+    return std::isfinite(v) && v <= 0.0;
+}
+
+std::string LogScaleRefusal(const TraceOptions& options, double value, const std::string& where) {
+    return "--plot-scale log cannot show " +
+           std::string(MetricName(options.Tune.value_or(TuneMetric::Iae))) + " " +
+           FormatNumber(value, options.Separator) + " at " + where +
+           ": a log scale has no place for values of 0 or less";
+}
+
+// The first value a log scale cannot show, with where it lies, as a sentence for the user.
+std::optional<std::string> LogScaleProblem(const TraceOptions& options, const SweepGrid& grid,
+                                           const std::vector<double>& values,
+                                           std::optional<double> tuned) {
+    for (std::uint64_t point = 0; point < values.size(); ++point) {
+        const double v = values[point];
+        if (OffLogScale(v)) {
+            InputTexts texts;
+            grid.TextsAt(point, texts);
+            std::string where;
+            for (const SweepAxis& axis : grid.Axes()) {
+                where += (where.empty() ? "" : ", ") + std::string(InputName(axis.Input)) + " " +
+                         texts[Slot(axis.Input)];
+            }
+            return LogScaleRefusal(options, v, where);
+        }
+    }
+    if (tuned && OffLogScale(*tuned)) {
+        return LogScaleRefusal(options, *tuned, "the tuned point");
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 bool PictureCollector::Finish(ErrorStream& errors) {
     if (!drawing_) {
         return true;
+    }
+    if (drawing_->Options.PlotLogScale) {
+        const std::optional<double> tuned =
+            drawing_->Tuned ? std::optional(drawing_->Tuned->Value) : std::nullopt;
+        if (const auto problem =
+                LogScaleProblem(drawing_->Options, drawing_->Grid, drawing_->MapValues, tuned)) {
+            errors.Report("pid-trace: " + *problem);
+            return false;
+        }
     }
     const EndAtInterrupt atOnce;
     if (!drawing_->File->Write(drawing_->Draw())) {

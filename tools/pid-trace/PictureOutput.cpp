@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/PictureOutput.h"
 
+
 #include "text/NumberText.h"
 #include "tools/pid-trace/Signals.h"
-#include "ui/look/ProgramLanguage.h"
 #include "ui/look/ProgramLook.h"
 
 #include <cerrno>
@@ -155,12 +155,12 @@ PictureApplication::PictureApplication() {
     application_ = std::make_unique<QApplication>(argc_, argv_);
     InstallFontStandIns();
     QApplication::setPalette(WindowPalette());
-    // The chart's texts in the user's language, as pid-explorer shows them.
-    InstallUserTranslation();
 }
 
 HeatMap GridHeatMap(const TraceOptions& options, const SweepGrid& grid,
                     std::vector<double> values) {
-    return SweepHeatMap(grid, options.Tune.value_or(TuneMetric::Iae), std::move(values),
-                        options.Separator);
+    HeatMap map = SweepHeatMap(grid, options.Tune.value_or(TuneMetric::Iae), std::move(values),
+                               options.Separator);
+    map.LogScale = options.PlotLogScale;
+    return map;
 }

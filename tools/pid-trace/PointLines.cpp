@@ -43,7 +43,7 @@ std::string SweptPrefix(const SweepGrid& grid, const InputTexts& texts) {
 PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, const InputTexts& texts,
                         PointOutput& out, const ReportShown& shown, ChartFeed* chart) {
     const std::string prefix = SweptPrefix(grid, texts);
-    PointSession session(texts, options.Separator, options.SettleFraction);
+    PointSession session(texts, options.Separator, options.Metrics);
     PointOutcome outcome;
     if (session.StartupError()) {
         out.Write(kErrorStream, shown(ReportText(*session.StartupError())) + '\n');
@@ -96,7 +96,7 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, std::uint
         grid.TextsAt(first + l, texts);
         prefixes.push_back(SweptPrefix(grid, texts));
         const PointSession& session =
-            sessions.emplace_back(texts, options.Separator, options.SettleFraction);
+            sessions.emplace_back(texts, options.Separator, options.Metrics);
         lanes[l] = &sessions[l];
         if (session.StartupError()) {
             kept[l].Write(kErrorStream, shown(ReportText(*session.StartupError())) + '\n');

@@ -6,6 +6,7 @@
 #include "text/NumberText.h"
 #include "text/RegionalSeparator.h"
 #include "text/Utf8.h"
+#include "tools/pid-trace/SummaryColumns.h"
 
 #include <CLI/CLI.hpp>
 
@@ -194,25 +195,9 @@ std::string HelpFooter() {
         "Step lines: run step error error_sum u_unbounded u output error_text output_text\n"
         "  (the stored doubles in shortest round-trip form, then the two display texts)\n"
         "\n"
-        "Summary columns (--summary, --sweep, --tune), over the completed steps k of a run:\n"
-        "  run              the press of the start button, from 1\n"
-        "  steps            completed steps: 100, or fewer when the run stopped on an error\n"
-        "  stopped          1 when the run stopped on an error, else 0\n"
-        "  iae              sum of |e|\n"
-        "  ise              sum of e^2\n"
-        "  itae             sum of k*|e|\n"
-        "  overshoot        max(0, s*(y - Setpoint)), s = +1 if Setpoint >= the output the run\n"
-        "                   started from, else -1\n"
-        "  peak_step        first step reaching the overshoot, 0 without overshoot\n"
-        "  settling_step    first step from which |Setpoint - y| <= F*|Setpoint| to the end\n"
-        "                   (F from --settle), 0 when the run never settles\n"
-        "  saturated_steps  steps whose u was bounded (u != u_unbounded)\n"
-        "  band_steps       steps whose error lay strictly between ErrorMin and ErrorMax\n"
-        "  final_error      Setpoint - y after the last completed step (empty without one)\n"
-        "  output_text      the output display's text after the run\n"
-        "  Sums are taken in extended precision in step order and rounded once; numbers are\n"
-        "  printed in the shortest form that reads back to the same double. A sweep or a tune\n"
-        "  puts the swept field texts in front.\n"
+        "Summary columns (--summary, --sweep, --tune; a sweep or a tune puts the swept field\n"
+        "texts in front):\n" +
+        SummaryHelp() +
         "\n"
         "Exit status: 0 without errors, 1 when a run reported an error or the output could not\n"
         "be written, 2 for a usage error, 130 when interrupted.\n";
@@ -235,6 +220,8 @@ struct RawOptions {
     std::optional<std::string> Separator;
     bool Summary = false;
     std::optional<std::string> Settle;
+    std::optional<std::string> SettleAbs;
+    std::optional<std::string> Tail;
     std::vector<std::string> Sweeps;
     std::optional<std::string> Jobs;
     std::optional<std::string> Shard;
@@ -242,6 +229,7 @@ struct RawOptions {
     std::string Seed = "1";
     std::optional<std::string> Plot;
     std::optional<std::string> PlotSize;
+    std::optional<std::string> PlotScale;
 };
 
 void Configure(CLI::App& app, RawOptions& raw) {
@@ -262,9 +250,15 @@ void Configure(CLI::App& app, RawOptions& raw) {
         ->type_name("C");
     app.add_flag("--summary", raw.Summary, "One line of metrics per run instead of step lines");
     app.add_option("--settle", raw.Settle,
-                   "Settling band as a fraction of |Setpoint| (default 0.02, written with the "
-                   "separator)")
+                   "Settling band's half-width as a fraction of the step |Setpoint - y0| (default "
+                   "0.02, written with the separator)")
         ->type_name("F");
+    app.add_option("--settle-abs", raw.SettleAbs,
+                   "Settling band's half-width in output units instead of --settle")
+        ->type_name("X");
+    app.add_option("--tail", raw.Tail,
+                   "Completed steps the steady-state error is the mean over (default 10)")
+        ->type_name("N");
     app.add_option("--sweep", raw.Sweeps,
                    "Sweep a field over COUNT evenly spaced values from FROM to TO; repeatable, "
                    "the first varies slowest; implies --summary")
@@ -280,7 +274,8 @@ void Configure(CLI::App& app, RawOptions& raw) {
         ->type_name("K/N");
     app.add_option("--tune", raw.Tune,
                    "Find the field texts within the --sweep ranges that minimise METRIC of the "
-                   "last run: iae (default), ise, itae, overshoot or settling_step")
+                   "last run: iae (default), " +
+                       MetricList().substr(4) + " (of the steady-state error its magnitude)")
         ->type_name("[METRIC]")
         ->expected(0, 1);
     app.add_option("--seed", raw.Seed,
@@ -294,6 +289,10 @@ void Configure(CLI::App& app, RawOptions& raw) {
     app.add_option("--plot-size", raw.PlotSize,
                    "Picture size (default 769x465, at most " + std::to_string(kMaxPlotSide) + ")")
         ->type_name("WxH");
+    app.add_option("--plot-scale", raw.PlotScale,
+                   "A heat map's colour scale: linear (default) or log, for a metric spanning "
+                   "decades; log refuses values of 0 or less")
+        ->type_name("linear|log");
     app.footer(HelpFooter());
 }
 
@@ -318,6 +317,37 @@ void ReadFields(const RawOptions& raw, TraceOptions& options,
     }
 }
 
+// A width of 0 or more, finite, written with the separator.
+double ReadWidth(const std::string& option, const std::string& text, char32_t separator) {
+    const std::optional<double> width = ReadNumber(text, separator);
+    if (!width || !(*width >= 0.0) || std::isinf(*width)) {
+        Fail(option + " takes a number of 0 or more written with the decimal separator '" +
+             EncodeUtf8(separator) + "', not '" + text + "'");
+    }
+    return *width;
+}
+
+void ReadMetricsSettings(const RawOptions& raw, TraceOptions& options) {
+    MetricsSettings& metrics = options.Metrics;
+    if (raw.Settle && raw.SettleAbs) {
+        Fail("--settle and --settle-abs are two ways to give the settling band: give one");
+    }
+    if (raw.Settle) {
+        metrics.SettleFraction = ReadWidth("--settle", *raw.Settle, options.Separator);
+    }
+    if (raw.SettleAbs) {
+        metrics.SettleHalfWidth = ReadWidth("--settle-abs", *raw.SettleAbs, options.Separator);
+    }
+    if (raw.Tail) {
+        const std::optional<std::uint64_t> tail = ReadCount(*raw.Tail);
+        if (!tail || *tail < 1) {
+            Fail("--tail takes a count from 1 to " + std::to_string(kMaxCount) + ", not '" +
+                 *raw.Tail + "'");
+        }
+        metrics.Tail = *tail;
+    }
+}
+
 void ReadRuns(const RawOptions& raw, TraceOptions& options) {
     const std::optional<std::uint64_t> runs = ReadCount(raw.Runs);
     if (!runs) {
@@ -325,14 +355,7 @@ void ReadRuns(const RawOptions& raw, TraceOptions& options) {
              "'");
     }
     options.Runs = *runs;
-    if (raw.Settle) {
-        const std::optional<double> settle = ReadNumber(*raw.Settle, options.Separator);
-        if (!settle || !(*settle >= 0.0) || std::isinf(*settle)) {
-            Fail("--settle takes a fraction of 0 or more written with the decimal separator '" +
-                 EncodeUtf8(options.Separator) + "', not '" + *raw.Settle + "'");
-        }
-        options.SettleFraction = *settle;
-    }
+    ReadMetricsSettings(raw, options);
 }
 
 void ReadSweeps(const RawOptions& raw, TraceOptions& options,
@@ -371,8 +394,7 @@ void ReadTuning(const RawOptions& raw, TraceOptions& options) {
     if (raw.Tune) {
         options.Tune = raw.Tune->empty() ? TuneMetric::Iae : FindMetric(*raw.Tune);
         if (!options.Tune) {
-            Fail("unknown metric '" + *raw.Tune +
-                 "' (metrics: iae ise itae overshoot settling_step)");
+            Fail("unknown metric '" + *raw.Tune + "' (metrics: " + MetricList() + ")");
         }
         if (options.Sweep.empty()) {
             Fail("--tune needs the search box as one --sweep or more");
@@ -395,6 +417,15 @@ void ReadTuning(const RawOptions& raw, TraceOptions& options) {
 void ReadPictures(const RawOptions& raw, TraceOptions& options) {
     if (raw.PlotSize) {
         options.PlotSize = ReadPlotSize(*raw.PlotSize);
+    }
+    if (raw.PlotScale) {
+        if (*raw.PlotScale != "linear" && *raw.PlotScale != "log") {
+            Fail("--plot-scale takes linear or log, not '" + *raw.PlotScale + "'");
+        }
+        if (!raw.Plot || options.Sweep.size() != 2) {
+            Fail("--plot-scale is the scale of a heat map: it needs --plot and two swept fields");
+        }
+        options.PlotLogScale = *raw.PlotScale == "log";
     }
     if (!raw.Plot) {
         return;

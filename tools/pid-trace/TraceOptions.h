@@ -22,7 +22,7 @@ struct TraceOptions {
     char32_t Separator = U'.';
     std::uint64_t Runs = 1;
     bool Summary = false;
-    double SettleFraction = 0.02;
+    MetricsSettings Metrics;
     std::vector<SweepAxis> Sweep;
     unsigned Jobs = 1;
     std::uint64_t ShardIndex = 1;
@@ -31,6 +31,7 @@ struct TraceOptions {
     std::uint32_t Seed = 1;
     std::optional<std::string> PlotPath;
     PictureSize PlotSize;
+    bool PlotLogScale = false; // a heat map's colours follow the metric's logarithm
 };
 
 // The outcome of reading the command line: options to act on, or an exit status after the help

@@ -4,6 +4,7 @@
 #include "explore/FieldInputs.h"
 #include "text/NumberText.h"
 #include "text/Utf8.h"
+#include "tools/pid-trace/SummaryColumns.h"
 
 #include <cerrno>
 #include <charconv>
@@ -33,6 +34,14 @@ void AppendHex(std::string& out, unsigned byte) {
 
 } // namespace
 
+void AppendFigure(std::string& out, std::optional<double> value) {
+    if (value) {
+        AppendRoundTrip(out, *value);
+    } else {
+        out += "NA";
+    }
+}
+
 std::string StepHeader() {
     return "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\n";
 }
@@ -59,8 +68,11 @@ std::string SummaryHeader(const std::vector<SweepAxis>& axes) {
         header += InputName(axis.Input);
         header += '\t';
     }
-    header += "run\tsteps\tstopped\tiae\tise\titae\tovershoot\tpeak_step\tsettling_step\t"
-              "saturated_steps\tband_steps\tfinal_error\toutput_text\n";
+    for (std::size_t column = 0; column < SummaryColumnCount(); ++column) {
+        header += column == 0 ? "" : "\t";
+        header += SummaryColumnName(column);
+    }
+    header += '\n';
     return header;
 }
 
@@ -73,18 +85,18 @@ void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t r
         out += '\t';
         AppendCount(out, static_cast<std::uint64_t>(count));
     }
-    for (const double value : {m.Iae, m.Ise, m.Itae, m.Overshoot}) {
+    for (const std::optional<double> value :
+         {std::optional(m.Iae), std::optional(m.Ise), std::optional(m.Itae), m.RiseTime, m.PeakTime,
+          std::optional(m.Overshoot), m.OvershootPct, m.SettlingTime, m.SteadyStateError}) {
         out += '\t';
-        AppendRoundTrip(out, value);
+        AppendFigure(out, value);
     }
-    for (const int count : {m.PeakStep, m.SettlingStep, m.SaturatedSteps, m.BandSteps}) {
+    for (const int count : {m.SaturatedSteps, m.BandSteps}) {
         out += '\t';
         AppendCount(out, static_cast<std::uint64_t>(count));
     }
     out += '\t';
-    if (m.Steps > 0) {
-        AppendRoundTrip(out, m.FinalError);
-    }
+    AppendFigure(out, m.FinalError);
     out += '\t';
     out += report.OutputText;
     out += '\n';

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@
 std::string StepHeader();
 void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& step,
                     char32_t separator);
+
+// A figure in the shortest form that reads back to the same double, or NA when it has none.
+void AppendFigure(std::string& out, std::optional<double> value);
 
 // The swept inputs' names, then the summary columns.
 std::string SummaryHeader(const std::vector<SweepAxis>& axes);

@@ -137,10 +137,39 @@ std::string SearchEffort(const TuneResult& tuned, std::uint64_t runs) {
            std::to_string(runs) + " per point)";
 }
 
+// The metric of a run for a person: its figure, NA, or that the run stopped.
+std::string FigureText(const RunMetrics& metrics, TuneMetric metric) {
+    if (metrics.Stopped) {
+        return "stopped";
+    }
+    std::string text;
+    AppendFigure(text, MetricFigure(metrics, metric));
+    return text;
+}
+
+// Whether a tuned value sits on the edge of its box, and the metric one percent to each side of
+// it, so a person sees an optimum that the box cuts off or that sits on a cliff.
+void ReportNeighbourhood(const SweepGrid& grid, const TuneSettings& settings,
+                         const InputTexts& tuned, ErrorStream& errors) {
+    const std::string metric(MetricName(settings.Metric));
+    for (const TunedNeighbourhood& n : Neighbourhood(grid, settings, tuned)) {
+        const std::string name(InputName(n.Input));
+        if (n.Edge != TunedEdge::Inside) {
+            errors.Report("pid-trace: " + name + " is at the " +
+                          (n.Edge == TunedEdge::Top ? "top" : "bottom") +
+                          " of its range: widen it");
+        }
+        errors.Report("pid-trace: " + metric + " at " + name + " -1 % (" +
+                      errors.Shown(n.BelowText) + "): " + FigureText(n.Below, settings.Metric) +
+                      ", at +1 % (" + errors.Shown(n.AboveText) +
+                      "): " + FigureText(n.Above, settings.Metric));
+    }
+}
+
 int TuneGains(const TraceOptions& options, const SweepGrid& grid, ErrorStream& errors,
               PictureCollector& pictures) {
     const TuneSettings settings{*options.Tune, options.Seed,      options.Jobs,
-                                options.Runs,  options.Separator, options.SettleFraction};
+                                options.Runs,  options.Separator, options.Metrics};
     const TuneResult tuned =
         Tune(grid, settings, InterruptRequested(),
              [&](std::uint64_t point, const RunMetrics& last) { pictures.See(point, last); });
@@ -157,7 +186,11 @@ int TuneGains(const TraceOptions& options, const SweepGrid& grid, ErrorStream& e
     DirectOutput lines(sink);
     const PointOutcome outcome = WritePoint(options, grid, tuned.Texts, lines, sink.Shown());
     pictures.MarkTuned(tuned.Texts, outcome.Last);
-    return ExitStatus(sink.Finish(lines.End()), outcome.Reported, sink, errors, pictures);
+    const SweepEnd end = sink.Finish(lines.End());
+    if (end == SweepEnd::Completed) {
+        ReportNeighbourhood(grid, settings, tuned.Texts, errors);
+    }
+    return ExitStatus(end, outcome.Reported, sink, errors, pictures);
 }
 
 // Output written to a closed standard output would land in whatever file is opened next; a

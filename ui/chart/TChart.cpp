@@ -6,7 +6,9 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPen>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -456,7 +458,34 @@ void TChart::drawBackWall(QPainter& painter, const Layout& layout) const {
     }
 }
 
+namespace {
+
+// The grid as dotted vector lines, every other pixel, for a device that keeps lines (an SVG)
+// rather than pixels.
+void DrawVectorGrid(QPainter& painter, const QRect& plot, const std::vector<TAxisLabel>& rows,
+                    const std::vector<TAxisLabel>& columns) {
+    QPen dotted(QColor(128, 128, 128), 1.0, Qt::CustomDashLine, Qt::FlatCap);
+    dotted.setDashPattern({1.0, 1.0});
+    painter.save();
+    painter.setPen(dotted);
+    for (const TAxisLabel& label : rows) {
+        const double y = label.Pixel + 0.5;
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.left() + plot.width(), y));
+    }
+    for (const TAxisLabel& label : columns) {
+        const double x = label.Pixel + 0.5;
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.top() + plot.height()));
+    }
+    painter.restore();
+}
+
+} // namespace
+
 void TChart::drawGrid(QPainter& painter, const Layout& layout) const {
+    if (painter.paintEngine() != nullptr && painter.paintEngine()->type() == QPaintEngine::SVG) {
+        DrawVectorGrid(painter, layout.Plot, layout.LeftLabels, layout.BottomLabels);
+        return;
+    }
     for (const TAxisLabel& label : layout.LeftLabels) {
         painter.drawImage(layout.Plot.left(), label.Pixel, layout.GridRow);
     }

@@ -64,21 +64,31 @@ struct FigureOf {
     bool Whole; // a count of steps, shown without a fraction
 };
 
+// A figure that may not exist.
+FigureOf Optional(Worse direction, const std::optional<double>& value) {
+    return {direction, value.has_value(), value.value_or(0.0), false};
+}
+
 FigureOf Figure(Characteristic figure, const RunMetrics& m) {
     const bool ran = m.Steps > 0;
     switch (figure) {
     case Characteristic::Steps:
         return {Worse::WhenSmaller, true, static_cast<double>(m.Steps), true};
-    case Characteristic::PeakStep:
-        return {Worse::Never, m.PeakStep > 0, static_cast<double>(m.PeakStep), true};
+    case Characteristic::RiseTime:
+        return Optional(Worse::WhenLarger, m.RiseTime);
+    case Characteristic::PeakTime:
+        return Optional(Worse::Never, m.PeakTime);
     case Characteristic::Overshoot:
         return {Worse::WhenLarger, ran, m.Overshoot, false};
-    case Characteristic::SettlingStep:
-        // Never settling is worse than settling late.
-        return {Worse::WhenLarger, ran,
-                m.SettlingStep > 0 ? static_cast<double>(m.SettlingStep) : HUGE_VAL, true};
+    case Characteristic::OvershootPct:
+        return Optional(Worse::WhenLarger, m.OvershootPct);
+    case Characteristic::SettlingTime:
+        // Never settling is worse than settling late; it shows as missing.
+        return {Worse::WhenLarger, ran, m.SettlingTime.value_or(HUGE_VAL), false};
+    case Characteristic::SteadyStateError:
+        return Optional(Worse::WhenLarger, m.SteadyStateError);
     case Characteristic::FinalError:
-        return {Worse::WhenLarger, ran, m.FinalError, false};
+        return Optional(Worse::WhenLarger, m.FinalError);
     case Characteristic::Iae:
         return {Worse::WhenLarger, ran, m.Iae, false};
     case Characteristic::Ise:
@@ -97,8 +107,9 @@ bool GotWorse(const FigureOf& now, const FigureOf& before, Characteristic figure
     if (!now.Exists || !before.Exists) {
         return false;
     }
-    // The final error counts by its size, whichever side of the setpoint it lies.
-    const bool bySize = figure == Characteristic::FinalError;
+    // The errors count by their size, whichever side of the setpoint they lie.
+    const bool bySize =
+        figure == Characteristic::FinalError || figure == Characteristic::SteadyStateError;
     const double a = bySize ? std::fabs(now.Value) : now.Value;
     const double b = bySize ? std::fabs(before.Value) : before.Value;
     switch (now.Direction) {
@@ -113,7 +124,7 @@ bool GotWorse(const FigureOf& now, const FigureOf& before, Characteristic figure
 }
 
 std::string ValueText(const FigureOf& figure, Characteristic which, char32_t separator) {
-    if (!figure.Exists || (which == Characteristic::SettlingStep && std::isinf(figure.Value))) {
+    if (!figure.Exists || (which == Characteristic::SettlingTime && std::isinf(figure.Value))) {
         return kMissing;
     }
     if (figure.Whole) {
@@ -213,7 +224,7 @@ void ExplorerModel::rerun() {
     }
     shownOnce_ = true;
     ShownRun run;
-    PointSession session(texts_, separator_, kSettleFraction);
+    PointSession session(texts_, separator_, kMetrics);
     run.StartupError = session.StartupError();
     SeriesCapture capture(run.Series);
     for (int press = 1; press <= presses_; ++press) {
@@ -299,7 +310,7 @@ std::optional<MapRequestError> ExplorerModel::RequestMap(const MapRequest& reque
     map_.reset();
     const TuneSettings settings{request.Metric,     1,
                                 std::max(1u, jobs), static_cast<std::uint64_t>(presses_),
-                                separator_,         kSettleFraction};
+                                separator_,         kMetrics};
     mapRequest_ = request;
     map_ = std::make_unique<MapComputation>(SweepGrid(texts_, std::move(axes), separator_),
                                             settings, request.Tune);

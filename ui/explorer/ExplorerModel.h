@@ -88,9 +88,12 @@ struct MapRequestError {
 // The step-response figures beside the chart, in the order they are shown.
 enum class Characteristic {
     Steps,
-    PeakStep,
+    RiseTime,
+    PeakTime,
     Overshoot,
-    SettlingStep,
+    OvershootPct,
+    SettlingTime,
+    SteadyStateError,
     FinalError,
     Iae,
     Ise,
@@ -98,7 +101,7 @@ enum class Characteristic {
     SaturatedSteps,
     BandSteps
 };
-inline constexpr std::size_t kCharacteristicCount = 10;
+inline constexpr std::size_t kCharacteristicCount = 13;
 
 struct CharacteristicRow {
     Characteristic Figure;
@@ -111,7 +114,8 @@ struct CharacteristicRow {
 // and, where the texts or presses changed, performs the shown run afresh on the exact core.
 class ExplorerModel {
 public:
-    static constexpr double kSettleFraction = 0.02;
+    // The figures as pid-trace --summary computes them with its defaults.
+    static constexpr MetricsSettings kMetrics{};
 
     explicit ExplorerModel(char32_t separator);
 

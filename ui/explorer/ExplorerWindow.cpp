@@ -129,8 +129,11 @@ void SetTextKeepingCaret(QLineEdit& edit, const QString& text) {
 constexpr std::array<RegulatorField, 6> kMapFields{
     RegulatorField::Kp,       RegulatorField::Ki,       RegulatorField::Kd,
     RegulatorField::Setpoint, RegulatorField::ErrorMax, RegulatorField::ErrorMin};
-constexpr std::array<TuneMetric, 5> kMapMetrics{TuneMetric::Iae, TuneMetric::Ise, TuneMetric::Itae,
-                                                TuneMetric::Overshoot, TuneMetric::SettlingStep};
+constexpr std::array<TuneMetric, 8> kMapMetrics{
+    TuneMetric::Iae,          TuneMetric::Ise,
+    TuneMetric::Itae,         TuneMetric::RiseTime,
+    TuneMetric::SettlingTime, TuneMetric::Overshoot,
+    TuneMetric::OvershootPct, TuneMetric::SteadyStateError};
 constexpr QSize kMapSize(380, 300);
 
 // The heat map of a finished computation, as pid-trace draws the same grid.
@@ -418,20 +421,26 @@ QString ExplorerWindow::CharacteristicCaption(Characteristic figure) {
     switch (figure) {
     case Characteristic::Steps:
         return tr("Выполнено шагов");
-    case Characteristic::PeakStep:
-        return tr("Шаг пика");
+    case Characteristic::RiseTime:
+        return tr("Время нарастания, с");
+    case Characteristic::PeakTime:
+        return tr("Время пика, с");
     case Characteristic::Overshoot:
         return tr("Перерегулирование");
-    case Characteristic::SettlingStep:
-        return tr("Шаг установления");
+    case Characteristic::OvershootPct:
+        return tr("Перерегулирование, %");
+    case Characteristic::SettlingTime:
+        return tr("Время установления, с");
+    case Characteristic::SteadyStateError:
+        return tr("Установившаяся ошибка");
     case Characteristic::FinalError:
         return tr("Остаточная ошибка");
     case Characteristic::Iae:
-        return tr("IAE, сумма |e|");
+        return tr("IAE, T·Σ|e|");
     case Characteristic::Ise:
-        return tr("ISE, сумма e²");
+        return tr("ISE, T·Σe²");
     case Characteristic::Itae:
-        return tr("ITAE, сумма k·|e|");
+        return tr("ITAE, T·Σ kT·|e|");
     case Characteristic::SaturatedSteps:
         return tr("Шагов в насыщении");
     case Characteristic::BandSteps:

@@ -15,7 +15,7 @@ namespace {
 
 // The run a tool performs from start-up with the same texts: the reference for the shown run.
 SimulationState PressedState(const InputTexts& texts, int presses) {
-    PointSession session(texts, U',', ExplorerModel::kSettleFraction);
+    PointSession session(texts, U',', ExplorerModel::kMetrics);
     for (int press = 0; press < presses; ++press) {
         session.Press();
     }
@@ -195,11 +195,11 @@ TEST(ExplorerModel, CharacteristicsMarkWhatGotWorseThanInTheRunBefore) {
     // From Kp = 1 to 4 (figures as pid-trace --summary prints them for both): the sums of the
     // error, the overshoot and the saturation grow; ITAE and the final error shrink.
     model.SetText(RegulatorField::Kp, "4");
-    EXPECT_EQ(ValueOf(model, Characteristic::Iae), "363,7527863983");
+    EXPECT_EQ(ValueOf(model, Characteristic::Iae), "36,37527863983");
     const std::vector<std::pair<Characteristic, bool>> marks{{Characteristic::Steps, false},
-                                                             {Characteristic::PeakStep, false},
+                                                             {Characteristic::PeakTime, false},
                                                              {Characteristic::Overshoot, true},
-                                                             {Characteristic::SettlingStep, false},
+                                                             {Characteristic::SettlingTime, false},
                                                              {Characteristic::FinalError, false},
                                                              {Characteristic::Iae, true},
                                                              {Characteristic::Ise, true},
@@ -219,8 +219,8 @@ TEST(ExplorerModel, CharacteristicsMarkWhatGotWorseThanInTheRunBefore) {
 TEST(ExplorerModel, AFigureThatDoesNotExistIsADash) {
     ExplorerModel model(U',');
     // The start texts never settle: the setpoint lies at the edge of what the process reaches.
-    EXPECT_EQ(ValueOf(model, Characteristic::SettlingStep), "—");
-    EXPECT_EQ(ValueOf(model, Characteristic::PeakStep), "—");
+    EXPECT_EQ(ValueOf(model, Characteristic::SettlingTime), "—");
+    EXPECT_EQ(ValueOf(model, Characteristic::PeakTime), "—");
     EXPECT_EQ(ValueOf(model, Characteristic::Overshoot), "0");
 
     // A run that stops before its first step has no figures but its steps, which got worse.

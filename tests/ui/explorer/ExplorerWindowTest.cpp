@@ -151,7 +151,7 @@ private slots:
         const auto window = ShownWindow();
         QTableWidget* table = window->Characteristics();
         QCOMPARE(table->item(0, 1)->text(), QString("100"));
-        QCOMPARE(table->item(static_cast<int>(Characteristic::SettlingStep), 1)->text(),
+        QCOMPARE(table->item(static_cast<int>(Characteristic::SettlingTime), 1)->text(),
                  QString("—"));
         window->FieldEdit(RegulatorField::Setpoint)->setFocus();
         QTest::keyClicks(window->FieldEdit(RegulatorField::Setpoint), "0");
@@ -259,7 +259,9 @@ private slots:
         QVERIFY(shown == PidTracePicture(arguments));
     }
 
-    void inEnglishTheChartIsPidTracesEnglishPicture() {
+    // The explorer's chart speaks the user's English; pid-trace's transient picture stays the
+    // main window's chart, in Russian, whatever the language.
+    void inEnglishTheChartSpeaksEnglishAndPidTracesPictureStaysTheWindows() {
         qputenv("LANGUAGE", "en");
         InstallUserTranslation();
         qunsetenv("LANGUAGE");
@@ -279,8 +281,7 @@ private slots:
         trace.setProcessEnvironment(environment);
         trace.start(PID_TRACE_PATH, {"--plot", path});
         QVERIFY(trace.waitForFinished(60000));
-        QVERIFY(shown == QImage(path).convertToFormat(QImage::Format_RGB32));
-        // And it is not the Russian picture.
+        QVERIFY(QImage(path).convertToFormat(QImage::Format_RGB32) == PidTracePicture({}));
         QVERIFY(shown != PidTracePicture({}));
     }
 
@@ -333,7 +334,7 @@ private slots:
             window.Slider(RegulatorField::Kp)->setValue(333);
             window.PinRegulator()->setChecked(true);
             QTest::mouseClick(window.PinButton(), Qt::LeftButton);
-            window.resize(1500, 820);
+            window.resize(1500, 950);
             window.close();
         }
         ExplorerWindow window(U',', path);
@@ -342,7 +343,7 @@ private slots:
         QCOMPARE(window.RangeTo(RegulatorField::Kp)->text(), QString("10"));
         QCOMPARE(window.Slider(RegulatorField::Kp)->value(), 333);
         QCOMPARE(window.Chart()->SeriesCount(), 6);
-        QCOMPARE(window.size(), QSize(1500, 820));
+        QCOMPARE(window.size(), QSize(1500, 950));
         QCOMPARE(window.Status()->text(), QString());
     }
 

@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>HeatMap</name>
+    <message>
+        <source>все прогоны остановлены</source>
+        <translation>every run stopped</translation>
+    </message>
+    <message>
+        <source>лучшее: %1 %2, %3 %4, %5 %6</source>
+        <translation>best: %1 %2, %3 %4, %5 %6</translation>
+    </message>
+    <message>
+        <source>; красный: %1 бесконечен</source>
+        <translation>; red: %1 infinite</translation>
+    </message>
+    <message>
+        <source>; белый: %1 нет (NA)</source>
+        <translation>; white: no %1 (NA)</translation>
+    </message>
+    <message>
+        <source>; серый: прогон остановлен</source>
+        <translation>; grey: the run stopped</translation>
+    </message>
+    <message>
+        <source>%1 последнего прогона по %2 и %3</source>
+        <translation>%1 of the last run over %2 and %3</translation>
+    </message>
+</context>
+<context>
     <name>ExplorerWindow</name>
     <message>
         <source>К &amp;пропорц.</source>
@@ -108,32 +135,44 @@
         <translation>Completed steps</translation>
     </message>
     <message>
-        <source>Шаг пика</source>
-        <translation>Peak step</translation>
+        <source>Время нарастания, с</source>
+        <translation>Rise time, s</translation>
+    </message>
+    <message>
+        <source>Перерегулирование, %</source>
+        <translation>Overshoot, %</translation>
+    </message>
+    <message>
+        <source>Установившаяся ошибка</source>
+        <translation>Steady-state error</translation>
+    </message>
+    <message>
+        <source>Время пика, с</source>
+        <translation>Peak time, s</translation>
     </message>
     <message>
         <source>Перерегулирование</source>
         <translation>Overshoot</translation>
     </message>
     <message>
-        <source>Шаг установления</source>
-        <translation>Settling step</translation>
+        <source>Время установления, с</source>
+        <translation>Settling time, s</translation>
     </message>
     <message>
         <source>Остаточная ошибка</source>
         <translation>Final error</translation>
     </message>
     <message>
-        <source>IAE, сумма |e|</source>
-        <translation>IAE, sum of |e|</translation>
+        <source>IAE, T·Σ|e|</source>
+        <translation>IAE, T·Σ|e|</translation>
     </message>
     <message>
-        <source>ISE, сумма e²</source>
-        <translation>ISE, sum of e²</translation>
+        <source>ISE, T·Σe²</source>
+        <translation>ISE, T·Σe²</translation>
     </message>
     <message>
-        <source>ITAE, сумма k·|e|</source>
-        <translation>ITAE, sum of k·|e|</translation>
+        <source>ITAE, T·Σ kT·|e|</source>
+        <translation>ITAE, T·Σ kT·|e|</translation>
     </message>
     <message>
         <source>Шагов в насыщении</source>
