@@ -316,9 +316,11 @@ class Faults(ProgramTestCase):
             wait_for(lambda: window.shot(left).data != before.data, 60, f"paste {paste + 1}")
             resident.append(resident_mib(program.process.pid))
         # One copy of the text takes 20 MB in the field's characters; the undo history may keep
-        # a few, never one for each paste.
-        self.assertLess(resident[-1] - resident[0], 150,
-                        f"resident MiB after each paste: {resident}")
+        # a few, never one for each paste. AddressSanitizer keeps freed memory aside for a
+        # while, so there the resident size says nothing about what the field holds.
+        if os.environ.get("PID_SANITIZED") != "1":
+            self.assertLess(resident[-1] - resident[0], 150,
+                            f"resident MiB after each paste: {resident}")
         self.assertExitsCleanly(session, program, window)
 
     def test_undo_after_a_paste_takes_back_only_the_typing_after_it(self):
