@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from x11 import Image, ProgramTestCase, wait_for  # noqa: E402
@@ -24,6 +25,17 @@ TITLE = r"^pid-explorer"
 COMMA = "ru_RU.UTF-8"
 # The process output's colour, the main window's clYellow.
 YELLOW = (255, 255, 0)
+# The filled part of a slider's groove, left of its handle.
+GROOVE_FILL = (7, 26, 76)
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def png_image(path):
+    size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
+                          capture_output=True).stdout.split()
+    rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                         capture_output=True).stdout
+    return Image(int(size[0]), int(size[1]), rgb)
 
 
 def pid_trace_picture(*fields, language=None):
@@ -37,11 +49,7 @@ def pid_trace_picture(*fields, language=None):
         path = os.path.join(folder, "chart.png")
         subprocess.run([trace, *fields, "--plot", path], check=True, capture_output=True,
                        env=environment)
-        size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
-                              capture_output=True).stdout.split()
-        rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
-                             capture_output=True).stdout
-    return Image(int(size[0]), int(size[1]), rgb)
+        return png_image(path)
 
 
 def pid_trace_lines(*arguments):
@@ -114,6 +122,83 @@ class Explorer(ProgramTestCase):
 
         self.session.key("shift+Tab")
         self.assertEqual(self.field_text(), "1,2")
+
+    def test_explorer_slider_drag_changes_the_field_and_the_chart(self):
+        _, client = self.start_explorer(LC_ALL=COMMA)
+        start = pid_trace_picture()
+        x, y = wait_for(lambda: find_picture(self.session.screenshot(client), start), 30,
+                        "the chart of the start texts, as pid-trace draws it")
+        chart = (client[0] + x, client[1] + y, start.width, start.height)
+        # The Kp slider is the topmost of the panel left of the chart; its handle begins where
+        # the filled part of its groove ends.
+        panel = (0, 0, x, client[3])
+        screen = self.session.screenshot(client)
+        fill_x, fill_y = screen.positions(GROOVE_FILL, panel, limit=1)[0]
+        while screen.pixel(fill_x + 1, fill_y) == GROOVE_FILL:
+            fill_x += 1
+        # Its middle, a handle's half-width on and two rows down from the fill's top row.
+        handle = (client[0] + fill_x + 7, client[1] + fill_y + 2)
+        steps = [str(handle[0] + dx) for dx in (5, 10, 15, 20)]
+        moves = [word for at in steps for word in ("mousemove", "--sync", at, str(handle[1]))]
+        self.session.xdotool("mousemove", "--sync", *map(str, handle), "mousedown", "1",
+                             *moves, "mouseup", "1")
+        self.session.move_mouse_away()
+
+        # The dragged slider has the focus; the Kp field comes before it.
+        self.session.key("shift+Tab")
+        kp = self.field_text()
+        self.assertNotEqual(kp, "1")
+        moved = pid_trace_picture(f"Kp={kp}")
+        self.assertNotEqual(moved.data, start.data)
+        wait_for(lambda: self.session.screenshot(chart).data == moved.data, 30,
+                 f"the chart of Kp={kp}, as pid-trace draws it, in the same place")
+        self.keep(self.session.screenshot(client), "after-the-drag")
+
+    def save_through_the_dialog(self, window, mnemonic, path):
+        """Presses a save button's mnemonic in the window, types the path into the file dialog,
+        presses Enter and waits for the file, which the program writes whole or not at all."""
+        self.session.activate(window)
+        shown = set(self.session.windows("."))
+        self.session.key(mnemonic)
+        dialog = wait_for(lambda: set(self.session.windows(".")) - shown, 30,
+                          "the file dialog").pop()
+        self.session.activate(dialog)
+        self.session.type_text(path)
+        self.session.key("Return")
+        wait_for(lambda: os.path.exists(path), 30, f"{path} to be written")
+        wait_for(lambda: dialog not in self.session.windows("."), 30, "the dialog to close")
+
+    def test_explorer_exports_the_chart_and_the_lines_of_the_shown_run(self):
+        program, client = self.start_explorer(LC_ALL=COMMA)
+        window = self.session.wait_window(TITLE, program=program)
+        wait_for(lambda: find_picture(self.session.screenshot(client), pid_trace_picture()), 30,
+                 "the chart of the start texts, as pid-trace draws it")
+        # Kp = 1,2 through its slider, so the files show the texts shown, not the start ones.
+        self.session.key("Tab")
+        self.session.key("Right", "Right", "Right", "Right")
+        moved = pid_trace_picture("Kp=1,2")
+        wait_for(lambda: find_picture(self.session.screenshot(client), moved), 30,
+                 "the chart of Kp=1,2, as pid-trace draws it")
+        folder = tempfile.mkdtemp(prefix="pid-explorer-export-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+
+        png, svg, tsv = (os.path.join(folder, name) for name in ("chart.png", "chart.svg",
+                                                                  "lines.tsv"))
+        self.save_through_the_dialog(window, "alt+Cyrillic_ef", png)
+        saved = png_image(png)
+        self.assertEqual((saved.width, saved.height), (moved.width, moved.height))
+        self.assertEqual(saved.data, moved.data)
+        self.save_through_the_dialog(window, "alt+Cyrillic_ef", svg)
+        # The same chart as a drawing: its size, and the process output among its lines.
+        root = ElementTree.parse(svg).getroot()
+        self.assertEqual(root.tag, SVG + "svg")
+        self.assertEqual(root.get("viewBox"), f"0 0 {moved.width} {moved.height}")
+        strokes = {group.get("stroke") for group in root.iter(SVG + "g")
+                   if group.find(SVG + "polyline") is not None}
+        self.assertIn("#%02x%02x%02x" % YELLOW, strokes)
+        self.save_through_the_dialog(window, "alt+Cyrillic_te", tsv)
+        with open(tsv, "rb") as lines:
+            self.assertEqual(lines.read(), pid_trace_lines("Kp=1,2").encode())
 
     def test_explorer_map_click_sets_the_texts_of_a_cell(self):
         # In English, whose mnemonics xdotool types as they are; the chart's texts are translated
