@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""pid-explorer as a person uses it: a real X server, a window manager and the keyboard.
+"""pid-explorer as a person uses it: a real X server, a window manager, the keyboard and the mouse.
 
 Run: PID_EXPLORER=<build>/bin/pid-explorer PID_TRACE=<build>/bin/pid-trace \
      python3 -m unittest test_pid_explorer
