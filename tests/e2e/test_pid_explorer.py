@@ -159,9 +159,11 @@ class Explorer(ProgramTestCase):
         presses Enter and waits for the file, which the program writes whole or not at all."""
         self.session.activate(window)
         shown = set(self.session.windows("."))
-        self.session.key(mnemonic)
-        dialog = wait_for(lambda: set(self.session.windows(".")) - shown, 30,
-                          "the file dialog").pop()
+        # Now and then a Cyrillic letter's press is lost (xdotool maps it to a spare key only
+        # while pressing it); it is repeated until the dialog shows, where the letter does nothing.
+        dialog = self.session.press_until((mnemonic,),
+                                          lambda: set(self.session.windows(".")) - shown, 30,
+                                          "the file dialog", repeat_after=2).pop()
         self.session.activate(dialog)
         self.session.type_text(path)
         self.session.key("Return")
