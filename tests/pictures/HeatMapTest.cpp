@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "pictures/HeatMap.h"
+#include "tests/support/SvgTexts.h"
 #include "ui/look/ProgramLanguage.h"
 
 #include <QApplication>
@@ -12,16 +13,6 @@
 Q_DECLARE_METATYPE(std::vector<double>)
 
 namespace {
-
-// The texts of an SVG picture, in drawing order.
-QStringList SvgTexts(const QByteArray& svg) {
-    QStringList texts;
-    static const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));
-    for (const auto& match : text.globalMatch(QString::fromUtf8(svg))) {
-        texts << match.captured(1).trimmed();
-    }
-    return texts;
-}
 
 HeatMap TwoByTwo(std::vector<double> values) {
     HeatMap map;

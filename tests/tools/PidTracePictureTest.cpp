@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // pid-trace's pictures read back as a person sees them: the pixels of the PNG, the texts and
 // elements of the SVG.
+#include "tests/support/SvgTexts.h"
+
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -43,16 +45,6 @@ Picture Plot(const QStringList& arguments, const QString& name,
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return {process.exitCode(), file.readAll()};
-}
-
-// The texts of an SVG picture, in drawing order.
-QStringList SvgTexts(const QByteArray& svg) {
-    QStringList texts;
-    static const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));
-    for (const auto& match : text.globalMatch(QString::fromUtf8(svg))) {
-        texts << match.captured(1).trimmed();
-    }
-    return texts;
 }
 
 bool IsBlack(const QImage& image, int x, int y) {
