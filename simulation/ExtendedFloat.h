@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -121,5 +123,25 @@ inline ExtendedFloat Abs(ExtendedFloat x) {
 }
 inline double ExtendedFloat::RoundToDouble() const {
     return static_cast<double>(value_);
+}
+inline ExtendedBits ExtendedFloat::Bits() const {
+    // The x87 format: a 64-bit significand with an explicit integer bit, then the sign and a
+    // 15-bit biased exponent; subnormals have exponent field 0.
+    constexpr int kExponentBias = 16383;
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &value_, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value_) + sizeof significand,
+                sizeof signAndExponent);
+    ExtendedBits bits;
+    bits.Negative = (signAndExponent & 0x8000) != 0;
+    if (significand == 0) {
+        return bits;
+    }
+    const int shift = std::countl_zero(significand);
+    const int field = signAndExponent & 0x7FFF;
+    bits.Significand = significand << shift;
+    bits.Exponent = (field == 0 ? 1 : field) - kExponentBias - shift;
+    return bits;
 }
 #endif

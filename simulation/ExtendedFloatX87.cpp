@@ -3,11 +3,9 @@
 // to nearest needs MPFR.
 #include "simulation/ExtendedFloat.h"
 
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <locale.h>
 #include <mpfr.h>
 #include <string>
@@ -20,29 +18,7 @@ locale_t CLocale() {
     return locale;
 }
 
-constexpr int kExponentBias = 16383;
-
 } // namespace
-
-ExtendedBits ExtendedFloat::Bits() const {
-    // The x87 format: a 64-bit significand with an explicit integer bit, then the sign and a
-    // 15-bit biased exponent; subnormals have exponent field 0.
-    std::uint64_t significand;
-    std::uint16_t signAndExponent;
-    std::memcpy(&significand, &value_, sizeof significand);
-    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value_) + sizeof significand,
-                sizeof signAndExponent);
-    ExtendedBits bits;
-    bits.Negative = (signAndExponent & 0x8000) != 0;
-    if (significand == 0) {
-        return bits;
-    }
-    const int shift = std::countl_zero(significand);
-    const int field = signAndExponent & 0x7FFF;
-    bits.Significand = significand << shift;
-    bits.Exponent = (field == 0 ? 1 : field) - kExponentBias - shift;
-    return bits;
-}
 
 std::optional<ExtendedFloat> ExtendedFloat::FromDecimal(bool negative, std::string_view digits,
                                                         std::int64_t exponent) {

@@ -1,98 +1,241 @@
 // SPDX-License-Identifier: MIT
 #include "simulation/ReducedSine.h"
 
-#include <array>
-#include <cstdint>
+#include <cmath>
+
+namespace reduced_sine {
+
+// High is sin(j pi/64) rounded to double, Low the rest rounded to double.
+const std::array<SineOfMultiple, 128> kSineOfMultiple = {{
+    {0x0p+0, 0x0p+0},
+    {0x1.91f65f10dd814p-5, -0x1.912bd0d569a9p-61},
+    {0x1.917a6bc29b42cp-4, -0x1.e2718d26ed688p-60},
+    {0x1.2c8106e8e613ap-3, 0x1.13000a89a11ep-58},
+    {0x1.8f8b83c69a60bp-3, -0x1.26d19b9ff8d82p-57},
+    {0x1.f19f97b215f1bp-3, -0x1.42deef11da2c4p-57},
+    {0x1.294062ed59f06p-2, -0x1.5d28da2c4612dp-56},
+    {0x1.58f9a75ab1fddp-2, -0x1.efdc0d58cf62p-62},
+    {0x1.87de2a6aea963p-2, -0x1.72cedd3d5a61p-57},
+    {0x1.b5d1009e15ccp-2, 0x1.5b362cb974183p-57},
+    {0x1.e2b5d3806f63bp-2, 0x1.e0d891d3c6841p-58},
+    {0x1.073879922ffeep-1, -0x1.a5a014347406cp-55},
+    {0x1.1c73b39ae68c8p-1, 0x1.b25dd267f66p-55},
+    {0x1.30ff7fce17035p-1, -0x1.efcc626f74a6fp-57},
+    {0x1.44cf325091dd6p-1, 0x1.8076a2cfdc6b3p-57},
+    {0x1.57d69348cecap-1, -0x1.75720992bfbb2p-55},
+    {0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55},
+    {0x1.7b5df226aafafp-1, -0x1.0f537acdf0ad7p-56},
+    {0x1.8bc806b151741p-1, -0x1.2c5e12ed1336dp-55},
+    {0x1.9b3e047f38741p-1, -0x1.30ee286712474p-55},
+    {0x1.a9b66290ea1a3p-1, 0x1.9f630e8b6dac8p-60},
+    {0x1.b728345196e3ep-1, -0x1.bc69f324e6d61p-55},
+    {0x1.c38b2f180bdb1p-1, -0x1.6e0b1757c8d07p-56},
+    {0x1.ced7af43cc773p-1, -0x1.e7b6bb5ab58aep-58},
+    {0x1.d906bcf328d46p-1, 0x1.457e610231ac2p-56},
+    {0x1.e212104f686e5p-1, -0x1.014c76c126527p-55},
+    {0x1.e9f4156c62ddap-1, 0x1.760b1e2e3f81ep-55},
+    {0x1.f0a7efb9230d7p-1, 0x1.52c7adc6b4989p-56},
+    {0x1.f6297cff75cbp-1, 0x1.562172a361fd3p-56},
+    {0x1.fa7557f08a517p-1, -0x1.7a0a8ca13571fp-55},
+    {0x1.fd88da3d12526p-1, -0x1.87df6378811c7p-55},
+    {0x1.ff621e3796d7ep-1, -0x1.c57bc2e24aa15p-57},
+    {0x1p+0, 0x0p+0},
+    {0x1.ff621e3796d7ep-1, -0x1.c57bc2e24aa15p-57},
+    {0x1.fd88da3d12526p-1, -0x1.87df6378811c7p-55},
+    {0x1.fa7557f08a517p-1, -0x1.7a0a8ca13571fp-55},
+    {0x1.f6297cff75cbp-1, 0x1.562172a361fd3p-56},
+    {0x1.f0a7efb9230d7p-1, 0x1.52c7adc6b4989p-56},
+    {0x1.e9f4156c62ddap-1, 0x1.760b1e2e3f81ep-55},
+    {0x1.e212104f686e5p-1, -0x1.014c76c126527p-55},
+    {0x1.d906bcf328d46p-1, 0x1.457e610231ac2p-56},
+    {0x1.ced7af43cc773p-1, -0x1.e7b6bb5ab58aep-58},
+    {0x1.c38b2f180bdb1p-1, -0x1.6e0b1757c8d07p-56},
+    {0x1.b728345196e3ep-1, -0x1.bc69f324e6d61p-55},
+    {0x1.a9b66290ea1a3p-1, 0x1.9f630e8b6dac8p-60},
+    {0x1.9b3e047f38741p-1, -0x1.30ee286712474p-55},
+    {0x1.8bc806b151741p-1, -0x1.2c5e12ed1336dp-55},
+    {0x1.7b5df226aafafp-1, -0x1.0f537acdf0ad7p-56},
+    {0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55},
+    {0x1.57d69348cecap-1, -0x1.75720992bfbb2p-55},
+    {0x1.44cf325091dd6p-1, 0x1.8076a2cfdc6b3p-57},
+    {0x1.30ff7fce17035p-1, -0x1.efcc626f74a6fp-57},
+    {0x1.1c73b39ae68c8p-1, 0x1.b25dd267f66p-55},
+    {0x1.073879922ffeep-1, -0x1.a5a014347406cp-55},
+    {0x1.e2b5d3806f63bp-2, 0x1.e0d891d3c6841p-58},
+    {0x1.b5d1009e15ccp-2, 0x1.5b362cb974183p-57},
+    {0x1.87de2a6aea963p-2, -0x1.72cedd3d5a61p-57},
+    {0x1.58f9a75ab1fddp-2, -0x1.efdc0d58cf62p-62},
+    {0x1.294062ed59f06p-2, -0x1.5d28da2c4612dp-56},
+    {0x1.f19f97b215f1bp-3, -0x1.42deef11da2c4p-57},
+    {0x1.8f8b83c69a60bp-3, -0x1.26d19b9ff8d82p-57},
+    {0x1.2c8106e8e613ap-3, 0x1.13000a89a11ep-58},
+    {0x1.917a6bc29b42cp-4, -0x1.e2718d26ed688p-60},
+    {0x1.91f65f10dd814p-5, -0x1.912bd0d569a9p-61},
+    {0x0p+0, 0x0p+0},
+    {-0x1.91f65f10dd814p-5, 0x1.912bd0d569a9p-61},
+    {-0x1.917a6bc29b42cp-4, 0x1.e2718d26ed688p-60},
+    {-0x1.2c8106e8e613ap-3, -0x1.13000a89a11ep-58},
+    {-0x1.8f8b83c69a60bp-3, 0x1.26d19b9ff8d82p-57},
+    {-0x1.f19f97b215f1bp-3, 0x1.42deef11da2c4p-57},
+    {-0x1.294062ed59f06p-2, 0x1.5d28da2c4612dp-56},
+    {-0x1.58f9a75ab1fddp-2, 0x1.efdc0d58cf62p-62},
+    {-0x1.87de2a6aea963p-2, 0x1.72cedd3d5a61p-57},
+    {-0x1.b5d1009e15ccp-2, -0x1.5b362cb974183p-57},
+    {-0x1.e2b5d3806f63bp-2, -0x1.e0d891d3c6841p-58},
+    {-0x1.073879922ffeep-1, 0x1.a5a014347406cp-55},
+    {-0x1.1c73b39ae68c8p-1, -0x1.b25dd267f66p-55},
+    {-0x1.30ff7fce17035p-1, 0x1.efcc626f74a6fp-57},
+    {-0x1.44cf325091dd6p-1, -0x1.8076a2cfdc6b3p-57},
+    {-0x1.57d69348cecap-1, 0x1.75720992bfbb2p-55},
+    {-0x1.6a09e667f3bcdp-1, 0x1.bdd3413b26456p-55},
+    {-0x1.7b5df226aafafp-1, 0x1.0f537acdf0ad7p-56},
+    {-0x1.8bc806b151741p-1, 0x1.2c5e12ed1336dp-55},
+    {-0x1.9b3e047f38741p-1, 0x1.30ee286712474p-55},
+    {-0x1.a9b66290ea1a3p-1, -0x1.9f630e8b6dac8p-60},
+    {-0x1.b728345196e3ep-1, 0x1.bc69f324e6d61p-55},
+    {-0x1.c38b2f180bdb1p-1, 0x1.6e0b1757c8d07p-56},
+    {-0x1.ced7af43cc773p-1, 0x1.e7b6bb5ab58aep-58},
+    {-0x1.d906bcf328d46p-1, -0x1.457e610231ac2p-56},
+    {-0x1.e212104f686e5p-1, 0x1.014c76c126527p-55},
+    {-0x1.e9f4156c62ddap-1, -0x1.760b1e2e3f81ep-55},
+    {-0x1.f0a7efb9230d7p-1, -0x1.52c7adc6b4989p-56},
+    {-0x1.f6297cff75cbp-1, -0x1.562172a361fd3p-56},
+    {-0x1.fa7557f08a517p-1, 0x1.7a0a8ca13571fp-55},
+    {-0x1.fd88da3d12526p-1, 0x1.87df6378811c7p-55},
+    {-0x1.ff621e3796d7ep-1, 0x1.c57bc2e24aa15p-57},
+    {-0x1p+0, 0x0p+0},
+    {-0x1.ff621e3796d7ep-1, 0x1.c57bc2e24aa15p-57},
+    {-0x1.fd88da3d12526p-1, 0x1.87df6378811c7p-55},
+    {-0x1.fa7557f08a517p-1, 0x1.7a0a8ca13571fp-55},
+    {-0x1.f6297cff75cbp-1, -0x1.562172a361fd3p-56},
+    {-0x1.f0a7efb9230d7p-1, -0x1.52c7adc6b4989p-56},
+    {-0x1.e9f4156c62ddap-1, -0x1.760b1e2e3f81ep-55},
+    {-0x1.e212104f686e5p-1, 0x1.014c76c126527p-55},
+    {-0x1.d906bcf328d46p-1, -0x1.457e610231ac2p-56},
+    {-0x1.ced7af43cc773p-1, 0x1.e7b6bb5ab58aep-58},
+    {-0x1.c38b2f180bdb1p-1, 0x1.6e0b1757c8d07p-56},
+    {-0x1.b728345196e3ep-1, 0x1.bc69f324e6d61p-55},
+    {-0x1.a9b66290ea1a3p-1, -0x1.9f630e8b6dac8p-60},
+    {-0x1.9b3e047f38741p-1, 0x1.30ee286712474p-55},
+    {-0x1.8bc806b151741p-1, 0x1.2c5e12ed1336dp-55},
+    {-0x1.7b5df226aafafp-1, 0x1.0f537acdf0ad7p-56},
+    {-0x1.6a09e667f3bcdp-1, 0x1.bdd3413b26456p-55},
+    {-0x1.57d69348cecap-1, 0x1.75720992bfbb2p-55},
+    {-0x1.44cf325091dd6p-1, -0x1.8076a2cfdc6b3p-57},
+    {-0x1.30ff7fce17035p-1, 0x1.efcc626f74a6fp-57},
+    {-0x1.1c73b39ae68c8p-1, -0x1.b25dd267f66p-55},
+    {-0x1.073879922ffeep-1, 0x1.a5a014347406cp-55},
+    {-0x1.e2b5d3806f63bp-2, -0x1.e0d891d3c6841p-58},
+    {-0x1.b5d1009e15ccp-2, -0x1.5b362cb974183p-57},
+    {-0x1.87de2a6aea963p-2, 0x1.72cedd3d5a61p-57},
+    {-0x1.58f9a75ab1fddp-2, 0x1.efdc0d58cf62p-62},
+    {-0x1.294062ed59f06p-2, 0x1.5d28da2c4612dp-56},
+    {-0x1.f19f97b215f1bp-3, 0x1.42deef11da2c4p-57},
+    {-0x1.8f8b83c69a60bp-3, 0x1.26d19b9ff8d82p-57},
+    {-0x1.2c8106e8e613ap-3, -0x1.13000a89a11ep-58},
+    {-0x1.917a6bc29b42cp-4, 0x1.e2718d26ed688p-60},
+    {-0x1.91f65f10dd814p-5, 0x1.912bd0d569a9p-61},
+}};
+
+} // namespace reduced_sine
 
 namespace {
 
 using X = ExtendedFloat;
+using namespace reduced_sine;
 
-// A 64-bit constant as the exact sum of a double and the 11 bits beyond it.
-X Constant(double high, double low) {
-    return X(high) + X(low);
-}
-
-const X kReducedLimit(0x1p20);
-const X kSmallestReduced(0x1p-30);
-const X kTwoOverPi(0x1.45f306dc9c883p-1);
-// x + 1.5 * 2^63 - 1.5 * 2^63 is x rounded to the nearest integer, for |x| < 2^62.
-const X kRoundingShift(0x1.8p63);
-// pi/2 = kHalfPi1 + kHalfPi2 + kHalfPi3 + t, |t| < 2^-156. The first two have 44 significant
-// bits, so n * kHalfPi1 and n * kHalfPi2 are exact for |n| < 2^20.
-const X kHalfPi1(0x1.921fb54442e00p+0);
-const X kHalfPi2(-0x1.cf72cece67600p-45);
-const X kHalfPi3 = Constant(0x1.701b839a25205p-92, -0x1.8f80000000000p-146);
-
-// (-1)^k / (2k + 1)!, k = 1 .. 9, each rounded to 64 bits.
-const std::array<X, 9> kSine = {
-    Constant(-0x1.5555555555555p-3, -0x1.5580000000000p-57),
-    Constant(0x1.1111111111111p-7, 0x1.1200000000000p-63),
-    Constant(-0x1.a01a01a01a01ap-13, -0x1.a000000000000p-73),
-    Constant(0x1.71de3a556c734p-19, -0x1.c180000000000p-73),
-    Constant(-0x1.ae64567f544e4p-26, 0x1.c080000000000p-80),
-    Constant(0x1.6124613a86d09p-33, 0x1.f280000000000p-87),
-    Constant(-0x1.ae7f3e733b81fp-41, -0x1.1e00000000000p-97),
-    Constant(0x1.952c77030ad4ap-49, 0x1.ac80000000000p-103),
-    Constant(-0x1.2f49b46814157p-57, -0x1.2600000000000p-112),
+// A value as an unevaluated sum High + Low.
+struct Pair {
+    X High;
+    X Low;
 };
 
-// (-1)^k / (2k)!, k = 2 .. 10, each rounded to 64 bits.
-const std::array<X, 9> kCosine = {
-    Constant(0x1.5555555555555p-5, 0x1.5580000000000p-59),
-    Constant(-0x1.6c16c16c16c17p-10, 0x1.f500000000000p-65),
-    Constant(0x1.a01a01a01a01ap-16, 0x1.a000000000000p-76),
-    Constant(-0x1.27e4fb7789f5cp-22, -0x1.cb80000000000p-76),
-    Constant(0x1.1eed8eff8d898p-29, -0x1.2b00000000000p-83),
-    Constant(-0x1.93974a8c07c9dp-37, -0x1.0600000000000p-92),
-    Constant(0x1.ae7f3e733b81fp-45, 0x1.1e00000000000p-101),
-    Constant(-0x1.6827863b97d97p-53, -0x1.ef00000000000p-107),
-    Constant(0x1.e542ba4020225p-62, 0x1.e800000000000p-120),
-};
-
-// c[0] + z * (c[1] + z * (... + z * c[8])).
-X Horner(const std::array<X, 9>& c, X z) {
-    X sum = c[8];
-    for (int k = 7; k >= 0; --k) {
-        sum = c[k] + z * sum;
-    }
-    return sum;
+// a + b exactly (Knuth), every operation rounded to nearest.
+Pair TwoSum(X a, X b) {
+    const X sum = a + b;
+    const X bPart = sum - a;
+    return {sum, (a - (sum - bPart)) + (b - bPart)};
 }
+
+// a as 32 high bits and the rest (Veltkamp), so that products of the parts are exact.
+Pair Split(X a) {
+    const X scaled = X(0x1p32 + 1.0) * a;
+    const X high = scaled - (scaled - a);
+    return {high, a - high};
+}
+
+// a * b exactly (Dekker).
+Pair TwoProduct(X a, X b) {
+    const X product = a * b;
+    const Pair x = Split(a);
+    const Pair y = Split(b);
+    return {product,
+            (((x.High * y.High - product) + x.High * y.Low) + x.Low * y.High) + x.Low * y.Low};
+}
+
+// -1/6 rounded to 64 bits, as a double and the bits beyond it; 1/10! rounded to double.
+const X kSine3Extended = X(-0x1.5555555555555p-3) + X(-0x1.5580000000000p-57);
+constexpr double kCosine10 = -0x1.27e4fb7789f5cp-22;
 
 } // namespace
 
-// Why the result is within 4 units in the last place (u = 2^-64, |r| <= 0.7854 below; every
-// operation rounds to nearest at 64 bits, so each adds a relative error of at most u):
-// 1. n is q = x * 2/pi rounded to an integer, |n| < 2^20. For n != 0, |x| > 0.78, so
-//    x - n * kHalfPi1 is exact: n * kHalfPi1 is exact (20 + 44 bits) and a multiple of ulp(x)
-//    (ulp(x) <= 2^-44), and the difference is below 1 <= 2^(exponent of x + 1). |r| <= pi/4 +
-//    2^-31 < 0.7854, as q is within 2^-31 of x * 2/pi.
-// 2. The next two subtractions and n * kHalfPi3 round; with |n * kHalfPi3| < 2^-71 and the tail
-//    n * t < 2^-136 the computed r is within (2u + 2^-100) |r| of x - n pi/2 for |r| >= 2^-30.
-//    Through the sine (|r / sin r| <= 1.111) that is at most 2.23u of the result; through the
-//    cosine (|r tan r| <= 0.786, cos r >= 0.707) at most 1.58u.
-// 3. Sine: z = r^2 (u), the Horner sum p (the terms fall by z / 20 <= 0.031 per degree, so p is
-//    within 2.2u), w = z p within 4.3u, r w within 5.3u; |r w| <= 0.115 |sin r|, so the sum
-//    r + r w is within 0.61u + u of r + r w exactly. The omitted terms are below 2^-72 |sin r|.
-//    Total: 2.23u + 1.61u + 0.01u < 4u relative to the true sine.
-// 4. Cosine: 1 - (z/2 - z^2 q): z/2 carries z's error, 0.31u absolute; z^2 q (at most 0.016)
-//    within 6.1u, 0.1u absolute; the difference (at most 0.293) rounds, 0.3u; the subtraction
-//    from 1 rounds to within 0.5u (the result lies in [0.707, 1]). Omitted terms: 2^-77.
-//    1.21u absolute over cos r >= 0.707 is 1.72u relative; with the reduction, 3.3u.
-// A relative error of 4u is within 4 units in the last place of the result's binade.
-std::optional<ExtendedFloat> ReducedSine(ExtendedFloat x) {
-    if (!(Abs(x) < kReducedLimit)) {
+// Why |high + low - sin x| < 2^-72 |sin x| (u = 2^-64, rho = x - n pi/64, A = |sin x|, the
+// reduction as ReducedSine's; TwoSum and TwoProduct are exact):
+// 1. rh + rl is rho within 2^-125 (the rounding of n * kPart3 and the tail n t), below 2^-95 |rho|.
+// 2. sin rho = sh + sl: w = rh z P(z) with z = rh^2 has five roundings and kSine3Extended's error
+//    (5.1u relative) on |w| <= 1.004e-4 |r|; the omitted terms of the series, of rl (cos rh - 1)
+//    and of rl^2 are below 2^-78 |r|: sh + sl within 2^-74.8 |r|.
+// 3. cos rho - 1 = ch + cl with ch = -zh / 2 exact: the double 1/24 costs 2^-79 of z^2 / 24 <=
+//    1.52e-8, the omitted terms 2^-85: within 2^-78.9.
+// 4. C (sh + sl) and S (ch + cl): the leading products exact, the others (each below 2^-26)
+//    rounded at 2^-90, the omitted Sl cl below 2^-80; the six sums of the low parts round at 2^-88.
+// 5. n a multiple of 64: S = 0, C = +-1, the sine is +-(sh + sl): 2^-74.7 relative. Otherwise
+//    A >= 0.02454 >= |r| / 1.0002: (2^-74.8 * 1.0002 |r| + 2^-78.9 + 2^-80 + 2^-86) / A < 2^-72.
+// So sin x is within 2^-8 units in the last place of high + low (A < 2^64 units of high), and
+// rounds to high when low lies more than that within the midpoints around high: half a unit,
+// or a quarter below a power of two.
+std::optional<ExtendedFloat> ReducedNearestSine(ExtendedFloat x) {
+    if (!(Abs(x) < X(kLimit))) {
         return std::nullopt;
     }
-    const X n = (x * kTwoOverPi + kRoundingShift) - kRoundingShift;
-    const X r = ((x - n * kHalfPi1) - n * kHalfPi2) - n * kHalfPi3;
-    if (Abs(r) < kSmallestReduced) {
+    const Reduction reduction = Reduce(x);
+    const X& n = reduction.N;
+    const Pair first = TwoSum(reduction.Head, X(0.0) - n * X(kPart2));
+    const Pair second = TwoSum(first.High, X(0.0) - n * X(kPart3));
+    const X rh = second.High;
+    const X rl = first.Low + second.Low;
+    if (Abs(rh) < X(kSmallestReduced)) {
         return std::nullopt;
     }
-    const X z = r * r;
-    const auto quadrant = static_cast<std::int64_t>(n.RoundToDouble()) & 3;
-    const X value = (quadrant & 1) == 0 ? r + r * (z * Horner(kSine, z))
-                                        : X(1) - (z * X(0.5) - (z * z) * Horner(kCosine, z));
-    // Negating is exact; the value is never 0 here.
-    return (quadrant & 2) == 0 ? value : X(0.0) - value;
+    const SineOfMultiple& s = *reduction.Sine;
+    const SineOfMultiple& c = *reduction.Cosine;
+
+    const Pair square = TwoProduct(rh, rh);
+    const X z = square.High;
+    const X ch = z * X(-0.5);
+    const X w =
+        rh * (z * (kSine3Extended + z * (X(kSine5) + z * (X(kSine7) + z * X(kSine9)))));
+    const Pair sine = TwoSum(rh, w);
+    const X sl = (sine.Low + rl) + rl * ch;
+    const X cl = (square.Low * X(-0.5) - rh * rl) +
+                 (z * z) * (X(kCosine4) + z * (X(kCosine6) + z * (X(kCosine8) + z * X(kCosine10))));
+
+    const Pair cosineTerm = TwoProduct(X(c.High), sine.High);
+    const Pair sineTerm = TwoProduct(X(s.High), ch);
+    const Pair lead = TwoSum(X(s.High), cosineTerm.High);
+    const Pair next = TwoSum(lead.High, sineTerm.High);
+    const X low = (((((lead.Low + next.Low) + cosineTerm.Low) + sineTerm.Low) + X(s.Low)) +
+                   (X(c.High) * sl + X(c.Low) * sine.High)) +
+                  (X(s.High) * cl + X(s.Low) * ch);
+    const Pair sum = TwoSum(next.High, low);
+
+    const ExtendedBits bits = sum.High.Bits();
+    const X unit(std::ldexp(1.0, bits.Exponent - 63));
+    const bool powerOfTwo = bits.Significand == std::uint64_t{1} << 63;
+    const bool towardZero = (sum.Low < X(0.0)) != bits.Negative;
+    const X margin = powerOfTwo && towardZero ? X(0.25 - 0x1p-8) : X(0.5 - 0x1p-8);
+    if (!(Abs(sum.Low) < margin * unit)) {
+        return std::nullopt;
+    }
+    return sum.High;
 }

@@ -3,12 +3,116 @@
 
 #include "simulation/ExtendedFloat.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 
 // The sine of the arguments runs meet, from extended arithmetic alone, so every build computes
-// the same bits: a three-part reduction by pi/2 and the Taylor polynomials of sine and cosine.
-// Within kReducedSineUnits units in the last place of the true sine; nothing for |x| >= 2^20
-// and for arguments within 2^-30 of a multiple of pi/2, where the reduction would lose bits.
-std::optional<ExtendedFloat> ReducedSine(ExtendedFloat x);
+// the same bits: x = n pi/64 + r by a three-part reduction, then
+// sin x = S + (S (cos r - 1) + C sin r) with S, C = sin, cos (n pi/64) from a table and short
+// Taylor polynomials in r (|r| <= pi/128). Its relative error is below kReducedSineUnits * 2^-64;
+// nothing for |x| >= 2^16 and for x within 2^-30 of a multiple of pi/64, where the reduction
+// would lose bits. Inline, and its constants doubles, so that a run's step compiles to one
+// stretch of x87 arithmetic the processor overlaps across the points of a sweep.
+inline std::optional<ExtendedFloat> ReducedSine(ExtendedFloat x);
 
-inline constexpr int kReducedSineUnits = 4;
+inline constexpr int kReducedSineUnits = 7;
+
+namespace reduced_sine {
+
+// sin(j pi/64) = High + Low within 2^-107, j = 0 .. 127; cos(j pi/64) is entry j + 32.
+struct SineOfMultiple {
+    double High;
+    double Low;
+};
+extern const std::array<SineOfMultiple, 128> kSineOfMultiple;
+
+inline constexpr double kLimit = 0x1p16;
+inline constexpr double kSmallestReduced = 0x1p-30;
+inline constexpr double kSixtyFourOverPi = 0x1.45f306dc9c883p+4;
+// x + 1.5 * 2^63 - 1.5 * 2^63 is x rounded to the nearest integer, for |x| < 2^62.
+inline constexpr double kRoundingShift = 0x1.8p63;
+// pi/64 = kPart1 + kPart2 + kPart3 + t, 0 < t < 2^-146. The first two have 43 significant bits,
+// so n * kPart1 and n * kPart2 are exact for |n| < 2^21.
+inline constexpr double kPart1 = 0x1.921fb54442cp-5;
+inline constexpr double kPart2 = 0x1.18469898cc4p-49;
+inline constexpr double kPart3 = 0x1.1701b839a252p-93;
+// (-1)^k / (2k + 1)!, k = 1 .. 4, and (-1)^k / (2k)!, k = 1 .. 4, each rounded to double.
+inline constexpr double kSine3 = -0x1.5555555555555p-3;
+inline constexpr double kSine5 = 0x1.1111111111111p-7;
+inline constexpr double kSine7 = -0x1.a01a01a01a01ap-13;
+inline constexpr double kSine9 = 0x1.71de3a556c734p-19;
+inline constexpr double kCosine2 = -0.5;
+inline constexpr double kCosine4 = 0x1.5555555555555p-5;
+inline constexpr double kCosine6 = -0x1.6c16c16c16c17p-10;
+inline constexpr double kCosine8 = 0x1.a01a01a01a01ap-16;
+
+} // namespace reduced_sine
+
+// The sine rounded to nearest at 64 bits, NearestSine's value, by the same reduction in
+// double-length arithmetic: for the arguments whose ReducedSine does not settle the process
+// output, some one in a hundred, at a tenth of MPFR's cost. Nothing where ReducedSine gives
+// nothing and where the sine lies too close to a midpoint between 64-bit numbers to tell.
+std::optional<ExtendedFloat> ReducedNearestSine(ExtendedFloat x);
+
+namespace reduced_sine {
+
+// x = n pi/64 + rho, as both sines begin: n, the exact x - n * kPart1 and the table entries.
+struct Reduction {
+    ExtendedFloat N;
+    ExtendedFloat Head;
+    const SineOfMultiple* Sine;
+    const SineOfMultiple* Cosine;
+};
+
+inline Reduction Reduce(ExtendedFloat x) {
+    using X = ExtendedFloat;
+    const X n = (x * X(kSixtyFourOverPi) + X(kRoundingShift)) - X(kRoundingShift);
+    // n mod 128, as two's complement keeps it.
+    const auto j = static_cast<std::uint64_t>(static_cast<std::int64_t>(n.RoundToDouble()));
+    return {n, x - n * X(kPart1), &kSineOfMultiple[j & 127], &kSineOfMultiple[(j + 32) & 127]};
+}
+
+} // namespace reduced_sine
+
+// Why the relative error is below 7u (u = 2^-64; every operation rounds to nearest at 64 bits,
+// a relative error of at most u; rho = x - n pi/64 exactly, A = |sin x|):
+// 1. n is x * 64/pi rounded to an integer: |n| < 2^16 * 20.4 < 2^21, |rho| <= pi/128 + 2^-36.
+//    x - n * kPart1 is exact: n * kPart1 is exact and a multiple of 2^-47, x a multiple of
+//    ulp(x) <= 2^-48, and for n != 0 the difference (below 0.025) is under 2^(exponent of x + 1).
+// 2. Subtracting n * kPart2 (exact) and n * kPart3 (below 2^-70, rounded) rounds twice; the tail
+//    n t is below 2^-125. With |r| >= 2^-30, r is within 2.01u |rho| of rho.
+// 3. sin r: z = r^2 (u); the double kSine3 is within 2^-53 of -1/6, so z P(z) is within 2052u of
+//    its value, which is at most 1.004e-4 |r|: 0.21u |r|; the sum r + r z P rounds (u |r|); the
+//    omitted terms are below 2^-78 |r|. So sin r within 1.22u |r|. cos r - 1 = z Q(z) within
+//    3.1u of its value (at most 3.01e-4): 9.4e-4u absolute.
+// 4. n a multiple of 64: S = 0, C = +-1, every other term vanishes exactly and the result is
+//    +-sin r: 2.01u + 1.22u relative (|rho / sin rho| <= 1.0002).
+// 5. Otherwise x lies at least pi/128 - 2^-36 from every multiple of pi, so A >= 0.02454 and
+//    |rho| / A <= 1.0002. Absolute errors over A: the reduction 2.02u, sin r 1.22u, cos r - 1
+//    0.04u; rounding S_hi (cos r - 1) and C_hi sin r and the three sums of the correction (at
+//    most 0.0249) 2.04u; the last sum u; the table's Low parts and the omitted S_lo (cos r - 1)
+//    below 2^-100. Total below 6.4u.
+inline std::optional<ExtendedFloat> ReducedSine(ExtendedFloat x) {
+    using X = ExtendedFloat;
+    using namespace reduced_sine;
+    if (!(Abs(x) < X(kLimit))) {
+        return std::nullopt;
+    }
+    const Reduction reduction = Reduce(x);
+    const X& n = reduction.N;
+    const X r = (reduction.Head - n * X(kPart2)) - n * X(kPart3);
+    if (Abs(r) < X(kSmallestReduced)) {
+        return std::nullopt;
+    }
+    const SineOfMultiple& s = *reduction.Sine;
+    const SineOfMultiple& c = *reduction.Cosine;
+    const X z = r * r;
+    const X sineR =
+        r + r * (z * (X(kSine3) + z * (X(kSine5) + z * (X(kSine7) + z * X(kSine9)))));
+    const X cosineR1 =
+        z * (X(kCosine2) + z * (X(kCosine4) + z * (X(kCosine6) + z * X(kCosine8))));
+    const X correction = ((X(s.Low) + X(c.Low) * sineR) + X(s.High) * cosineR1) +
+                         X(c.High) * sineR;
+    return X(s.High) + correction;
+}

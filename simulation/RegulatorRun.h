@@ -5,7 +5,6 @@
 #include "simulation/RegulatorHost.h"
 #include "simulation/SimulationState.h"
 
-#include <optional>
 
 struct RegulatorParameters {
     double ErrorMax = 0.0;
@@ -37,20 +36,6 @@ public:
 // The step time of the integral and derivative terms, in seconds: step k of a run ends at k times
 // this.
 inline constexpr double kTimeStep = 0.1;
-
-// The built-in process: 10 * sin((step - u) / 40), every intermediate in extended precision, the
-// sine rounded to nearest and taken as 0 for arguments of magnitude 2^63 or more.
-double ProcessModel(int step, double regulatorOutput);
-
-// The stored process output for a sine argument: 10 * sin(argument) as ProcessModel gives it.
-double ProcessOutputAt(ExtendedFloat argument);
-
-// The same output from ReducedSine alone, or nothing when ReducedSine cannot decide it.
-std::optional<double> ReducedProcessOutput(ExtendedFloat argument);
-
-// The same output from FastSine alone, or nothing when FastSine cannot decide it and the sine
-// must be computed to nearest.
-std::optional<double> FastProcessOutput(ExtendedFloat argument);
 
 // One run of StepCount steps in closed loop with the process. Errors (EConvertError,
 // EOverflow) end the run where they occur; what was written before stays.

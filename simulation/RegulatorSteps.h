@@ -2,6 +2,7 @@
 #pragma once
 
 #include "simulation/ExtendedFloat.h"
+#include "simulation/ProcessModel.h"
 #include "simulation/RegulatorHost.h"
 #include "simulation/RegulatorRun.h"
 #include "simulation/SimulationState.h"
@@ -39,13 +40,15 @@ template <class Host> RegulatorParameters StartRegulatorRun(SimulationState& sta
     return ReadRegulatorParameters(host);
 }
 
-// Step k + 1 of a run; raises EOverflow where a stored formula overflows.
-template <class Host, class Observer>
-void RegulatorStep(SimulationState& state, const RegulatorParameters& p, StepMemory& memory, int k,
-                   Host& host, Observer& observer) {
+// Step k + 1 of a run up to the process: the error, the sum and the bounded regulator output,
+// each stored and shown; raises EOverflow where a stored formula overflows. The process model
+// and FinishStep complete the step. Split so that a sweep can take the process model of several
+// runs side by side.
+template <class Host>
+StepRecord StartStep(SimulationState& state, const RegulatorParameters& p, StepMemory& memory,
+                     int k, Host& host) {
     using X = ExtendedFloat;
     const double timeStep = kTimeStep;
-    const int i = k + 1;
     const double e = StoreDouble(X(p.Setpoint) - X(state.ProcessOutput));
     host.ShowError(e);
     state.ErrorTrace[k] = e;
@@ -70,17 +73,32 @@ void RegulatorStep(SimulationState& state, const RegulatorParameters& p, StepMem
         u = p.OutputBound;
     }
     state.PidTrace[k] = u;
+    return {k + 1, e, memory.ErrorSum, unbounded, u, 0.0};
+}
 
-    const double output = ProcessModel(i, u);
+// The rest of the step StartStep began, given the process output ProcessModel gave for it.
+template <class Host, class Observer>
+void FinishStep(SimulationState& state, StepMemory& memory, int k, StepRecord record,
+                double output, Host& host, Observer& observer) {
     state.ProcessOutput = output;
     state.OutputTrace[k] = output;
     host.ShowOutput(output);
-    memory.PrevError = e;
+    memory.PrevError = record.Error;
 
     host.Delay(1);
     host.Chart().ShowTrace(SeriesIndex::Pid, state.PidTrace);
     host.Chart().ShowTrace(SeriesIndex::Output, state.OutputTrace);
-    observer.StepCompleted({i, e, memory.ErrorSum, unbounded, u, output});
+    record.ProcessOutput = output;
+    observer.StepCompleted(record);
+}
+
+// Step k + 1 of a run; raises EOverflow where a stored formula overflows.
+template <class Host, class Observer>
+void RegulatorStep(SimulationState& state, const RegulatorParameters& p, StepMemory& memory, int k,
+                   Host& host, Observer& observer) {
+    const StepRecord record = StartStep(state, p, memory, k, host);
+    FinishStep(state, memory, k, record, ProcessModel(record.Step, record.RegulatorOutput), host,
+               observer);
 }
 
 // A run's end, after its last step.

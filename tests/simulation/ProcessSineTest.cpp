@@ -2,6 +2,7 @@
 // The process output 10 * sin(argument) against MPFR, argument by argument: the stored double
 // must be the one that the nearest extended sine gives, whichever path computed it.
 #include "simulation/ExtendedFloat.h"
+#include "simulation/ProcessModel.h"
 #include "simulation/RegulatorRun.h"
 #include "tests/support/ExtendedText.h"
 #include "tests/support/ProcessSineReference.h"

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// ReducedSine against MPFR: every value it gives within its bound of the true sine, on the
-// arguments runs form and at the edges of its reduction, and the stored process output the
-// nearest sine's whichever path decided it.
+// ReducedSine against MPFR: every value it gives within its bound of the true sine, every value
+// ReducedNearestSine gives the nearest sine, on the arguments runs form and at the edges of the
+// reduction, and the stored process output the nearest sine's whichever path decided it.
 #include "simulation/ReducedSine.h"
 #include "simulation/ExtendedFloat.h"
+#include "simulation/ProcessModel.h"
 #include "simulation/RegulatorRun.h"
 #include "tests/support/ExtendedText.h"
 #include "tests/support/ProcessSineReference.h"
@@ -27,7 +28,7 @@ namespace {
 
 using X = ExtendedFloat;
 
-enum class Region { RunArguments, UpToTheLimit, NearHalfPiMultiples, OctantEdges, LimitEdge };
+enum class Region { RunArguments, UpToTheLimit, NearPiMultiples, NearTableMultiples, TableEdges, LimitEdge };
 
 struct ReducedRow {
     const char* Name;
@@ -35,12 +36,12 @@ struct ReducedRow {
     std::uint64_t Seed;
 };
 
-// k * pi / 4 rounded to 64 bits, moved by `steps` grid steps.
-X NearQuarterPiMultiple(std::int64_t k, int steps) {
+// k * pi / 128 rounded to 64 bits, moved by `steps` grid steps.
+X NearMultipleOfPiOver128(std::int64_t k, int steps) {
     ExactValue multiple(256);
     mpfr_const_pi(multiple.get(), MPFR_RNDN);
     mpfr_mul_si(multiple.get(), multiple.get(), k, MPFR_RNDN);
-    mpfr_div_2ui(multiple.get(), multiple.get(), 2, MPFR_RNDN);
+    mpfr_div_2ui(multiple.get(), multiple.get(), 7, MPFR_RNDN);
     const double high = mpfr_get_d(multiple.get(), MPFR_RNDN);
     mpfr_sub_d(multiple.get(), multiple.get(), high, MPFR_RNDN);
     const X nearest = X(high) + X(mpfr_get_d(multiple.get(), MPFR_RNDN));
@@ -58,18 +59,21 @@ public:
             return (X(Int(1, 100)) - X(u)) / X(40);
         }
         case Region::UpToTheLimit: {
-            // Every magnitude below 2^20, the significand filled to 64 bits.
-            const int exponent = Int(-30, 19);
+            // Every magnitude below 2^16, the significand filled to 64 bits.
+            const int exponent = Int(-30, 15);
             return Sign(X(std::ldexp(Uniform(1.0, 2.0), exponent)) +
                         X(std::ldexp(Uniform(-1.0, 1.0), exponent - 53)));
         }
-        case Region::NearHalfPiMultiples:
-            return Sign(NearQuarterPiMultiple(2 * Int(1, 667'000), Int(-1 << 20, 1 << 20)));
-        case Region::OctantEdges:
-            // Odd multiples of pi/4, where the reduction turns from one quadrant to the next.
-            return Sign(NearQuarterPiMultiple(2 * Int(0, 660'000) + 1, Int(-8, 8)));
+        case Region::NearPiMultiples:
+            // Where the sine is small and the table gives nothing but the sine of the rest.
+            return Sign(NearMultipleOfPiOver128(128 * Int(1, 20'000), Int(-1 << 20, 1 << 20)));
+        case Region::NearTableMultiples:
+            return Sign(NearMultipleOfPiOver128(2 * Int(1, 1'300'000), Int(-1 << 20, 1 << 20)));
+        case Region::TableEdges:
+            // Odd multiples of pi/128, where the reduction turns from one table entry to the next.
+            return Sign(NearMultipleOfPiOver128(2 * Int(0, 1'300'000) + 1, Int(-8, 8)));
         case Region::LimitEdge:
-            return Sign(X(0x1p20) + X(std::ldexp(Int(-1000, 1000), 20 - 63)));
+            return Sign(X(0x1p16) + X(std::ldexp(Int(-1000, 1000), 16 - 63)));
         }
         return X(0.0);
     }
@@ -83,14 +87,15 @@ private:
     std::mt19937_64 engine_;
 };
 
-// |s - sin x| in units in the last place of s.
-double UnitsFromTheTrueSine(X s, ExactValue& argument) {
+// |s - sin x| / |sin x| in units of 2^-64.
+double RelativeError(X s, ExactValue& argument) {
     ExactValue exact(256);
     mpfr_sin(exact.get(), argument.get(), MPFR_RNDN);
     ExactValue difference(256);
     mpfr_sub(difference.get(), ExactValue(s).get(), exact.get(), MPFR_RNDN);
+    mpfr_div(difference.get(), difference.get(), exact.get(), MPFR_RNDN);
     mpfr_abs(difference.get(), difference.get(), MPFR_RNDN);
-    mpfr_div_2si(difference.get(), difference.get(), s.Bits().Exponent - 63, MPFR_RNDN);
+    mpfr_mul_2ui(difference.get(), difference.get(), 64, MPFR_RNDN);
     return mpfr_get_d(difference.get(), MPFR_RNDU);
 }
 
@@ -99,7 +104,7 @@ class ReducedSineAgainstMpfr : public testing::TestWithParam<ReducedRow> {};
 TEST_P(ReducedSineAgainstMpfr, WithinItsBoundAndTheStoredOutputIsTheNearestSines) {
     const ReducedRow& row = GetParam();
     Arguments arguments(row.Seed);
-    long reduced = 0, decided = 0, library = 0, nearest = 0;
+    long reduced = 0, decided = 0, doubleLength = 0, library = 0, nearest = 0;
     double worst = 0.0;
     int failures = 0;
     for (long n = 0; n < PID_REDUCED_ARGUMENTS_PER_ROW && failures < 10; ++n) {
@@ -107,9 +112,9 @@ TEST_P(ReducedSineAgainstMpfr, WithinItsBoundAndTheStoredOutputIsTheNearestSines
         ExactValue exactArgument(argument);
         if (const std::optional<X> sine = ReducedSine(argument)) {
             ++reduced;
-            const double units = UnitsFromTheTrueSine(*sine, exactArgument);
+            const double units = RelativeError(*sine, exactArgument);
             worst = std::max(worst, units);
-            if (!(units <= kReducedSineUnits)) {
+            if (!(units < kReducedSineUnits)) {
                 ++failures;
                 ADD_FAILURE() << "ReducedSine of " << HexText(argument) << " is " << units
                               << " units from the true sine";
@@ -123,27 +128,39 @@ TEST_P(ReducedSineAgainstMpfr, WithinItsBoundAndTheStoredOutputIsTheNearestSines
             ADD_FAILURE() << "argument " << HexText(argument) << ": " << actual << ", expected "
                           << expected;
         }
+        const std::optional<X> precise = ReducedNearestSine(argument);
+        if (precise && !mpfr_equal_p(ExactValue(*precise).get(), nearestSine.get())) {
+            ++failures;
+            ADD_FAILURE() << "ReducedNearestSine of " << HexText(argument) << " is "
+                          << HexText(*precise) << ", not the nearest sine";
+        }
         if (ReducedProcessOutput(argument)) {
             ++decided;
+        } else if (precise) {
+            ++doubleLength;
         } else if (FastProcessOutput(argument)) {
             ++library;
         } else {
             ++nearest;
         }
     }
-    std::printf("%s: reduced sine for %ld, decided %ld, sinl %ld, MPFR %ld; worst %.3f units\n",
-                row.Name, reduced, decided, library, nearest, worst);
+    std::printf("%s: reduced sine for %ld, decided %ld, double length %ld, sinl %ld, MPFR %ld; "
+                "worst %.3f units of 2^-64\n",
+                row.Name, reduced, decided, doubleLength, library, nearest, worst);
 }
 
 TEST(ReducedSine, GivesNothingWhereItsReductionWouldLoseBits) {
-    EXPECT_EQ(ReducedSine(X(0.0)), std::nullopt);
-    EXPECT_EQ(ReducedSine(X(0x1p-31)), std::nullopt);
-    EXPECT_NE(ReducedSine(X(0x1p-30)), std::nullopt);
-    EXPECT_EQ(ReducedSine(X(0x1p20)), std::nullopt);
-    EXPECT_EQ(ReducedSine(X(-0x1p20)), std::nullopt);
-    EXPECT_NE(ReducedSine(X(0x1p20) - X(0x1p-44)), std::nullopt);
-    EXPECT_EQ(ReducedSine(NearQuarterPiMultiple(2, 0)), std::nullopt) << "pi/2 itself";
-    EXPECT_EQ(ReducedSine(NearQuarterPiMultiple(-6, 3)), std::nullopt) << "near -3 pi/2";
+    for (const auto& sine : {ReducedSine, ReducedNearestSine}) {
+        EXPECT_EQ(sine(X(0.0)), std::nullopt);
+        EXPECT_EQ(sine(X(0x1p-31)), std::nullopt);
+        EXPECT_NE(sine(X(0x1p-30)), std::nullopt);
+        EXPECT_EQ(sine(X(0x1p16)), std::nullopt);
+        EXPECT_EQ(sine(X(-0x1p16)), std::nullopt);
+        EXPECT_NE(sine(X(0x1p16) - X(0x1p-48)), std::nullopt);
+        EXPECT_EQ(sine(NearMultipleOfPiOver128(2, 0)), std::nullopt) << "pi/64 itself";
+        EXPECT_EQ(sine(NearMultipleOfPiOver128(64, 0)), std::nullopt) << "pi/2 itself";
+        EXPECT_EQ(sine(NearMultipleOfPiOver128(-192, 3)), std::nullopt) << "near -3 pi/2";
+    }
 }
 
 void PrintTo(const ReducedRow& row, std::ostream* out) {
@@ -158,10 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ReducedRow{"RunArguments4", Region::RunArguments, 4},
                     ReducedRow{"UpToTheLimit1", Region::UpToTheLimit, 5},
                     ReducedRow{"UpToTheLimit2", Region::UpToTheLimit, 6},
-                    ReducedRow{"NearHalfPiMultiples", Region::NearHalfPiMultiples, 7},
-                    ReducedRow{"OctantEdges1", Region::OctantEdges, 8},
-                    ReducedRow{"OctantEdges2", Region::OctantEdges, 9},
-                    ReducedRow{"LimitEdge", Region::LimitEdge, 10}),
+                    ReducedRow{"NearPiMultiples", Region::NearPiMultiples, 7},
+                    ReducedRow{"NearTableMultiples", Region::NearTableMultiples, 8},
+                    ReducedRow{"TableEdges1", Region::TableEdges, 9},
+                    ReducedRow{"TableEdges2", Region::TableEdges, 10},
+                    ReducedRow{"LimitEdge", Region::LimitEdge, 11}),
     [](const testing::TestParamInfo<ReducedRow>& info) { return info.param.Name; });
 
 } // namespace

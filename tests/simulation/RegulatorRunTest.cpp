@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "simulation/ProcessModel.h"
 #include "simulation/RegulatorRun.h"
 #include "simulation/Exceptions.h"
 #include "simulation/SimulationState.h"
