@@ -162,11 +162,14 @@ struct PointSession::Lane {
     RegulatorParameters Parameters;
     StepMemory Memory;
     bool Running = false;
+    // Running and within its step count at the current step.
+    bool Stepping = false;
     std::optional<std::string> Error;
 
     void Stop(const Exception& failure) {
         Error = failure.Message();
         Running = false;
+        Stepping = false;
     }
 };
 
@@ -183,19 +186,35 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
             lane.Stop(failure);
         }
     }
-    // Step by step across the lanes: each lane's step is a long chain of dependent extended
-    // operations, and the processor overlaps the chains of independent runs.
+    // Step by step across the lanes, each step in three passes: each lane's process model is a
+    // long chain of dependent extended operations, and the processor overlaps the chains of
+    // independent runs when they come one after another.
+    std::array<StepRecord, kMostTogether> records{};
+    std::array<double, kMostTogether> outputs{};
     for (int k = 0; k < kTraceCapacity; ++k) {
         for (std::size_t l = 0; l < count; ++l) {
             Lane& lane = *lanes[l];
-            if (!lane.Running || k >= lane.Session.state_.StepCount) {
+            lane.Stepping = lane.Running && k < lane.Session.state_.StepCount;
+            if (!lane.Stepping) {
                 continue;
             }
             try {
-                RegulatorStep(lane.Session.state_, lane.Parameters, lane.Memory, k, lane.Host,
-                              lane.Metrics);
+                records[l] = StartStep(lane.Session.state_, lane.Parameters, lane.Memory, k,
+                                       lane.Host);
             } catch (const Exception& failure) {
                 lane.Stop(failure);
+            }
+        }
+        for (std::size_t l = 0; l < count; ++l) {
+            if (lanes[l]->Stepping) {
+                outputs[l] = ProcessModel(records[l].Step, records[l].RegulatorOutput);
+            }
+        }
+        for (std::size_t l = 0; l < count; ++l) {
+            Lane& lane = *lanes[l];
+            if (lane.Stepping) {
+                FinishStep(lane.Session.state_, lane.Memory, k, records[l], outputs[l], lane.Host,
+                           lane.Metrics);
             }
         }
     }
