@@ -45,15 +45,27 @@ std::vector<std::uint64_t> SweepGrid::Coordinates(std::uint64_t point) const {
 }
 
 void SweepGrid::TextsAt(std::uint64_t point, InputTexts& texts) const {
-    texts = base_;
-    const std::vector<std::uint64_t> coordinates = Coordinates(point);
-    for (std::size_t a = 0; a < axes_.size(); ++a) {
-        texts[Slot(axes_[a].Input)] = ValueText(axes_[a], coordinates[a]);
-    }
+    texts = SweepTexts(*this).At(point);
 }
 
 std::string SweepGrid::ValueText(const SweepAxis& axis, std::uint64_t j) const {
     return FormatNumber(axis.Value(j), separator_);
+}
+
+SweepTexts::SweepTexts(const SweepGrid& grid)
+    : grid_(grid), texts_(grid.BaseTexts()), shown_(grid.Axes().size()) {}
+
+const InputTexts& SweepTexts::At(std::uint64_t point) {
+    const std::vector<SweepAxis>& axes = grid_.Axes();
+    for (std::size_t a = axes.size(); a-- > 0;) {
+        const std::uint64_t j = point % axes[a].Count;
+        point /= axes[a].Count;
+        if (shown_[a] != j) {
+            texts_[Slot(axes[a].Input)] = grid_.ValueText(axes[a], j);
+            shown_[a] = j;
+        }
+    }
+    return texts_;
 }
 
 PointRange ShardRange(std::uint64_t pointCount, std::uint64_t index, std::uint64_t count) {

@@ -4,6 +4,7 @@
 #include "explore/FieldInputs.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
     SweepGrid(InputTexts base, std::vector<SweepAxis> axes, char32_t separator);
 
     const std::vector<SweepAxis>& Axes() const { return axes_; }
+    const InputTexts& BaseTexts() const { return base_; }
     std::uint64_t PointCount() const { return pointCount_; }
 
     // The axes' value indexes of a point.
@@ -43,6 +45,21 @@ private:
     std::vector<SweepAxis> axes_;
     char32_t separator_;
     std::uint64_t pointCount_ = 1;
+};
+
+// The texts of one point after another, as SweepGrid::TextsAt gives them: a swept text is
+// formatted again only when its value changes, so the slower axes cost nothing between points.
+class SweepTexts {
+public:
+    explicit SweepTexts(const SweepGrid& grid);
+    // Valid until the next call.
+    const InputTexts& At(std::uint64_t point);
+
+private:
+    const SweepGrid& grid_;
+    InputTexts texts_;
+    // The value index each axis's text now holds; none before the first point.
+    std::vector<std::optional<std::uint64_t>> shown_;
 };
 
 // Whether the axes' product stays within SweepGrid::kMaxPoints.

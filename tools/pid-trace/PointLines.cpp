@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -74,52 +74,44 @@ namespace {
 // Runs a point may have for its lines to wait, in memory, until the points before it are done.
 constexpr std::uint64_t kMostRunsTogether = 16;
 
-// A point's writes, kept until the points before it have written theirs.
-struct KeptWrites {
-    std::vector<OutputBlock> Blocks;
-    void Write(int stream, std::string text) { Blocks.push_back({stream, std::move(text)}); }
-};
-
-// Points [first, last) with summaries, their runs pressed together.
-void WriteTogether(const TraceOptions& options, const SweepGrid& grid, std::uint64_t first,
-                   std::uint64_t last, PointOutput& out, const ReportShown& shown,
-                   std::span<PointOutcome> outcomes) {
+// Points [first, last) with summaries, their runs pressed together; each point's lines are
+// written once all its runs are done, so that they follow those of the points before it.
+void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepTexts& points,
+                   std::uint64_t first, std::uint64_t last, PointOutput& out,
+                   const ReportShown& shown, std::span<PointOutcome> outcomes) {
+    constexpr std::size_t kLanes = PointSession::kMostTogether;
     const std::size_t count = last - first;
-    std::vector<PointSession> sessions;
-    std::vector<std::string> prefixes;
-    std::array<KeptWrites, PointSession::kMostTogether> kept;
-    std::array<PointSession*, PointSession::kMostTogether> lanes{};
-    std::array<RunReport, PointSession::kMostTogether> reports;
-    sessions.reserve(count);
-    InputTexts texts;
+    std::array<std::optional<PointSession>, kLanes> sessions;
+    std::array<std::string, kLanes> prefixes;
+    std::array<PointSession*, kLanes> lanes{};
     for (std::size_t l = 0; l < count; ++l) {
-        grid.TextsAt(first + l, texts);
-        prefixes.push_back(SweptPrefix(grid, texts));
-        const PointSession& session =
-            sessions.emplace_back(texts, options.Separator, options.Metrics);
-        lanes[l] = &sessions[l];
-        if (session.StartupError()) {
-            kept[l].Write(kErrorStream, shown(ReportText(*session.StartupError())) + '\n');
+        const InputTexts& texts = points.At(first + l);
+        prefixes[l] = SweptPrefix(grid, texts);
+        lanes[l] = &sessions[l].emplace(texts, options.Separator, options.Metrics);
+    }
+    std::vector<std::array<RunReport, kLanes>> reports(options.Runs);
+    std::uint64_t runs = 0;
+    while (runs < options.Runs && !out.Stopping()) {
+        PointSession::PressTogether(std::span(lanes.data(), count),
+                                    std::span(reports[runs].data(), count));
+        ++runs;
+    }
+    std::string line;
+    for (std::size_t l = 0; l < count; ++l) {
+        if (const std::optional<std::string>& error = sessions[l]->StartupError()) {
+            out.Write(kErrorStream, shown(ReportText(*error)) + '\n');
             outcomes[l].Reported = true;
         }
-    }
-    for (std::uint64_t run = 1; run <= options.Runs && !out.Stopping(); ++run) {
-        PointSession::PressTogether(std::span(lanes.data(), count),
-                                    std::span(reports.data(), count));
-        for (std::size_t l = 0; l < count; ++l) {
-            std::string line;
-            AppendSummaryLine(line, prefixes[l], run, reports[l]);
-            kept[l].Write(kOutputStream, std::move(line));
-            outcomes[l].Last = reports[l].Metrics;
-            if (reports[l].Error) {
-                kept[l].Write(kErrorStream, shown(ReportText(*reports[l].Error)) + '\n');
+        for (std::uint64_t run = 1; run <= runs; ++run) {
+            const RunReport& report = reports[run - 1][l];
+            line.clear();
+            AppendSummaryLine(line, prefixes[l], run, report);
+            out.Write(kOutputStream, line);
+            outcomes[l].Last = report.Metrics;
+            if (report.Error) {
+                out.Write(kErrorStream, shown(ReportText(*report.Error)) + '\n');
                 outcomes[l].Reported = true;
             }
-        }
-    }
-    for (std::size_t l = 0; l < count; ++l) {
-        for (const OutputBlock& block : kept[l].Blocks) {
-            out.Write(block.Stream, block.Text);
         }
     }
 }
@@ -130,6 +122,7 @@ std::vector<PointOutcome> WritePoints(const TraceOptions& options, const SweepGr
                                       std::uint64_t first, std::uint64_t last, PointOutput& out,
                                       const ReportShown& shown, ChartFeed* chart) {
     std::vector<PointOutcome> outcomes(last - first);
+    SweepTexts points(grid);
     const bool together = options.Summary && options.Runs <= kMostRunsTogether &&
                           chart == nullptr && last - first > 1;
     for (std::uint64_t point = first; point < last;) {
@@ -137,12 +130,11 @@ std::vector<PointOutcome> WritePoints(const TraceOptions& options, const SweepGr
             together ? std::min<std::uint64_t>(last, point + PointSession::kMostTogether)
                      : point + 1;
         if (together) {
-            WriteTogether(options, grid, point, next, out, shown,
+            WriteTogether(options, grid, points, point, next, out, shown,
                           std::span(outcomes).subspan(point - first, next - point));
         } else {
-            InputTexts texts;
-            grid.TextsAt(point, texts);
-            outcomes[point - first] = WritePoint(options, grid, texts, out, shown, chart);
+            outcomes[point - first] =
+                WritePoint(options, grid, points.At(point), out, shown, chart);
         }
         point = next;
     }
