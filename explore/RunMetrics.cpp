@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "explore/RunMetrics.h"
 
+#include <algorithm>
+
 namespace {
 
 using E = ExtendedFloat;
@@ -19,9 +21,8 @@ MetricsObserver::MetricsObserver(const MetricsContext& context)
                       ? *context.Settings.SettleHalfWidth
                       : RoundMetric(E(context.Settings.SettleFraction) * stepSize_)) {}
 
-std::optional<double> MetricsObserver::steadyStateError() const {
+std::optional<double> MetricsObserver::steadyStateError(int steps) const {
     const std::uint64_t tail = context_.Settings.Tail;
-    const int steps = metrics_.Steps;
     if (tail == 0 || tail > static_cast<std::uint64_t>(steps) || steps > kTraceCapacity) {
         return std::nullopt;
     }
@@ -33,24 +34,63 @@ std::optional<double> MetricsObserver::steadyStateError() const {
 }
 
 RunMetrics MetricsObserver::Result(bool stopped) const {
-    RunMetrics m = metrics_;
+    RunMetrics m;
+    m.Steps = steps_;
     m.Stopped = stopped;
-    m.Iae = RoundMetric(E(kTimeStep) * iae_);
-    m.Ise = RoundMetric(E(kTimeStep) * ise_);
-    m.Itae = RoundMetric(E(kTimeStep) * itae_);
-    const bool noStep = !(E(0.0) < stepSize_);
-    if (!noStep && ninetyPercentStep_ != 0) {
-        m.RiseTime = RoundMetric(E(ninetyPercentStep_ - tenPercentStep_) * E(kTimeStep));
+    m.SaturatedSteps = saturatedSteps_;
+    m.BandSteps = bandSteps_;
+    E iae(0.0);
+    E ise(0.0);
+    E itae(0.0);
+    int peakStep = 0;
+    int tenPercentStep = 0;
+    int ninetyPercentStep = 0;
+    int lastStepOutsideBand = 0;
+    const int recorded = std::min(steps_, kTraceCapacity);
+    for (int k = 1; k <= recorded; ++k) {
+        const double error = errors_[static_cast<std::size_t>(k - 1)];
+        const double output = outputs_[static_cast<std::size_t>(k - 1)];
+        const E absError = Abs(E(error));
+        iae = iae + absError;
+        ise = ise + E(error) * E(error);
+        itae = itae + E(k) * E(kTimeStep) * absError;
+
+        const double overshoot = RoundMetric(direction_ * (E(output) - E(context_.Setpoint)));
+        if (overshoot > m.Overshoot) {
+            m.Overshoot = overshoot;
+            peakStep = k;
+        }
+        // Ten times the distance covered from y0 towards the setpoint, against 1 and 9 tenths.
+        const E covered = E(10.0) * direction_ * (E(output) - E(context_.StartOutput));
+        if (tenPercentStep == 0 && !(covered < stepSize_)) {
+            tenPercentStep = k;
+        }
+        if (ninetyPercentStep == 0 && !(covered < E(9.0) * stepSize_)) {
+            ninetyPercentStep = k;
+        }
+
+        const double finalError = RoundMetric(E(context_.Setpoint) - E(output));
+        m.FinalError = finalError;
+        if (!(std::fabs(finalError) <= settleBand_)) {
+            lastStepOutsideBand = k;
+        }
     }
-    if (peakStep_ != 0) {
-        m.PeakTime = StepTime(peakStep_);
+    m.Iae = RoundMetric(E(kTimeStep) * iae);
+    m.Ise = RoundMetric(E(kTimeStep) * ise);
+    m.Itae = RoundMetric(E(kTimeStep) * itae);
+    const bool noStep = !(E(0.0) < stepSize_);
+    if (!noStep && ninetyPercentStep != 0) {
+        m.RiseTime = RoundMetric(E(ninetyPercentStep - tenPercentStep) * E(kTimeStep));
+    }
+    if (peakStep != 0) {
+        m.PeakTime = StepTime(peakStep);
     }
     if (!noStep) {
         m.OvershootPct = RoundMetric(E(100.0) * E(m.Overshoot) / stepSize_);
     }
-    if (lastStepOutsideBand_ < m.Steps) {
-        m.SettlingTime = StepTime(lastStepOutsideBand_ + 1);
+    if (lastStepOutsideBand < m.Steps) {
+        m.SettlingTime = StepTime(lastStepOutsideBand + 1);
     }
-    m.SteadyStateError = steadyStateError();
+    m.SteadyStateError = steadyStateError(m.Steps);
     return m;
 }

@@ -61,7 +61,9 @@ inline double RoundMetric(ExtendedFloat value) {
     return value.RoundToDouble();
 }
 
-// Computes the metrics of one run from its completed steps; no allocation, no output.
+// Computes the metrics of one run from its completed steps; no allocation, no output. A step
+// only records its error and output (and two counts); Result evaluates the figures over them in
+// one pass, its sums held in registers instead of stored at every step of every point.
 class MetricsObserver final : public StepObserver {
 public:
     explicit MetricsObserver(const MetricsContext& context);
@@ -71,58 +73,30 @@ public:
     RunMetrics Result(bool stopped) const;
 
 private:
-    std::optional<double> steadyStateError() const;
+    std::optional<double> steadyStateError(int steps) const;
 
     MetricsContext context_;
     ExtendedFloat direction_; // s: +1 towards a setpoint at or above y0, else -1
     ExtendedFloat stepSize_;  // |Setpoint - y0|
     double settleBand_;
-    ExtendedFloat iae_{0.0};
-    ExtendedFloat ise_{0.0};
-    ExtendedFloat itae_{0.0};
-    RunMetrics metrics_;
-    int peakStep_ = 0;
-    int tenPercentStep_ = 0;
-    int ninetyPercentStep_ = 0;
-    int lastStepOutsideBand_ = 0;
+    int steps_ = 0;
+    int saturatedSteps_ = 0;
+    int bandSteps_ = 0;
+    std::array<double, kTraceCapacity> errors_{};  // e of step k at k - 1
     std::array<double, kTraceCapacity> outputs_{}; // y of step k at k - 1
 };
 
 // Inline: a sweep calls it for every step of every point.
 inline void MetricsObserver::StepCompleted(const StepRecord& r) {
-    using E = ExtendedFloat;
-    const E absError = Abs(E(r.Error));
-    iae_ = iae_ + absError;
-    ise_ = ise_ + E(r.Error) * E(r.Error);
-    itae_ = itae_ + E(r.Step) * E(kTimeStep) * absError;
-
-    const double overshoot = RoundMetric(direction_ * (E(r.ProcessOutput) - E(context_.Setpoint)));
-    if (overshoot > metrics_.Overshoot) {
-        metrics_.Overshoot = overshoot;
-        peakStep_ = r.Step;
-    }
-    // Ten times the distance covered from y0 towards the setpoint, against 1 and 9 tenths.
-    const E covered = E(10.0) * direction_ * (E(r.ProcessOutput) - E(context_.StartOutput));
-    if (tenPercentStep_ == 0 && !(covered < stepSize_)) {
-        tenPercentStep_ = r.Step;
-    }
-    if (ninetyPercentStep_ == 0 && !(covered < E(9.0) * stepSize_)) {
-        ninetyPercentStep_ = r.Step;
-    }
-
-    const double finalError = RoundMetric(E(context_.Setpoint) - E(r.ProcessOutput));
-    metrics_.FinalError = finalError;
-    if (!(std::fabs(finalError) <= settleBand_)) {
-        lastStepOutsideBand_ = r.Step;
-    }
     if (r.RegulatorOutput != r.UnboundedOutput) {
-        ++metrics_.SaturatedSteps;
+        ++saturatedSteps_;
     }
     if (r.Error > context_.ErrorMin && r.Error < context_.ErrorMax) {
-        ++metrics_.BandSteps;
+        ++bandSteps_;
     }
     if (r.Step >= 1 && r.Step <= kTraceCapacity) {
+        errors_[static_cast<std::size_t>(r.Step - 1)] = r.Error;
         outputs_[static_cast<std::size_t>(r.Step - 1)] = r.ProcessOutput;
     }
-    metrics_.Steps = r.Step;
+    steps_ = r.Step;
 }
