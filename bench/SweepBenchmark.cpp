@@ -48,17 +48,19 @@ public:
     std::string Text;
 };
 
+// Grid points with their summary lines as a sweep's worker computes them: the points of one group
+// pressed together; items are points.
 void BM_SweepPoint(benchmark::State& bench) {
     const SweepGrid& grid = KpKiGrid();
-    std::uint64_t point = 0;
-    InputTexts texts;
+    constexpr std::uint64_t kGroup = PointSession::kMostTogether;
+    std::uint64_t first = 0;
     for (auto _ : bench) {
         Collected out;
-        grid.TextsAt(point, texts);
-        WritePoint(SweepOptions(), grid, texts, out, Unchanged);
-        point = (point + 1) % grid.PointCount();
+        WritePoints(SweepOptions(), grid, first, first + kGroup, out, Unchanged);
+        first = (first + kGroup) % (grid.PointCount() - kGroup);
         benchmark::DoNotOptimize(out.Text.data());
     }
+    bench.SetItemsProcessed(static_cast<std::int64_t>(bench.iterations() * kGroup));
 }
 BENCHMARK(BM_SweepPoint);
 
@@ -87,7 +89,7 @@ void BM_PointRunsTogether(benchmark::State& bench) {
     }
     bench.SetItemsProcessed(static_cast<std::int64_t>(bench.iterations() * together));
 }
-BENCHMARK(BM_PointRunsTogether)->DenseRange(1, 4);
+BENCHMARK(BM_PointRunsTogether)->RangeMultiplier(2)->Range(1, PointSession::kMostTogether);
 
 void BM_Sweep100x100(benchmark::State& bench) {
     const SweepGrid& grid = KpKiGrid();

@@ -121,7 +121,7 @@ def side_by_side(binary, runs, cores, point_us):
     print(f"| pid-trace --jobs {cores}, whole process to a pipe | {every:,.0f} "
           f"({every / numpy_rate:.2f} x numpy, {every / numpy_rate / cores:.2f} x cores x numpy; "
           f"speed-up {every / one:.1f} = {every / one / cores:.2f} x cores) |")
-    print(f"| sweep_benchmark: one grid point with its line | {point_us:.2f} us "
+    print(f"| sweep_benchmark: one grid point with its line, in a group | {point_us:.2f} us "
           f"= {point_us * numpy_rate / 1e6:.2f} x numpy's cost per point |")
 
 
@@ -179,10 +179,10 @@ def main():
                              ["--benchmark_filter=BM_WholeRun"])
     figures = benchmark_medians(os.path.join(args.bin, "sweep_benchmark"))
     run = core["BM_WholeRun"][0]
-    point = figures["BM_SweepPoint"][0]
+    point = 1e9 / figures["BM_SweepPoint"][2]
     print(f"| core_benchmark: whole run (median) | {run / 1000:.1f} us |")
-    print(f"| sweep_benchmark: one grid point with its line (median) | {point / 1000:.1f} us "
-          f"= {point / run:.2f} x the whole run |")
+    print(f"| sweep_benchmark: one grid point with its line, in a group pressed together (median) "
+          f"| {point / 1000:.1f} us = {point / run:.2f} x the whole run |")
     base = None
     for name, (real, unit, rate) in figures.items():
         if name.startswith("BM_Sweep100x100/"):

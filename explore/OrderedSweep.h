@@ -25,7 +25,7 @@ public:
 };
 
 // The most points ProduceSeveral is given at once.
-inline constexpr std::uint64_t kPointsTogether = 4;
+inline constexpr std::uint64_t kPointsTogether = 8;
 
 struct SweepCallbacks {
     // Computes one point; called from several threads at once.

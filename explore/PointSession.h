@@ -36,7 +36,7 @@ public:
 
     // Presses the start button of up to kMostTogether sessions once each, their steps taken in
     // turn, and gives each report as Press would (without steps or chart).
-    static constexpr std::size_t kMostTogether = 4;
+    static constexpr std::size_t kMostTogether = 8;
     static void PressTogether(std::span<PointSession* const> sessions,
                               std::span<RunReport> reports);
 
