@@ -69,11 +69,35 @@ def numpy_sweep(count):
         overshoot = np.where(higher, over, overshoot)
         peak_step = np.where(higher, i, peak_step)
         final_error = setpoint - y
-        last_outside = np.where(np.abs(final_error) <= settle * abs(setpoint), last_outside, i)
+        last_outside = np.where(np.abs(final_error) <= settle * abs(setpoint - 10.0),
+                                last_outside, i)
         saturated += u != unbounded
         band += in_band
     settling = np.where(last_outside < 100, last_outside + 1, 0)
-    return iae, ise, itae, overshoot, peak_step, settling, saturated, band, final_error
+    # The sums as pid-trace prints them: times the step time, and the times of the steps.
+    return (dt * iae, dt * ise, dt * dt * itae, overshoot, peak_step, settling, saturated, band,
+            final_error)
+
+
+# pid-trace's summary columns for numpy_sweep's, in its order; the step columns are times there.
+PEER_COLUMNS = ("iae", "ise", "itae", "overshoot", "peak_time", "settling_time",
+                "saturated_steps", "band_steps", "final_error")
+
+
+def check_peer(binary, count):
+    """numpy_sweep agrees with pid-trace to 1e-12 relative on every column of a count^2 grid."""
+    small = subprocess.run([binary, "--separator", ",", "--sweep", f"Kp=0:3:{count}",
+                            "--sweep", f"Ki=0:2:{count}"], capture_output=True, check=True,
+                           text=True)
+    lines = small.stdout.splitlines()
+    header = lines[0].split("\t")
+    rows = [line.split("\t") for line in lines[1:]]
+    for name, peer in zip(PEER_COLUMNS, numpy_sweep(count)):
+        column = header.index(name)
+        exact = np.array([0.0 if row[column] == "NA" else float(row[column]) for row in rows])
+        if name.endswith("_time"):
+            peer = peer * 0.1
+        assert np.allclose(peer, exact, rtol=1e-12, atol=1e-12), name
 
 
 def wall(command):
@@ -99,11 +123,8 @@ def side_by_side(binary, runs, cores, point_us):
     points = count * count
     sweep = [binary, "--separator", ",", "--sweep", f"Kp=0:3:{count}",
              "--sweep", f"Ki=0:2:{count}"]
-    # The peer computes what pid-trace prints: iae of a small grid to 1e-12.
-    small = subprocess.run([binary, "--separator", ",", "--sweep", "Kp=0:3:30",
-                            "--sweep", "Ki=0:2:30"], capture_output=True, check=True, text=True)
-    exact = np.array([float(line.split("\t")[5]) for line in small.stdout.splitlines()[1:]])
-    assert np.max(np.abs(numpy_sweep(30)[0] - exact) / exact) < 1e-12
+    # The peer computes what pid-trace prints.
+    check_peer(binary, 300)
     peer = []
     for _ in range(runs):
         start = time.perf_counter()
