@@ -298,5 +298,7 @@ SweepEnd RunOrderedSweep(std::uint64_t begin, std::uint64_t end, unsigned jobs,
 }
 
 std::uint64_t SweepWindow(unsigned jobs) {
-    return std::max<std::uint64_t>(256, 64ull * jobs);
+    // Some milliseconds of work for every job, so that a sink that stops for a moment (a full
+    // pipe, a slow reader) does not stop the workers; the bytes ahead stay bounded all the same.
+    return std::max<std::uint64_t>(256, 1024ull * jobs);
 }

@@ -8,9 +8,15 @@
 
 #include <cerrno>
 #include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Output goes out in pieces of this size (or after 100 ms), through a pipe of this size.
+constexpr std::size_t kFlushBytes = 256 * 1024;
+constexpr int kPipeBytes = 1024 * 1024;
 
 // The shortest text that reads back to the same double.
 void AppendRoundTrip(std::string& out, double value) {
@@ -102,13 +108,23 @@ void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t r
     out += '\n';
 }
 
+DescriptorWriter::DescriptorWriter(int descriptor) : descriptor_(descriptor) {
+    // A sweep writes tens of megabytes; through a pipe of the default 64 KiB the writer and the
+    // reader take turns at every buffer. A larger one, where the system gives it, lets them
+    // overlap.
+    struct stat status {};
+    if (::fstat(descriptor_, &status) == 0 && S_ISFIFO(status.st_mode)) {
+        ::fcntl(descriptor_, F_SETPIPE_SZ, kPipeBytes);
+    }
+}
+
 bool DescriptorWriter::Write(std::string_view text) {
     if (error_ != 0) {
         return false;
     }
     pending_.append(text);
     const auto now = std::chrono::steady_clock::now();
-    if (pending_.size() >= 64 * 1024 || now - flushed_ >= std::chrono::milliseconds(100)) {
+    if (pending_.size() >= kFlushBytes || now - flushed_ >= std::chrono::milliseconds(100)) {
         flushed_ = now;
         return Flush();
     }

@@ -31,7 +31,7 @@ void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t r
 // second, so a reader sees a slow sweep grow and a failed write is noticed promptly.
 class DescriptorWriter {
 public:
-    explicit DescriptorWriter(int descriptor) : descriptor_(descriptor) {}
+    explicit DescriptorWriter(int descriptor);
     ~DescriptorWriter() { Flush(); }
     DescriptorWriter(const DescriptorWriter&) = delete;
     DescriptorWriter& operator=(const DescriptorWriter&) = delete;
