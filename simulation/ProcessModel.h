@@ -4,6 +4,8 @@
 #include "simulation/ExtendedFloat.h"
 #include "simulation/ReducedSine.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -65,4 +67,27 @@ inline double ProcessOutputAt(ExtendedFloat argument) {
 inline double ProcessModel(int step, double regulatorOutput) {
     using X = ExtendedFloat;
     return ProcessOutputAt((X(step) - X(regulatorOutput)) / X(40));
+}
+
+// ProcessModel of up to N independent runs at once, each output as ProcessModel gives it: the
+// arguments and their reductions first, then the sines, so that the processor overlaps the runs'
+// chains of dependent operations.
+template <std::size_t N>
+void ProcessModels(std::size_t count, const std::array<int, N>& steps,
+                   const std::array<double, N>& regulatorOutputs, std::array<double, N>& outputs) {
+    using X = ExtendedFloat;
+    const auto argument = [&](std::size_t l) {
+        return (X(steps[l]) - X(regulatorOutputs[l])) / X(40);
+    };
+    std::array<std::optional<ReducedArgument>, N> reduced;
+    for (std::size_t l = 0; l < count; ++l) {
+        reduced[l] = ReduceForSine(argument(l));
+    }
+    for (std::size_t l = 0; l < count; ++l) {
+        std::optional<double> output;
+        if (reduced[l]) [[likely]] {
+            output = SettledOutput(SineOfReduced(*reduced[l]), kReducedSineUnits);
+        }
+        outputs[l] = output ? *output : ProcessOutputSlowly(argument(l));
+    }
 }

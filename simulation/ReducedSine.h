@@ -11,12 +11,12 @@
 // the same bits: x = n pi/64 + r by a three-part reduction, then
 // sin x = S + (S (cos r - 1) + C sin r) with S, C = sin, cos (n pi/64) from a table and short
 // Taylor polynomials in r (|r| <= pi/128). Its relative error is below kReducedSineUnits * 2^-64;
-// nothing for |x| >= 2^16 and for x within 2^-30 of a multiple of pi/64, where the reduction
+// nothing for |x| >= 2^16 and for x within 2^-20 of a multiple of pi/64, where the reduction
 // would lose bits. Inline, and its constants doubles, so that a run's step compiles to one
 // stretch of x87 arithmetic the processor overlaps across the points of a sweep.
 inline std::optional<ExtendedFloat> ReducedSine(ExtendedFloat x);
 
-inline constexpr int kReducedSineUnits = 7;
+inline constexpr int kReducedSineUnits = 6;
 
 namespace reduced_sine {
 
@@ -28,6 +28,8 @@ struct SineOfMultiple {
 extern const std::array<SineOfMultiple, 128> kSineOfMultiple;
 
 inline constexpr double kLimit = 0x1p16;
+// The smallest rest of the reduction each sine takes: the double-length one reduces more exactly.
+inline constexpr double kSmallestFastReduced = 0x1p-20;
 inline constexpr double kSmallestReduced = 0x1p-30;
 inline constexpr double kSixtyFourOverPi = 0x1.45f306dc9c883p+4;
 // x + 1.5 * 2^63 - 1.5 * 2^63 is x rounded to the nearest integer, for |x| < 2^62.
@@ -75,25 +77,38 @@ inline Reduction Reduce(ExtendedFloat x) {
 
 } // namespace reduced_sine
 
-// Why the relative error is below 7u (u = 2^-64; every operation rounds to nearest at 64 bits,
+// Why the relative error is below 5.4u (u = 2^-64; every operation rounds to nearest at 64 bits,
 // a relative error of at most u; rho = x - n pi/64 exactly, A = |sin x|):
 // 1. n is x * 64/pi rounded to an integer: |n| < 2^16 * 20.4 < 2^21, |rho| <= pi/128 + 2^-36.
 //    x - n * kPart1 is exact: n * kPart1 is exact and a multiple of 2^-47, x a multiple of
 //    ulp(x) <= 2^-48, and for n != 0 the difference (below 0.025) is under 2^(exponent of x + 1).
-// 2. Subtracting n * kPart2 (exact) and n * kPart3 (below 2^-70, rounded) rounds twice; the tail
-//    n t is below 2^-125. With |r| >= 2^-30, r is within 2.01u |rho| of rho.
-// 3. sin r: z = r^2 (u); the double kSine3 is within 2^-53 of -1/6, so z P(z) is within 2052u of
-//    its value, which is at most 1.004e-4 |r|: 0.21u |r|; the sum r + r z P rounds (u |r|); the
-//    omitted terms are below 2^-78 |r|. So sin r within 1.22u |r|. cos r - 1 = z Q(z) within
-//    3.1u of its value (at most 3.01e-4): 9.4e-4u absolute.
+// 2. n * kPart2 is exact, n * kPart3 (below 2^-70) rounds at 2^-134, their sum (below 2^-27) at
+//    2^-91, and the subtraction at u |r|; the tail n t is below 2^-125. With |r| >= 2^-20, r is
+//    within 1.01u |rho| of rho.
+// 3. sin r = r + (r z) P(z), z = r^2, P = (s3 + z s5) + z^2 (s7 + z s9): the double kSine3 is
+//    within 2^-53 of -1/6, so (r z) P is within 2053u of its value, which is at most
+//    1.004e-4 |r|: 0.21u |r|; the sum rounds (u |r|); the omitted terms are below 2^-78 |r|. So
+//    sin r within 1.22u |r|. cos r - 1 = z Q(z), Q likewise, within 3.1u of its value (at most
+//    3.01e-4): 9.4e-4u absolute.
 // 4. n a multiple of 64: S = 0, C = +-1, every other term vanishes exactly and the result is
-//    +-sin r: 2.01u + 1.22u relative (|rho / sin rho| <= 1.0002).
+//    +-sin r: 1.01u + 1.22u relative (|rho / sin rho| <= 1.0002).
 // 5. Otherwise x lies at least pi/128 - 2^-36 from every multiple of pi, so A >= 0.02454 and
-//    |rho| / A <= 1.0002. Absolute errors over A: the reduction 2.02u, sin r 1.22u, cos r - 1
+//    |rho| / A <= 1.0002. Absolute errors over A: the reduction 1.02u, sin r 1.22u, cos r - 1
 //    0.04u; rounding S_hi (cos r - 1) and C_hi sin r and the three sums of the correction (at
-//    most 0.0249) 2.04u; the last sum u; the table's Low parts and the omitted S_lo (cos r - 1)
-//    below 2^-100. Total below 6.4u.
-inline std::optional<ExtendedFloat> ReducedSine(ExtendedFloat x) {
+//    most 0.0249) 2.05u; the last sum u; the table's Low parts and the omitted S_lo (cos r - 1)
+//    below 2^-100. Total below 5.4u.
+// The sums are grouped so that few operations follow one another: the processor overlaps the
+// independent ones.
+// The argument as ReducedSine takes it apart: its rest r and the table entries of n.
+struct ReducedArgument {
+    ExtendedFloat Rest;
+    const reduced_sine::SineOfMultiple* Sine;
+    const reduced_sine::SineOfMultiple* Cosine;
+};
+
+// ReducedSine in two halves, for callers that take several arguments side by side: the reduction
+// (nothing where ReducedSine gives nothing) and the sine of the reduced argument.
+inline std::optional<ReducedArgument> ReduceForSine(ExtendedFloat x) {
     using X = ExtendedFloat;
     using namespace reduced_sine;
     if (!(Abs(x) < X(kLimit))) {
@@ -101,18 +116,30 @@ inline std::optional<ExtendedFloat> ReducedSine(ExtendedFloat x) {
     }
     const Reduction reduction = Reduce(x);
     const X& n = reduction.N;
-    const X r = (reduction.Head - n * X(kPart2)) - n * X(kPart3);
-    if (Abs(r) < X(kSmallestReduced)) {
+    const X r = reduction.Head - (n * X(kPart2) + n * X(kPart3));
+    if (Abs(r) < X(kSmallestFastReduced)) {
         return std::nullopt;
     }
-    const SineOfMultiple& s = *reduction.Sine;
-    const SineOfMultiple& c = *reduction.Cosine;
+    return ReducedArgument{r, reduction.Sine, reduction.Cosine};
+}
+
+inline ExtendedFloat SineOfReduced(const ReducedArgument& argument) {
+    using X = ExtendedFloat;
+    using namespace reduced_sine;
+    const X& r = argument.Rest;
+    const SineOfMultiple& s = *argument.Sine;
+    const SineOfMultiple& c = *argument.Cosine;
     const X z = r * r;
-    const X sineR =
-        r + r * (z * (X(kSine3) + z * (X(kSine5) + z * (X(kSine7) + z * X(kSine9)))));
+    const X z2 = z * z;
+    const X sineR = r + (r * z) * ((X(kSine3) + z * X(kSine5)) + z2 * (X(kSine7) + z * X(kSine9)));
     const X cosineR1 =
-        z * (X(kCosine2) + z * (X(kCosine4) + z * (X(kCosine6) + z * X(kCosine8))));
-    const X correction = ((X(s.Low) + X(c.Low) * sineR) + X(s.High) * cosineR1) +
+        z * ((X(kCosine2) + z * X(kCosine4)) + z2 * (X(kCosine6) + z * X(kCosine8)));
+    const X correction = ((X(s.High) * cosineR1 + X(s.Low)) + X(c.Low) * sineR) +
                          X(c.High) * sineR;
     return X(s.High) + correction;
+}
+
+inline std::optional<ExtendedFloat> ReducedSine(ExtendedFloat x) {
+    const std::optional<ReducedArgument> reduced = ReduceForSine(x);
+    return reduced ? std::optional(SineOfReduced(*reduced)) : std::nullopt;
 }

@@ -19,6 +19,7 @@
 #include <mpfr.h>
 #include <optional>
 #include <random>
+#include <utility>
 
 #ifndef PID_REDUCED_ARGUMENTS_PER_ROW
 #error "the build sets how many arguments each row checks"
@@ -66,9 +67,9 @@ public:
         }
         case Region::NearPiMultiples:
             // Where the sine is small and the table gives nothing but the sine of the rest.
-            return Sign(NearMultipleOfPiOver128(128 * Int(1, 20'000), Int(-1 << 20, 1 << 20)));
+            return Sign(NearMultipleOfPiOver128(128 * Int(1, 20'000), 0) + Offset());
         case Region::NearTableMultiples:
-            return Sign(NearMultipleOfPiOver128(2 * Int(1, 1'300'000), Int(-1 << 20, 1 << 20)));
+            return Sign(NearMultipleOfPiOver128(2 * Int(1, 1'300'000), 0) + Offset());
         case Region::TableEdges:
             // Odd multiples of pi/128, where the reduction turns from one table entry to the next.
             return Sign(NearMultipleOfPiOver128(2 * Int(0, 1'300'000) + 1, Int(-8, 8)));
@@ -80,6 +81,8 @@ public:
 
 private:
     X Sign(X x) { return Int(0, 1) == 0 ? x : X(0.0) - x; }
+    // Up to 2^-16 either way, every magnitude from 2^-48 on: across both sines' smallest rests.
+    X Offset() { return X(std::ldexp(Uniform(-1.0, 1.0), Int(-48, -16))); }
     int Int(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }
     double Uniform(double low, double high) {
         return std::uniform_real_distribution<double>(low, high)(engine_);
@@ -150,10 +153,13 @@ TEST_P(ReducedSineAgainstMpfr, WithinItsBoundAndTheStoredOutputIsTheNearestSines
 }
 
 TEST(ReducedSine, GivesNothingWhereItsReductionWouldLoseBits) {
-    for (const auto& sine : {ReducedSine, ReducedNearestSine}) {
+    // The double-length sine reduces more exactly and takes smaller rests.
+    using Sine = std::optional<X> (*)(X);
+    for (const auto& [sine, smallest] : {std::pair<Sine, double>{ReducedSine, 0x1p-20},
+                                         std::pair<Sine, double>{ReducedNearestSine, 0x1p-30}}) {
         EXPECT_EQ(sine(X(0.0)), std::nullopt);
-        EXPECT_EQ(sine(X(0x1p-31)), std::nullopt);
-        EXPECT_NE(sine(X(0x1p-30)), std::nullopt);
+        EXPECT_EQ(sine(X(smallest / 2)), std::nullopt);
+        EXPECT_NE(sine(X(smallest)), std::nullopt);
         EXPECT_EQ(sine(X(0x1p16)), std::nullopt);
         EXPECT_EQ(sine(X(-0x1p16)), std::nullopt);
         EXPECT_NE(sine(X(0x1p16) - X(0x1p-48)), std::nullopt);
