@@ -190,6 +190,8 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
     // long chain of dependent extended operations, and the processor overlaps the chains of
     // independent runs when they come one after another.
     std::array<StepRecord, kMostTogether> records{};
+    std::array<int, kMostTogether> steps{};
+    std::array<double, kMostTogether> regulatorOutputs{};
     std::array<double, kMostTogether> outputs{};
     for (int k = 0; k < kTraceCapacity; ++k) {
         for (std::size_t l = 0; l < count; ++l) {
@@ -206,10 +208,10 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
             }
         }
         for (std::size_t l = 0; l < count; ++l) {
-            if (lanes[l]->Stepping) {
-                outputs[l] = ProcessModel(records[l].Step, records[l].RegulatorOutput);
-            }
+            steps[l] = records[l].Step;
+            regulatorOutputs[l] = lanes[l]->Stepping ? records[l].RegulatorOutput : 0.0;
         }
+        ProcessModels(count, steps, regulatorOutputs, outputs);
         for (std::size_t l = 0; l < count; ++l) {
             Lane& lane = *lanes[l];
             if (lane.Stepping) {
