@@ -19,10 +19,14 @@ bool IsDigit(char c) {
 // Exponent digits are taken while the exponent read so far is below this.
 constexpr int kExponentDigitLimit = 500;
 
-// A magnitude as 0.d1d2... * 10^Exponent.
+// A magnitude as 0.d1d2... * 10^Exponent, its digits in a fixed buffer: a number is formatted
+// for every point of a sweep, and this way only its text is allocated.
 struct SignificantDigits {
-    std::string Digits;
+    std::array<char, 18> Buffer{};
+    int Count = 0;
     int Exponent = 0;
+
+    std::string_view Digits() const { return {Buffer.data(), static_cast<std::size_t>(Count)}; }
 };
 
 // 18 significant digits, correctly rounded (ties to even).
@@ -33,66 +37,83 @@ SignificantDigits EighteenDigits(double magnitude) {
                                       std::chars_format::scientific, 17);
     const std::string_view expansion(buffer.data(), result.ptr - buffer.data());
     const std::string_view exponentText = expansion.substr(expansion.find('e') + 1);
-    std::string digits(1, expansion[0]);
-    digits += expansion.substr(2, 17);
+    SignificantDigits digits;
+    digits.Buffer[0] = expansion[0];
+    expansion.substr(2, 17).copy(digits.Buffer.data() + 1, 17);
+    digits.Count = 18;
     int scientificExponent = 0;
     std::from_chars(exponentText.data() + 1, exponentText.data() + exponentText.size(),
                     scientificExponent);
     if (exponentText[0] == '-') {
         scientificExponent = -scientificExponent;
     }
-    return {std::move(digits), scientificExponent + 1};
+    digits.Exponent = scientificExponent + 1;
+    return digits;
 }
 
 // Cut to 15 digits, rounding the magnitude up from a 16th digit of 5 or more; trailing zeros go.
 SignificantDigits FifteenDigits(SignificantDigits digits) {
-    std::string& text = digits.Digits;
+    char* text = digits.Buffer.data();
     const bool roundUp = text[15] >= '5';
-    text.resize(15);
+    digits.Count = 15;
     if (roundUp) {
         int k = 14;
         while (k >= 0 && text[k] == '9') {
             text[k--] = '0';
         }
         if (k < 0) {
-            text.insert(text.begin(), '1');
-            text.resize(15);
+            // 999...9 became 1000...0: one digit more in front, still 15 in all.
+            text[0] = '1';
             ++digits.Exponent;
         } else {
             ++text[k];
         }
     }
-    text.erase(text.find_last_not_of('0') + 1);
+    while (digits.Count > 0 && text[digits.Count - 1] == '0') {
+        --digits.Count;
+    }
     return digits;
 }
 
-std::string FixedNotation(const SignificantDigits& digits, const std::string& separator) {
-    const int n = static_cast<int>(digits.Digits.size());
+void AppendFixedNotation(std::string& text, const SignificantDigits& digits,
+                         std::string_view separator) {
+    const std::string_view all = digits.Digits();
+    const int n = digits.Count;
     const int exponent = digits.Exponent;
     if (exponent <= 0) {
-        return "0" + separator + std::string(-exponent, '0') + digits.Digits;
+        text += '0';
+        text += separator;
+        text.append(static_cast<std::size_t>(-exponent), '0');
+        text += all;
+        return;
     }
-    std::string text = digits.Digits.substr(0, exponent);
+    text += all.substr(0, static_cast<std::size_t>(exponent));
     if (n < exponent) {
-        text.append(exponent - n, '0');
+        text.append(static_cast<std::size_t>(exponent - n), '0');
     } else if (n > exponent) {
-        text += separator + digits.Digits.substr(exponent);
+        text += separator;
+        text += all.substr(static_cast<std::size_t>(exponent));
     }
-    return text;
 }
 
 // d1, the separator and the other digits, E, and the exponent without a plus sign.
-std::string ScientificNotation(const SignificantDigits& digits, const std::string& separator) {
-    std::string text(1, digits.Digits[0]);
-    if (digits.Digits.size() > 1) {
-        text += separator + digits.Digits.substr(1);
+void AppendScientificNotation(std::string& text, const SignificantDigits& digits,
+                              std::string_view separator) {
+    const std::string_view all = digits.Digits();
+    text += all[0];
+    if (all.size() > 1) {
+        text += separator;
+        text += all.substr(1);
     }
     const int exponent = digits.Exponent - 1;
     text += 'E';
     if (exponent < 0) {
         text += '-';
     }
-    return text + std::to_string(std::abs(exponent));
+    std::array<char, 8> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                      std::abs(exponent));
+    text.append(buffer.data(), result.ptr);
 }
 
 } // namespace
@@ -172,9 +193,16 @@ std::string FormatNumber(double value, char32_t separator) {
     }
     const SignificantDigits digits = FifteenDigits(EighteenDigits(std::fabs(value)));
     const std::string separatorText = EncodeUtf8(separator);
-    const std::string sign = value < 0 ? "-" : "";
-    if (digits.Exponent >= -3 && digits.Exponent <= 15) {
-        return sign + FixedNotation(digits, separatorText);
+    std::string text;
+    // The longest: "-0," and 3 zeros before 15 digits, or 15 digits with "E-324".
+    text.reserve(24 + separatorText.size());
+    if (value < 0) {
+        text += '-';
     }
-    return sign + ScientificNotation(digits, separatorText);
+    if (digits.Exponent >= -3 && digits.Exponent <= 15) {
+        AppendFixedNotation(text, digits, separatorText);
+    } else {
+        AppendScientificNotation(text, digits, separatorText);
+    }
+    return text;
 }
