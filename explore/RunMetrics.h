@@ -82,8 +82,10 @@ private:
     int steps_ = 0;
     int saturatedSteps_ = 0;
     int bandSteps_ = 0;
-    std::array<double, kTraceCapacity> errors_{};  // e of step k at k - 1
-    std::array<double, kTraceCapacity> outputs_{}; // y of step k at k - 1
+    // e and y of step k at k - 1, for the steps seen; left unset beyond them, as a sweep makes an
+    // observer for every run.
+    std::array<double, kTraceCapacity> errors_;
+    std::array<double, kTraceCapacity> outputs_;
 };
 
 // Inline: a sweep calls it for every step of every point.
