@@ -198,17 +198,17 @@ std::optional<ExtendedFloat> ReducedNearestSine(ExtendedFloat x) {
     if (!(Abs(x) < X(kLimit))) {
         return std::nullopt;
     }
-    const Reduction reduction = Reduce(x);
-    const X& n = reduction.N;
-    const Pair first = TwoSum(reduction.Head, X(0.0) - n * X(kPart2));
+    const X n = NearestMultiple(x);
+    const Pair first = TwoSum(x - n * X(kPart1), X(0.0) - n * X(kPart2));
     const Pair second = TwoSum(first.High, X(0.0) - n * X(kPart3));
     const X rh = second.High;
     const X rl = first.Low + second.Low;
     if (Abs(rh) < X(kSmallestReduced)) {
         return std::nullopt;
     }
-    const SineOfMultiple& s = *reduction.Sine;
-    const SineOfMultiple& c = *reduction.Cosine;
+    const TableEntries entries = EntriesOf(n);
+    const SineOfMultiple& s = *entries.Sine;
+    const SineOfMultiple& c = *entries.Cosine;
 
     const Pair square = TwoProduct(rh, rh);
     const X z = square.High;

@@ -59,20 +59,22 @@ std::optional<ExtendedFloat> ReducedNearestSine(ExtendedFloat x);
 
 namespace reduced_sine {
 
-// x = n pi/64 + rho, as both sines begin: n, the exact x - n * kPart1 and the table entries.
-struct Reduction {
-    ExtendedFloat N;
-    ExtendedFloat Head;
+// x = n pi/64 + rho, as both sines begin: n, x rounded to a multiple of pi/64 (counted), and
+// the table entries of sin and cos (n pi/64).
+inline ExtendedFloat NearestMultiple(ExtendedFloat x) {
+    using X = ExtendedFloat;
+    return (x * X(kSixtyFourOverPi) + X(kRoundingShift)) - X(kRoundingShift);
+}
+
+struct TableEntries {
     const SineOfMultiple* Sine;
     const SineOfMultiple* Cosine;
 };
 
-inline Reduction Reduce(ExtendedFloat x) {
-    using X = ExtendedFloat;
-    const X n = (x * X(kSixtyFourOverPi) + X(kRoundingShift)) - X(kRoundingShift);
+inline TableEntries EntriesOf(ExtendedFloat n) {
     // n mod 128, as two's complement keeps it.
     const auto j = static_cast<std::uint64_t>(static_cast<std::int64_t>(n.RoundToDouble()));
-    return {n, x - n * X(kPart1), &kSineOfMultiple[j & 127], &kSineOfMultiple[(j + 32) & 127]};
+    return {&kSineOfMultiple[j & 127], &kSineOfMultiple[(j + 32) & 127]};
 }
 
 } // namespace reduced_sine
@@ -114,13 +116,13 @@ inline std::optional<ReducedArgument> ReduceForSine(ExtendedFloat x) {
     if (!(Abs(x) < X(kLimit))) {
         return std::nullopt;
     }
-    const Reduction reduction = Reduce(x);
-    const X& n = reduction.N;
-    const X r = reduction.Head - (n * X(kPart2) + n * X(kPart3));
+    const X n = NearestMultiple(x);
+    const X r = (x - n * X(kPart1)) - (n * X(kPart2) + n * X(kPart3));
     if (Abs(r) < X(kSmallestFastReduced)) {
         return std::nullopt;
     }
-    return ReducedArgument{r, reduction.Sine, reduction.Cosine};
+    const TableEntries entries = EntriesOf(n);
+    return ReducedArgument{r, entries.Sine, entries.Cosine};
 }
 
 inline ExtendedFloat SineOfReduced(const ReducedArgument& argument) {
