@@ -47,6 +47,11 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
     int ninetyPercentStep = 0;
     int lastStepOutsideBand = 0;
     const int recorded = std::min(steps_, kTraceCapacity);
+    // The loop's constants, each computed as the figures below write it, once.
+    const E direction = direction_;
+    const E stepSize = stepSize_;
+    const E tenDirection = E(10.0) * direction;
+    const E ninetyPercent = E(9.0) * stepSize;
     for (int k = 1; k <= recorded; ++k) {
         const double error = errors_[static_cast<std::size_t>(k - 1)];
         const double output = outputs_[static_cast<std::size_t>(k - 1)];
@@ -55,17 +60,17 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
         ise = ise + E(error) * E(error);
         itae = itae + E(k) * E(kTimeStep) * absError;
 
-        const double overshoot = RoundMetric(direction_ * (E(output) - E(context_.Setpoint)));
+        const double overshoot = RoundMetric(direction * (E(output) - E(context_.Setpoint)));
         if (overshoot > m.Overshoot) {
             m.Overshoot = overshoot;
             peakStep = k;
         }
         // Ten times the distance covered from y0 towards the setpoint, against 1 and 9 tenths.
-        const E covered = E(10.0) * direction_ * (E(output) - E(context_.StartOutput));
-        if (tenPercentStep == 0 && !(covered < stepSize_)) {
+        const E covered = tenDirection * (E(output) - E(context_.StartOutput));
+        if (tenPercentStep == 0 && !(covered < stepSize)) {
             tenPercentStep = k;
         }
-        if (ninetyPercentStep == 0 && !(covered < E(9.0) * stepSize_)) {
+        if (ninetyPercentStep == 0 && !(covered < ninetyPercent)) {
             ninetyPercentStep = k;
         }
 
