@@ -3,6 +3,7 @@
 // must be the one that the nearest extended sine gives, whichever path computed it.
 #include "simulation/ExtendedFloat.h"
 #include "simulation/ProcessModel.h"
+#include "simulation/ReducedSine.h"
 #include "simulation/RegulatorRun.h"
 #include "tests/support/ExtendedText.h"
 #include "tests/support/ProcessSineReference.h"
@@ -138,7 +139,8 @@ TEST_P(ProcessSine, StoredOutputIsTheNearestSinesOnEveryPath) {
                               << ", more than one step from the nearest";
             }
         }
-        slowPaths += !FastProcessOutput(argument).has_value();
+        slowPaths += !ReducedProcessOutput(argument) && !ReducedNearestSine(argument) &&
+                     !FastProcessOutput(argument);
     }
     RecordProperty("SlowPaths", std::to_string(slowPaths));
     std::printf("%s: %ld of %ld arguments took the MPFR sine\n", row.Name, slowPaths,
