@@ -208,8 +208,10 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
             }
         }
         for (std::size_t l = 0; l < count; ++l) {
-            steps[l] = records[l].Step;
-            regulatorOutputs[l] = lanes[l]->Stepping ? records[l].RegulatorOutput : 0.0;
+            // A lane that does not step gets the output of step 1 with u = 0, which nobody reads.
+            const bool stepping = lanes[l]->Stepping;
+            steps[l] = stepping ? records[l].Step : 1;
+            regulatorOutputs[l] = stepping ? records[l].RegulatorOutput : 0.0;
         }
         ProcessModels(count, steps, regulatorOutputs, outputs);
         for (std::size_t l = 0; l < count; ++l) {
