@@ -119,7 +119,8 @@ inline bool operator<(ExtendedFloat a, ExtendedFloat b) {
     return a.value_ < b.value_;
 }
 inline ExtendedFloat Abs(ExtendedFloat x) {
-    return {ExtendedFloat::X87Tag{}, x.value_ < 0 ? -x.value_ : x.value_};
+    // One instruction, and +0 for -0 as MPFR's.
+    return {ExtendedFloat::X87Tag{}, std::fabs(x.value_)};
 }
 inline double ExtendedFloat::RoundToDouble() const {
     return static_cast<double>(value_);
