@@ -27,8 +27,9 @@ inline std::optional<double> ReducedProcessOutput(ExtendedFloat argument);
 // must be computed to nearest.
 std::optional<double> FastProcessOutput(ExtendedFloat argument);
 
-// ProcessOutputAt where ReducedSine cannot decide: beyond the sine's limit, FastSine, or the sine
-// to nearest. Out of line: one argument in a hundred comes here.
+// ProcessOutputAt where ReducedSine cannot decide: 0 beyond the sine's limit, else the sine to
+// nearest from ReducedNearestSine, or settled from FastSine, or MPFR's. Out of line: one argument
+// in a hundred comes here.
 double ProcessOutputSlowly(ExtendedFloat argument);
 
 // Why a sine s with relative error below k * 2^-64 settles the stored output when the 11 bits

@@ -53,8 +53,9 @@ inline constexpr double kCosine8 = 0x1.a01a01a01a01ap-16;
 
 // The sine rounded to nearest at 64 bits, NearestSine's value, by the same reduction in
 // double-length arithmetic: for the arguments whose ReducedSine does not settle the process
-// output, some one in a hundred, at a tenth of MPFR's cost. Nothing where ReducedSine gives
-// nothing and where the sine lies too close to a midpoint between 64-bit numbers to tell.
+// output, some one in a hundred, at a tenth of MPFR's cost. Nothing for |x| >= 2^16, for x within
+// 2^-30 of a multiple of pi/64, and where the sine lies too close to a midpoint between 64-bit
+// numbers to tell.
 std::optional<ExtendedFloat> ReducedNearestSine(ExtendedFloat x);
 
 namespace reduced_sine {

@@ -5,7 +5,6 @@
 #include "simulation/RegulatorHost.h"
 #include "simulation/SimulationState.h"
 
-
 struct RegulatorParameters {
     double ErrorMax = 0.0;
     double ErrorMin = 0.0;
