@@ -201,8 +201,8 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
                 continue;
             }
             try {
-                records[l] = StartStep(lane.Session.state_, lane.Parameters, lane.Memory, k,
-                                       lane.Host);
+                records[l] =
+                    StartStep(lane.Session.state_, lane.Parameters, lane.Memory, k, lane.Host);
             } catch (const Exception& failure) {
                 lane.Stop(failure);
             }

@@ -213,8 +213,7 @@ std::optional<ExtendedFloat> ReducedNearestSine(ExtendedFloat x) {
     const Pair square = TwoProduct(rh, rh);
     const X z = square.High;
     const X ch = z * X(-0.5);
-    const X w =
-        rh * (z * (kSine3Extended + z * (X(kSine5) + z * (X(kSine7) + z * X(kSine9)))));
+    const X w = rh * (z * (kSine3Extended + z * (X(kSine5) + z * (X(kSine7) + z * X(kSine9)))));
     const Pair sine = TwoSum(rh, w);
     const X sl = (sine.Low + rl) + rl * ch;
     const X cl = (square.Low * X(-0.5) - rh * rl) +

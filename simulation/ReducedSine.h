@@ -135,10 +135,8 @@ inline ExtendedFloat SineOfReduced(const ReducedArgument& argument) {
     const X z = r * r;
     const X z2 = z * z;
     const X sineR = r + (r * z) * ((X(kSine3) + z * X(kSine5)) + z2 * (X(kSine7) + z * X(kSine9)));
-    const X cosineR1 =
-        z * ((X(kCosine2) + z * X(kCosine4)) + z2 * (X(kCosine6) + z * X(kCosine8)));
-    const X correction = ((X(s.High) * cosineR1 + X(s.Low)) + X(c.Low) * sineR) +
-                         X(c.High) * sineR;
+    const X cosineR1 = z * ((X(kCosine2) + z * X(kCosine4)) + z2 * (X(kCosine6) + z * X(kCosine8)));
+    const X correction = ((X(s.High) * cosineR1 + X(s.Low)) + X(c.Low) * sineR) + X(c.High) * sineR;
     return X(s.High) + correction;
 }
 

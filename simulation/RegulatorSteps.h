@@ -78,8 +78,8 @@ StepRecord StartStep(SimulationState& state, const RegulatorParameters& p, StepM
 
 // The rest of the step StartStep began, given the process output ProcessModel gave for it.
 template <class Host, class Observer>
-void FinishStep(SimulationState& state, StepMemory& memory, int k, StepRecord record,
-                double output, Host& host, Observer& observer) {
+void FinishStep(SimulationState& state, StepMemory& memory, int k, StepRecord record, double output,
+                Host& host, Observer& observer) {
     state.ProcessOutput = output;
     state.OutputTrace[k] = output;
     host.ShowOutput(output);

@@ -111,8 +111,8 @@ void AppendScientificNotation(std::string& text, const SignificantDigits& digits
         text += '-';
     }
     std::array<char, 8> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                      std::abs(exponent));
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::abs(exponent));
     text.append(buffer.data(), result.ptr);
 }
 

@@ -29,7 +29,14 @@ namespace {
 
 using X = ExtendedFloat;
 
-enum class Region { RunArguments, UpToTheLimit, NearPiMultiples, NearTableMultiples, TableEdges, LimitEdge };
+enum class Region {
+    RunArguments,
+    UpToTheLimit,
+    NearPiMultiples,
+    NearTableMultiples,
+    TableEdges,
+    LimitEdge
+};
 
 struct ReducedRow {
     const char* Name;

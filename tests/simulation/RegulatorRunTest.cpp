@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "simulation/ProcessModel.h"
 #include "simulation/RegulatorRun.h"
 #include "simulation/Exceptions.h"
+#include "simulation/ProcessModel.h"
 #include "simulation/SimulationState.h"
 #include "tests/support/ExtendedText.h"
 #include "tests/support/ProcessSineReference.h"
