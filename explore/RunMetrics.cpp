@@ -21,8 +21,9 @@ MetricsObserver::MetricsObserver(const MetricsContext& context)
                       ? *context.Settings.SettleHalfWidth
                       : RoundMetric(E(context.Settings.SettleFraction) * stepSize_)) {}
 
-std::optional<double> MetricsObserver::steadyStateError(int steps) const {
+std::optional<double> MetricsObserver::steadyStateError() const {
     const std::uint64_t tail = context_.Settings.Tail;
+    const int steps = steps_;
     if (tail == 0 || tail > static_cast<std::uint64_t>(steps) || steps > kTraceCapacity) {
         return std::nullopt;
     }
@@ -96,6 +97,6 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
     if (lastStepOutsideBand < m.Steps) {
         m.SettlingTime = StepTime(lastStepOutsideBand + 1);
     }
-    m.SteadyStateError = steadyStateError(m.Steps);
+    m.SteadyStateError = steadyStateError();
     return m;
 }

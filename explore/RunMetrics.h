@@ -73,7 +73,7 @@ public:
     RunMetrics Result(bool stopped) const;
 
 private:
-    std::optional<double> steadyStateError(int steps) const;
+    std::optional<double> steadyStateError() const;
 
     MetricsContext context_;
     ExtendedFloat direction_; // s: +1 towards a setpoint at or above y0, else -1

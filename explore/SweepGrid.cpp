@@ -35,15 +35,6 @@ SweepGrid::SweepGrid(InputTexts base, std::vector<SweepAxis> axes, char32_t sepa
     }
 }
 
-std::vector<std::uint64_t> SweepGrid::Coordinates(std::uint64_t point) const {
-    std::vector<std::uint64_t> coordinates(axes_.size());
-    for (std::size_t a = axes_.size(); a-- > 0;) {
-        coordinates[a] = point % axes_[a].Count;
-        point /= axes_[a].Count;
-    }
-    return coordinates;
-}
-
 void SweepGrid::TextsAt(std::uint64_t point, InputTexts& texts) const {
     texts = SweepTexts(*this).At(point);
 }

@@ -32,8 +32,6 @@ public:
     const InputTexts& BaseTexts() const { return base_; }
     std::uint64_t PointCount() const { return pointCount_; }
 
-    // The axes' value indexes of a point.
-    std::vector<std::uint64_t> Coordinates(std::uint64_t point) const;
     // The texts of a point: the base texts with each swept input set to FormatNumber of its
     // value, which is the text the run parses and a person would type.
     void TextsAt(std::uint64_t point, InputTexts& texts) const;
