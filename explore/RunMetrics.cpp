@@ -53,6 +53,14 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
     const E stepSize = stepSize_;
     const E tenDirection = E(10.0) * direction;
     const E ninetyPercent = E(9.0) * stepSize;
+    const bool upward = context_.Setpoint >= context_.StartOutput;
+    // Setpoint - y after step k, rounded to double: where step k + 1 was recorded, its error is
+    // that very expression, rounded the same way.
+    const auto errorAfter = [&](int k) {
+        return k < recorded ? errors_[static_cast<std::size_t>(k)]
+                            : RoundMetric(E(context_.Setpoint) -
+                                          E(outputs_[static_cast<std::size_t>(k - 1)]));
+    };
     for (int k = 1; k <= recorded; ++k) {
         const double error = errors_[static_cast<std::size_t>(k - 1)];
         const double output = outputs_[static_cast<std::size_t>(k - 1)];
@@ -61,7 +69,9 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
         ise = ise + E(error) * E(error);
         itae = itae + E(k) * E(kTimeStep) * absError;
 
-        const double overshoot = RoundMetric(direction * (E(output) - E(context_.Setpoint)));
+        const double finalError = errorAfter(k);
+        // s * (y - Setpoint) rounded: s is +-1 and rounding to nearest is symmetric.
+        const double overshoot = upward ? -finalError : finalError;
         if (overshoot > m.Overshoot) {
             m.Overshoot = overshoot;
             peakStep = k;
@@ -75,7 +85,6 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
             ninetyPercentStep = k;
         }
 
-        const double finalError = RoundMetric(E(context_.Setpoint) - E(output));
         m.FinalError = finalError;
         if (!(std::fabs(finalError) <= settleBand_)) {
             lastStepOutsideBand = k;

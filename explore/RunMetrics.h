@@ -63,7 +63,9 @@ inline double RoundMetric(ExtendedFloat value) {
 
 // Computes the metrics of one run from its completed steps; no allocation, no output. A step
 // only records its error and output (and two counts); Result evaluates the figures over them in
-// one pass, its sums held in registers instead of stored at every step of every point.
+// one pass, its sums held in registers instead of stored at every step of every point. The
+// steps are a run's: the error of step k + 1 is Setpoint - y_k, which Result reads back as the
+// figures' Setpoint - y after step k.
 class MetricsObserver final : public StepObserver {
 public:
     explicit MetricsObserver(const MetricsContext& context);

@@ -368,10 +368,14 @@ class MetricEdges : public testing::TestWithParam<EdgeCase> {};
 TEST_P(MetricEdges, RiseOvershootSettlingAndTail) {
     const EdgeCase& c = GetParam();
     MetricsObserver observer({c.Setpoint, c.StartOutput, -1.0, 1.0, c.Settings});
+    // As in a run, each step's error is Setpoint - the output before it.
     int step = 0;
+    double previous = c.StartOutput;
     for (const double y : c.Outputs) {
         ++step;
-        observer.StepCompleted({step, 0.0, 0.0, 0.0, 0.0, y});
+        const double error = (E(c.Setpoint) - E(previous)).RoundToDouble();
+        observer.StepCompleted({step, error, 0.0, 0.0, 0.0, y});
+        previous = y;
     }
     const RunMetrics m = observer.Result(false);
     EXPECT_EQ(m.RiseTime, c.RiseTime);
