@@ -80,14 +80,20 @@ void ProcessModels(std::size_t count, const std::array<int, N>& steps,
     const auto argument = [&](std::size_t l) {
         return (X(steps[l]) - X(regulatorOutputs[l])) / X(40);
     };
-    std::array<std::optional<ReducedArgument>, N> reduced;
+    // Plain arrays: GCC clears a whole array of optionals, at every call, before filling it.
+    std::array<ReducedArgument, N> reduced;
+    std::array<bool, N> isReduced;
     for (std::size_t l = 0; l < count; ++l) {
-        reduced[l] = ReduceForSine(argument(l));
+        const std::optional<ReducedArgument> one = ReduceForSine(argument(l));
+        isReduced[l] = one.has_value();
+        if (one) {
+            reduced[l] = *one;
+        }
     }
     for (std::size_t l = 0; l < count; ++l) {
         std::optional<double> output;
-        if (reduced[l]) [[likely]] {
-            output = SettledOutput(SineOfReduced(*reduced[l]), kReducedSineUnits);
+        if (isReduced[l]) [[likely]] {
+            output = SettledOutput(SineOfReduced(reduced[l]), kReducedSineUnits);
         }
         outputs[l] = output ? *output : ProcessOutputSlowly(argument(l));
     }

@@ -102,9 +102,12 @@ inline TableEntries EntriesOf(ExtendedFloat n) {
 //    below 2^-100. Total below 5.4u.
 // The sums are grouped so that few operations follow one another: the processor overlaps the
 // independent ones.
-// The argument as ReducedSine takes it apart: its rest r and the table entries of n.
+// The argument as ReducedSine takes it apart: its rest r and the table entries of n. r is kept
+// as RestHigh + RestLow, exactly (r rounded to double, and the at most 11 bits that drops): two
+// doubles pass between the halves faster than an 80-bit number.
 struct ReducedArgument {
-    ExtendedFloat Rest;
+    double RestHigh;
+    double RestLow;
     const reduced_sine::SineOfMultiple* Sine;
     const reduced_sine::SineOfMultiple* Cosine;
 };
@@ -123,13 +126,14 @@ inline std::optional<ReducedArgument> ReduceForSine(ExtendedFloat x) {
         return std::nullopt;
     }
     const TableEntries entries = EntriesOf(n);
-    return ReducedArgument{r, entries.Sine, entries.Cosine};
+    const double high = r.RoundToDouble();
+    return ReducedArgument{high, (r - X(high)).RoundToDouble(), entries.Sine, entries.Cosine};
 }
 
 inline ExtendedFloat SineOfReduced(const ReducedArgument& argument) {
     using X = ExtendedFloat;
     using namespace reduced_sine;
-    const X& r = argument.Rest;
+    const X r = X(argument.RestHigh) + X(argument.RestLow);
     const SineOfMultiple& s = *argument.Sine;
     const SineOfMultiple& c = *argument.Cosine;
     const X z = r * r;
