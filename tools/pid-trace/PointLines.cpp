@@ -81,13 +81,16 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepText
                    const ReportShown& shown, std::span<PointOutcome> outcomes) {
     constexpr std::size_t kLanes = PointSession::kMostTogether;
     const std::size_t count = last - first;
-    std::array<std::optional<PointSession>, kLanes> sessions;
+    // Reserved, so that the lanes' pointers stay valid; an array of optionals GCC would clear
+    // whole (kilobytes) before filling.
+    std::vector<PointSession> sessions;
+    sessions.reserve(count);
     std::array<std::string, kLanes> prefixes;
     std::array<PointSession*, kLanes> lanes{};
     for (std::size_t l = 0; l < count; ++l) {
         const InputTexts& texts = points.At(first + l);
         prefixes[l] = SweptPrefix(grid, texts);
-        lanes[l] = &sessions[l].emplace(texts, options.Separator, options.Metrics);
+        lanes[l] = &sessions.emplace_back(texts, options.Separator, options.Metrics);
     }
     std::vector<std::array<RunReport, kLanes>> reports(options.Runs);
     std::uint64_t runs = 0;
@@ -98,7 +101,7 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepText
     }
     std::string line;
     for (std::size_t l = 0; l < count; ++l) {
-        if (const std::optional<std::string>& error = sessions[l]->StartupError()) {
+        if (const std::optional<std::string>& error = sessions[l].StartupError()) {
             out.Write(kErrorStream, shown(ReportText(*error)) + '\n');
             outcomes[l].Reported = true;
         }
