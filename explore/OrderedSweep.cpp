@@ -22,7 +22,7 @@ constexpr std::size_t kHandOnBytes = 64 * 1024;
 constexpr std::size_t kLookAheadBytes = 32 * 1024 * 1024;
 constexpr std::size_t kSmallestHold = 256 * 1024;
 constexpr std::size_t kLargestHold = 1024 * 1024;
-constexpr std::uint64_t kLargestBatch = 16;
+constexpr std::uint64_t kLargestBatch = 256;
 
 // Finished output waiting for its turn.
 struct Finished {
@@ -82,7 +82,8 @@ private:
     // Points computed ahead of the next one in line, at most.
     const std::uint64_t window_;
     // Consecutive points a worker claims at once at most, so that the workers rarely meet at
-    // the lock.
+    // the lock: 256 summary points take about a millisecond, 16 took so little that fifteen
+    // workers queued at the lock and slept in the kernel.
     const std::uint64_t largestBatch_;
     // Output a batch behind the next one in line holds before it waits for its turn.
     const std::size_t hold_;

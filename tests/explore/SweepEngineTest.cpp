@@ -122,8 +122,8 @@ private:
 };
 
 TEST(OrderedSweep, WorksAWindowOfPointsAheadOfTheNextOneInLine) {
-    // A worker claims up to 16 points at once, and a sweep this long claims that many.
-    constexpr std::uint64_t kClaim = 16;
+    // A worker claims up to 256 points at once, and a sweep this long claims that many.
+    constexpr std::uint64_t kClaim = 256;
     constexpr std::uint64_t kBegin = 1000, kEnd = 101'000;
     for (const unsigned jobs : {4u, 8u}) {
         const std::uint64_t window = SweepWindow(jobs);
