@@ -61,6 +61,10 @@ public:
                                                     std::int64_t exponent);
 
 private:
+    // FromDecimal where the exact one-operation reading does not apply: by the implementation's
+    // correctly rounding text reader.
+    static std::optional<ExtendedFloat> ReadDecimal(bool negative, std::string_view digits,
+                                                    std::int64_t exponent);
     // "[-]digits e exponent", the form both implementations read.
     static std::string DecimalText(bool negative, std::string_view digits, std::int64_t exponent);
 

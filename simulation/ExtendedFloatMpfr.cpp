@@ -142,7 +142,7 @@ ExtendedBits ExtendedFloat::Bits() const {
     return bits;
 }
 
-std::optional<ExtendedFloat> ExtendedFloat::FromDecimal(bool negative, std::string_view digits,
+std::optional<ExtendedFloat> ExtendedFloat::ReadDecimal(bool negative, std::string_view digits,
                                                         std::int64_t exponent) {
     // MPFR reads the text correctly rounded; it has no decimal point, so the C library's locale
     // does not enter.

@@ -20,7 +20,7 @@ locale_t CLocale() {
 
 } // namespace
 
-std::optional<ExtendedFloat> ExtendedFloat::FromDecimal(bool negative, std::string_view digits,
+std::optional<ExtendedFloat> ExtendedFloat::ReadDecimal(bool negative, std::string_view digits,
                                                         std::int64_t exponent) {
     // glibc's strtold rounds correctly, subnormals included.
     errno = 0;

@@ -3,6 +3,7 @@
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
 #include "tests/support/ExtendedText.h"
+#include "tests/support/ProcessSineReference.h"
 #include "text/ReportText.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mpfr.h>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -151,6 +154,34 @@ TEST(ParseNumber, LongTextsAreReadWhole) {
     EXPECT_THROW(ParseNumber("1" + std::string(5000, '0'), U','), EConvertError);
     const std::string spaces(1 << 20, ' ');
     EXPECT_EQ(StoreDouble(ParseNumber(spaces + "3" + spaces, U',')), 3);
+}
+
+// Up to 19 significant digits and exponents -22 .. 22 are read by one exact division or
+// product; every reading must still be the correctly rounded one, as MPFR gives it. The rows
+// cross the edges of that reading (20 digits, exponents +-23) and lead with zeros.
+TEST(ParseNumber, ReadsEveryTextCorrectlyRounded) {
+    std::mt19937_64 engine(42);
+    const auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(engine);
+    };
+    int failures = 0;
+    for (int n = 0; n < 200'000 && failures < 10; ++n) {
+        std::string digits(static_cast<std::size_t>(uniform(0, 2)), '0');
+        const int count = uniform(1, 20);
+        for (int d = 0; d < count; ++d) {
+            digits += static_cast<char>('0' + uniform(d == 0 ? 1 : 0, 9));
+        }
+        const int exponent = uniform(-23, 23);
+        const bool negative = uniform(0, 1) == 1;
+        const std::string text = (negative ? "-" : "") + digits + "E" + std::to_string(exponent);
+        ExactValue expected(64);
+        mpfr_strtofr(expected.get(), text.c_str(), nullptr, 10, MPFR_RNDN);
+        const ExtendedFloat actual = ParseNumber(text, U',');
+        if (!mpfr_equal_p(ExactValue(actual).get(), expected.get())) {
+            ++failures;
+            ADD_FAILURE() << text << " read as " << HexText(actual);
+        }
+    }
 }
 
 TEST(StoreDouble, OverflowsOnlyWhenTheRoundedValueIsInfinite) {
