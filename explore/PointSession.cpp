@@ -39,7 +39,10 @@ public:
         if (!entry.Value || entry.Separator != separator || entry.Text != text) {
             // A text that is no number throws here, before the entry changes.
             const ExtendedFloat value = ParseNumber(text, separator);
-            entry = {text, separator, value};
+            // Assigned in place: the text's buffer is reused.
+            entry.Text = text;
+            entry.Separator = separator;
+            entry.Value = value;
         }
         return *entry.Value;
     }
