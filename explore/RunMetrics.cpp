@@ -34,6 +34,13 @@ std::optional<double> MetricsObserver::steadyStateError() const {
     return RoundMetric(sum / E(static_cast<std::int32_t>(tail)));
 }
 
+double MetricsObserver::errorAfter(int k, int recorded) const {
+    // Where step k + 1 was recorded, its error is that very expression, rounded the same way.
+    return k < recorded
+               ? errors_[static_cast<std::size_t>(k)]
+               : RoundMetric(E(context_.Setpoint) - E(outputs_[static_cast<std::size_t>(k - 1)]));
+}
+
 RunMetrics MetricsObserver::Result(bool stopped) const {
     RunMetrics m;
     m.Steps = steps_;
@@ -54,13 +61,6 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
     const E tenDirection = E(10.0) * direction;
     const E ninetyPercent = E(9.0) * stepSize;
     const bool upward = context_.Setpoint >= context_.StartOutput;
-    // Setpoint - y after step k, rounded to double: where step k + 1 was recorded, its error is
-    // that very expression, rounded the same way.
-    const auto errorAfter = [&](int k) {
-        return k < recorded ? errors_[static_cast<std::size_t>(k)]
-                            : RoundMetric(E(context_.Setpoint) -
-                                          E(outputs_[static_cast<std::size_t>(k - 1)]));
-    };
     for (int k = 1; k <= recorded; ++k) {
         const double error = errors_[static_cast<std::size_t>(k - 1)];
         const double output = outputs_[static_cast<std::size_t>(k - 1)];
@@ -69,7 +69,7 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
         ise = ise + E(error) * E(error);
         itae = itae + E(k) * E(kTimeStep) * absError;
 
-        const double finalError = errorAfter(k);
+        const double finalError = errorAfter(k, recorded);
         // s * (y - Setpoint) rounded: s is +-1 and rounding to nearest is symmetric.
         const double overshoot = upward ? -finalError : finalError;
         if (overshoot > m.Overshoot) {

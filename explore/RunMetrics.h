@@ -76,6 +76,8 @@ public:
 
 private:
     std::optional<double> steadyStateError() const;
+    // Setpoint - y after step k rounded to double, of the first `recorded` steps.
+    double errorAfter(int k, int recorded) const;
 
     MetricsContext context_;
     ExtendedFloat direction_; // s: +1 towards a setpoint at or above y0, else -1
