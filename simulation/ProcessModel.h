@@ -65,9 +65,14 @@ inline double ProcessOutputAt(ExtendedFloat argument) {
     return ProcessOutputSlowly(argument);
 }
 
-inline double ProcessModel(int step, double regulatorOutput) {
+// The sine's argument (step - u) / 40.
+inline ExtendedFloat ProcessArgument(int step, double regulatorOutput) {
     using X = ExtendedFloat;
-    return ProcessOutputAt((X(step) - X(regulatorOutput)) / X(40));
+    return (X(step) - X(regulatorOutput)) / X(40);
+}
+
+inline double ProcessModel(int step, double regulatorOutput) {
+    return ProcessOutputAt(ProcessArgument(step, regulatorOutput));
 }
 
 // ProcessModel of up to N independent runs at once, each output as ProcessModel gives it: the
@@ -76,9 +81,8 @@ inline double ProcessModel(int step, double regulatorOutput) {
 template <std::size_t N>
 void ProcessModels(std::size_t count, const std::array<int, N>& steps,
                    const std::array<double, N>& regulatorOutputs, std::array<double, N>& outputs) {
-    using X = ExtendedFloat;
     const auto argument = [&](std::size_t l) {
-        return (X(steps[l]) - X(regulatorOutputs[l])) / X(40);
+        return ProcessArgument(steps[l], regulatorOutputs[l]);
     };
     // Plain arrays: GCC clears a whole array of optionals, at every call, before filling it.
     std::array<ReducedArgument, N> reduced;
