@@ -30,6 +30,25 @@ X SoftExtended::RoundTiny(bool negative, std::int32_t exponent, U128 m) {
     return {negative, kMinNormalExponent - zeros, kept << zeros};
 }
 
+X SoftExtended::AddFar(X larger, X smaller) {
+    // a at bits 126 .. 63; b shifted right by at least 64 - 63 = 1 below that, or only a sticky
+    // bit from 127 on. Its sign decides whether the sum or the difference; the difference
+    // cannot lose more than one leading bit.
+    const auto distance = static_cast<std::uint32_t>(larger.exponent_ - smaller.exponent_);
+    const U128 aligned = static_cast<U128>(larger.significand_) << 63;
+    U128 other = 1;
+    if (distance == 63) {
+        other = smaller.significand_;
+    } else if (distance < 127) {
+        const std::uint32_t shift = distance - 63;
+        other = (smaller.significand_ >> shift) |
+                static_cast<std::uint64_t>((smaller.significand_ << (64 - shift)) != 0);
+    }
+    const U128 result = larger.negative_ == smaller.negative_ ? aligned + other : aligned - other;
+    const int zeros = LeadingZeros(result);
+    return Round(larger.negative_, larger.exponent_ + 1 - zeros, result << zeros);
+}
+
 X SoftExtended::PropagateNaN(X a, X b) {
     // The FPU's rule: the NaN operand, quieted; of two, the larger significand, and the
     // positive one of two alike.
@@ -115,15 +134,15 @@ double SoftExtended::ToDoubleSpecial(X x) {
     const std::uint64_t sign = static_cast<std::uint64_t>(x.negative_) << 63;
     constexpr std::uint64_t kInfinityBits = std::uint64_t{0x7FF} << 52;
     if (x.significand_ == 0) {
-        return std::bit_cast<double>(sign);
+        return DoubleOfBits(sign);
     }
     if (IsNaN(x)) {
-        return std::bit_cast<double>(sign | kInfinityBits | (std::uint64_t{1} << 51) |
-                                     ((x.significand_ >> 11) & ((std::uint64_t{1} << 52) - 1)));
+        return DoubleOfBits(sign | kInfinityBits | (std::uint64_t{1} << 51) |
+                            ((x.significand_ >> 11) & ((std::uint64_t{1} << 52) - 1)));
     }
     if (x.exponent_ >= -1022) {
         // Infinite, or rounded up beyond the largest double.
-        return std::bit_cast<double>(sign | kInfinityBits);
+        return DoubleOfBits(sign | kInfinityBits);
     }
     // A subnormal double or 0: multiples of 2^-1074, the significand shifted by at least 12.
     const std::int64_t dropped = std::int64_t{-1011} - x.exponent_;
@@ -137,7 +156,7 @@ double SoftExtended::ToDoubleSpecial(X x) {
         kept = static_cast<std::uint64_t>(x.significand_ > kTopBit);
     }
     // kept = 2^52 is the smallest normal double, which the same bits encode.
-    return std::bit_cast<double>(sign | kept);
+    return DoubleOfBits(sign | kept);
 }
 
 namespace {

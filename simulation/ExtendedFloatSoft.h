@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 __extension__ typedef unsigned __int128 SoftUInt128;
 
@@ -25,6 +26,18 @@ struct SoftExtended {
     static constexpr std::int32_t kSpecialExponent = 16384;
     static constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
     static constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
+
+    // std::bit_cast, which Emscripten 3.1.6's C++ library lacks.
+    static std::uint64_t BitsOfDouble(double value) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    static double DoubleOfBits(std::uint64_t bits) {
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
 
     static X Make(bool negative, std::int32_t exponent, std::uint64_t significand) {
         return {negative, exponent, significand};
@@ -62,38 +75,34 @@ struct SoftExtended {
         if (!IsOrdinary(a) || !IsOrdinary(b)) [[unlikely]] {
             return AddSpecial(a, b);
         }
-        if (a.exponent_ < b.exponent_ ||
-            (a.exponent_ == b.exponent_ && a.significand_ < b.significand_)) {
-            const X larger = b;
-            b = a;
-            a = larger;
+        // The operand of the larger exponent at bits 125 .. 62, the other aligned below it; the
+        // 62 bits below a's leave room for rounding, and bit 127 for the sign of a difference
+        // (of equal exponents only). Few branches, as the processor could not predict them.
+        const bool swap = a.exponent_ < b.exponent_;
+        const X larger = swap ? b : a;
+        const X smaller = swap ? a : b;
+        const auto distance = static_cast<std::uint32_t>(larger.exponent_ - smaller.exponent_);
+        if (distance > 62) [[unlikely]] {
+            return AddFar(larger, smaller);
         }
-        // a at bits 126 .. 63, b aligned below it; bits shifted out of b become a sticky bit 0.
-        const auto distance = static_cast<std::uint32_t>(a.exponent_ - b.exponent_);
-        const U128 aligned = static_cast<U128>(a.significand_) << 63;
-        U128 other;
-        if (distance <= 63) [[likely]] {
-            other = (static_cast<U128>(b.significand_) << 63) >> distance;
-        } else if (distance < 127) {
-            const std::uint32_t shift = distance - 63;
-            other = (b.significand_ >> shift) |
-                    static_cast<std::uint64_t>((b.significand_ << (64 - shift)) != 0);
-        } else {
-            other = 1;
-        }
-        if (a.negative_ == b.negative_) {
-            const U128 sum = aligned + other;
-            const bool carry = (sum >> 127) != 0;
-            return Round(a.negative_, a.exponent_ + (carry ? 1 : 0), carry ? sum : sum << 1);
-        }
-        const U128 difference = aligned - other;
-        if (difference == 0) {
+        const U128 aligned = static_cast<U128>(larger.significand_) << 62;
+        const U128 other = static_cast<U128>(smaller.significand_) << (62 - distance);
+        const U128 negate = larger.negative_ == smaller.negative_ ? 0 : ~U128{0};
+        U128 result = aligned + ((other ^ negate) - negate);
+        const U128 below = U128{0} - (result >> 127);
+        result = (result ^ below) - below;
+        if (result == 0) [[unlikely]] {
             return {false, 0, 0};
         }
-        const auto high = static_cast<std::uint64_t>(difference >> 64);
-        const int zeros = high != 0 ? std::countl_zero(high)
-                                    : 64 + std::countl_zero(static_cast<std::uint64_t>(difference));
-        return Round(a.negative_, a.exponent_ + 1 - zeros, difference << zeros);
+        const int zeros = LeadingZeros(result);
+        return Round(larger.negative_ != (below != 0), larger.exponent_ + 2 - zeros,
+                     result << zeros);
+    }
+
+    static int LeadingZeros(U128 value) {
+        const auto high = static_cast<std::uint64_t>(value >> 64);
+        return high != 0 ? std::countl_zero(high)
+                         : 64 + std::countl_zero(static_cast<std::uint64_t>(value));
     }
 
     static X Negate(X x) {
@@ -166,7 +175,7 @@ struct SoftExtended {
     }
 
     static X FromDouble(double value) {
-        const auto bits = std::bit_cast<std::uint64_t>(value);
+        const auto bits = BitsOfDouble(value);
         const auto field = static_cast<std::uint32_t>(bits >> 52) & 0x7FF;
         if (field - 1 < 0x7FE) [[likely]] {
             return {(bits >> 63) != 0, static_cast<std::int32_t>(field) - 1023,
@@ -198,13 +207,14 @@ struct SoftExtended {
             if (magnitude >= std::uint64_t{0x7FF} << 52) [[unlikely]] {
                 return ToDoubleSpecial(x);
             }
-            return std::bit_cast<double>((static_cast<std::uint64_t>(x.negative_) << 63) |
-                                         magnitude);
+            return DoubleOfBits((static_cast<std::uint64_t>(x.negative_) << 63) | magnitude);
         }
         return ToDoubleSpecial(x);
     }
 
     static X RoundTiny(bool negative, std::int32_t exponent, U128 m);
+    // Add where the exponents lie more than 62 apart: the smaller becomes a sticky bit.
+    static X AddFar(X larger, X smaller);
     static X AddSpecial(X a, X b);
     static X MultiplySpecial(X a, X b);
     static X DivideSpecial(X a, X b);

@@ -38,7 +38,7 @@ Natural ArctanOfInverse(std::uint32_t m, std::size_t bits, std::size_t& terms) {
 // pi/2 * 2^bits within 2 units: Machin's pi = 16 arctan(1/5) - 4 arctan(1/239) with 32 guard
 // bits, whose error (20 * (2.05 (terms + 1) + 1.05) units) stays below 2^31 for every precision
 // asked for here (fewer than 2^24 terms), then shifted down by 33, which adds at most 1.
-Natural HalfPi(std::size_t bits) {
+Natural ComputeHalfPi(std::size_t bits) {
     const std::size_t guarded = bits + 32;
     std::size_t terms = 0;
     Natural pi = ArctanOfInverse(5, guarded, terms);
@@ -48,6 +48,19 @@ Natural HalfPi(std::size_t bits) {
     pi -= smaller;
     pi.ShiftRight(33);
     return pi;
+}
+
+// The same from one value kept for the arguments runs meet: shifting a value within 2 units down
+// by s >= 1 bits leaves it within 1 + 2^(1-s) <= 2 units.
+Natural HalfPi(std::size_t bits) {
+    constexpr std::size_t kKeptBits = 2048;
+    if (bits >= kKeptBits) {
+        return ComputeHalfPi(bits);
+    }
+    static const Natural kKept = ComputeHalfPi(kKeptBits);
+    Natural half = kKept;
+    half.ShiftRight(kKeptBits - bits);
+    return half;
 }
 
 // The alternating series sum_i (-1)^i t_i, t_0 = first, t_i = t_(i-1) * z / ((2i + a - 1)(2i + a))
