@@ -282,7 +282,8 @@ SweepEnd RunOrderedSweep(std::uint64_t begin, std::uint64_t end, unsigned jobs,
                          const SweepCallbacks& callbacks, const std::atomic<bool>& interrupt) {
     Sweep sweep(begin, end, jobs, callbacks, interrupt);
     const std::uint64_t threads = std::min<std::uint64_t>(jobs, end - begin);
-    std::vector<std::jthread> workers;
+    // std::thread joined by hand: Emscripten 3.1.6's C++ library has no std::jthread.
+    std::vector<std::thread> workers;
     for (std::uint64_t t = 0; threads > 1 && t < threads; ++t) {
         try {
             workers.emplace_back([&sweep] { sweep.Work(); });
@@ -294,7 +295,9 @@ SweepEnd RunOrderedSweep(std::uint64_t begin, std::uint64_t end, unsigned jobs,
     if (workers.empty()) {
         sweep.Work();
     }
-    workers.clear();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
     return sweep.Finish();
 }
 

@@ -5,7 +5,9 @@
 #include "explore/PointSession.h"
 #include "text/NumberText.h"
 
+#if PID_TUNING
 #include <nlopt.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -29,6 +31,7 @@ constexpr std::array<std::pair<TuneMetric, std::string_view>, 8> kMetricNames{{
 }};
 
 constexpr double kWorst = std::numeric_limits<double>::max();
+#if PID_TUNING
 // Grid points from which the local refinement starts, besides the global phase's best.
 constexpr std::size_t kLocalStarts = 3;
 // Evaluations of the global phase and of each local refinement, per searched dimension.
@@ -129,6 +132,7 @@ private:
     std::uint64_t evaluations_ = 0;
     nlopt_opt current_ = nullptr;
 };
+#endif
 
 } // namespace
 
@@ -261,6 +265,7 @@ std::vector<TunedNeighbourhood> Neighbourhood(const SweepGrid& grid, const TuneS
     return found;
 }
 
+#if PID_TUNING
 TuneResult
 Tune(const SweepGrid& grid, const TuneSettings& settings, const std::atomic<bool>& interrupt,
      const std::function<void(std::uint64_t point, const RunMetrics& last)>& onGridPoint) {
@@ -323,3 +328,4 @@ Tune(const SweepGrid& grid, const TuneSettings& settings, const std::atomic<bool
     result.Interrupted = interrupt;
     return result;
 }
+#endif

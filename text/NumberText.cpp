@@ -2,6 +2,7 @@
 #include "text/NumberText.h"
 
 #include "simulation/Exceptions.h"
+#include "text/DoubleChars.h"
 #include "text/Utf8.h"
 
 #include <array>
@@ -33,9 +34,9 @@ struct SignificantDigits {
 SignificantDigits EighteenDigits(double magnitude) {
     // "d.ddddddddddddddddde-xx"
     std::array<char, 40> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                      std::chars_format::scientific, 17);
-    const std::string_view expansion(buffer.data(), result.ptr - buffer.data());
+    const char* end =
+        ScientificDoubleChars(buffer.data(), buffer.data() + buffer.size(), magnitude, 17);
+    const std::string_view expansion(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     const std::string_view exponentText = expansion.substr(expansion.find('e') + 1);
     SignificantDigits digits;
     digits.Buffer[0] = expansion[0];

@@ -18,7 +18,11 @@
 #include <thread>
 
 #include <sched.h>
+#if PID_UNISTRING
 #include <unictype.h>
+#else
+#include <algorithm>
+#endif
 
 namespace {
 
@@ -41,11 +45,16 @@ struct UsageError {
 }
 
 unsigned AvailableCores() {
+#if defined(__EMSCRIPTEN__)
+    // Built without threads: every point is computed on the calling thread, whatever --jobs says.
+    return 1;
+#else
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) {
         return static_cast<unsigned>(CPU_COUNT(&set));
     }
     return std::max(1u, std::thread::hardware_concurrency());
+#endif
 }
 
 std::optional<std::uint64_t> ReadCount(std::string_view text) {
@@ -86,10 +95,29 @@ FieldInput ReadInputName(std::string_view name) {
 // Spaces and separators of every kind (Zs, Zl, Zp), control and format characters (Cc, Cf)
 // and combining marks (Mn, Mc, Me), by their general category in the Unicode data libunistring
 // carries: none can stand between digits where a person would see it as the separator.
+#if PID_UNISTRING
 bool Unseen(char32_t c) {
     return uc_is_general_category_withtable(c, UC_CATEGORY_MASK_Z | UC_CATEGORY_MASK_Cc |
                                                    UC_CATEGORY_MASK_Cf | UC_CATEGORY_MASK_M);
 }
+#else
+// Where libunistring is missing (WebAssembly), the same categories from the same Unicode
+// version, generated at build time by unseen_characters.py.
+struct CodePointRange {
+    char32_t First;
+    char32_t Last;
+};
+constexpr CodePointRange kUnseenRanges[] = {
+#include "UnseenCharacters.inc"
+};
+
+bool Unseen(char32_t c) {
+    const auto* range =
+        std::upper_bound(std::begin(kUnseenRanges), std::end(kUnseenRanges), c,
+                         [](char32_t value, const CodePointRange& r) { return value < r.First; });
+    return range != std::begin(kUnseenRanges) && c <= std::prev(range)->Last;
+}
+#endif
 
 char32_t ReadSeparator(const std::string& text, bool sweeping) {
     const std::optional<char32_t> separator = DecodeSingleCharacter(text);
@@ -391,6 +419,9 @@ void ReadSweeps(const RawOptions& raw, TraceOptions& options,
 }
 
 void ReadTuning(const RawOptions& raw, TraceOptions& options) {
+    if (raw.Tune && !PID_TUNING) {
+        Fail("--tune searches with NLopt, which this build (WebAssembly) lacks");
+    }
     if (raw.Tune) {
         options.Tune = raw.Tune->empty() ? TuneMetric::Iae : FindMetric(*raw.Tune);
         if (!options.Tune) {

@@ -2,6 +2,7 @@
 #include "tools/pid-trace/TraceOutput.h"
 
 #include "explore/FieldInputs.h"
+#include "text/DoubleChars.h"
 #include "text/NumberText.h"
 #include "text/Utf8.h"
 #include "tools/pid-trace/SummaryColumns.h"
@@ -21,8 +22,7 @@ constexpr int kPipeBytes = 1024 * 1024;
 // The shortest text that reads back to the same double.
 void AppendRoundTrip(std::string& out, double value) {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    out.append(buffer, ShortestDoubleChars(buffer, buffer + sizeof buffer, value));
 }
 
 void AppendCount(std::string& out, std::uint64_t value) {

@@ -129,6 +129,7 @@ int Sweep(const TraceOptions& options, const SweepGrid& grid, ErrorStream& error
     return ExitStatus(sink.Finish(end), reported, sink, errors, pictures);
 }
 
+#if PID_TUNING
 std::string SearchEffort(const TuneResult& tuned, std::uint64_t runs) {
     return "pid-trace: the search took " +
            std::to_string((tuned.GridPoints + tuned.SearchPoints) * runs) + " runs (" +
@@ -192,6 +193,7 @@ int TuneGains(const TraceOptions& options, const SweepGrid& grid, ErrorStream& e
     }
     return ExitStatus(end, outcome.Reported, sink, errors, pictures);
 }
+#endif
 
 // Output written to a closed standard output would land in whatever file is opened next; a
 // closed standard error is given /dev/null for the same reason, once standard output is known.
@@ -239,6 +241,10 @@ int main(int argc, char** argv) {
         errors.Write(ShortUsage());
         return 2;
     }
-    return options.Tune ? TuneGains(options, grid, errors, *pictures)
-                        : Sweep(options, grid, errors, *pictures);
+#if PID_TUNING
+    if (options.Tune) {
+        return TuneGains(options, grid, errors, *pictures);
+    }
+#endif
+    return Sweep(options, grid, errors, *pictures);
 }
