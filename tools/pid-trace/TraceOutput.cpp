@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/TraceOutput.h"
 
-#include "explore/FieldInputs.h"
+#include "analysis/FieldInputs.h"
 #include "text/NumberText.h"
 #include "text/Utf8.h"
 #include "tools/pid-trace/SummaryColumns.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "explore/PointSession.h"
-#include "explore/SweepGrid.h"
+#include "analysis/PointSession.h"
+#include "analysis/SweepGrid.h"
 #include "simulation/RegulatorRun.h"
 
 #include <chrono>
