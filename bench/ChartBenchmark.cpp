@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "chart/TChart.h"
+#include "chart/TransientChart.h"
 #include "simulation/RegulatorRun.h"
 #include "tests/support/ChartHost.h"
-#include "ui/chart/TChart.h"
-#include "ui/chart/TransientChart.h"
 #include "ui/look/ProgramLook.h"
 
 #include <QApplication>

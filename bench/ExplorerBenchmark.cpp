@@ -2,7 +2,7 @@
 // The explorer's figures in one process: a slider event to the repainted chart with eight pins,
 // also while a 1000 x 1000 map computes, a 100 x 100 map from request to drawn, and the memory
 // of a 1000 x 1000 map. Run under Xvfb (QT_QPA_PLATFORM=xcb) for the window's real painting.
-#include "ui/chart/TChart.h"
+#include "chart/TChart.h"
 #include "ui/explorer/ExplorerWindow.h"
 #include "ui/explorer/MapView.h"
 #include "ui/look/ProgramLook.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What a sweep costs: one grid point (start-up, one press, its summary line) next to the core's
 // whole run, a 100 x 100 Kp x Ki sweep on 1 .. all cores, and one tuning of a default box.
-#include "explore/OrderedSweep.h"
-#include "explore/SweepGrid.h"
-#include "explore/Tuner.h"
+#include "analysis/OrderedSweep.h"
+#include "analysis/SweepGrid.h"
+#include "analysis/Tuner.h"
 #include "tools/pid-trace/PointLines.h"
 #include "tools/pid-trace/TraceOptions.h"
 

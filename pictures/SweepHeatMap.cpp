@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pictures/SweepHeatMap.h"
 
-#include "explore/FieldInputs.h"
+#include "analysis/FieldInputs.h"
 #include "text/NumberText.h"
 
 #include <utility>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "explore/SweepGrid.h"
-#include "explore/Tuner.h"
+#include "analysis/SweepGrid.h"
+#include "analysis/Tuner.h"
 #include "pictures/HeatMap.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "chart/TChart.h"
+#include "chart/TransientChart.h"
 #include "pictures/Picture.h"
-#include "ui/chart/TChart.h"
-#include "ui/chart/TransientChart.h"
 
 // The window's transient chart Chart1 without the window: set up the same way, fed by a run's
 // chart operations the same way, drawn into a picture; its axis labels use the given decimal

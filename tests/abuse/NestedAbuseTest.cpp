@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/WindowTestSupport.h"
 
+#include "chart/TChart.h"
 #include "simulation/Exceptions.h"
 #include "simulation/RegulatorRun.h"
 #include "tests/support/RecordingHost.h"
-#include "ui/chart/TChart.h"
 #include "ui/window/TEdit.h"
 
 #include <QLabel>

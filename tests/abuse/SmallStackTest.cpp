@@ -2,7 +2,7 @@
 // Runs under a small stack limit (see CMakeLists.txt), so that the nesting bound is met quickly.
 #include "tests/support/WindowTestSupport.h"
 
-#include "ui/chart/TChart.h"
+#include "chart/TChart.h"
 
 #include <QLabel>
 #include <QPushButton>

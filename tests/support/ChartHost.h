@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "chart/TChart.h"
+#include "chart/TransientChart.h"
 #include "simulation/RegulatorField.h"
 #include "simulation/RegulatorHost.h"
 #include "text/NumberText.h"
-#include "ui/chart/TChart.h"
-#include "ui/chart/TransientChart.h"
 
 // Runs the regulator with the window's default field texts (a comma separator) and feeds a chart
 // set up as the window's, the way the window does; the displays and the wait do nothing.

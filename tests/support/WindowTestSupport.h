@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "chart/TChartSeries.h"
 #include "tests/support/TraceBits.h"
 #include "text/NumberText.h"
-#include "ui/chart/TChartSeries.h"
 #include "ui/window/Application.h"
 #include "ui/window/Delay.h"
 #include "ui/window/LiveDisplay.h"

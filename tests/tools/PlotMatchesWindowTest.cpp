@@ -2,7 +2,7 @@
 // pid-trace's picture of the chart against a grab of the window's Chart1 after the same presses.
 #include "tests/support/WindowTestSupport.h"
 
-#include "ui/chart/TChart.h"
+#include "chart/TChart.h"
 #include "ui/window/TEdit.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "explore/FieldInputs.h"
-#include "explore/RunMetrics.h"
-#include "explore/SweepGrid.h"
+#include "analysis/FieldInputs.h"
+#include "analysis/RunMetrics.h"
+#include "analysis/SweepGrid.h"
 #include "simulation/ChartFeed.h"
 #include "tools/pid-trace/ErrorStream.h"
 #include "tools/pid-trace/TraceOptions.h"

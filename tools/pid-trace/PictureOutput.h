@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "explore/RunMetrics.h"
-#include "explore/SweepGrid.h"
-#include "explore/Tuner.h"
+#include "analysis/RunMetrics.h"
+#include "analysis/SweepGrid.h"
+#include "analysis/Tuner.h"
 #include "pictures/HeatMap.h"
 #include "pictures/Picture.h"
 #include "pictures/SweepHeatMap.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "explore/OrderedSweep.h"
-#include "explore/PointSession.h"
-#include "explore/SweepGrid.h"
+#include "analysis/OrderedSweep.h"
+#include "analysis/PointSession.h"
+#include "analysis/SweepGrid.h"
 #include "tools/pid-trace/TraceOptions.h"
 
 #include <functional>

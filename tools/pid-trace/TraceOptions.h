@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "explore/FieldInputs.h"
-#include "explore/SweepGrid.h"
-#include "explore/Tuner.h"
+#include "analysis/FieldInputs.h"
+#include "analysis/SweepGrid.h"
+#include "analysis/Tuner.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,9 +2,9 @@
 // pid-trace: performs regulator runs as the window would from start-up and prints them as
 // tab-separated values; sweeps grids of field texts, tunes gains and draws pictures.
 
-#include "explore/OrderedSweep.h"
-#include "explore/SweepGrid.h"
-#include "explore/Tuner.h"
+#include "analysis/OrderedSweep.h"
+#include "analysis/SweepGrid.h"
+#include "analysis/Tuner.h"
 #include "tools/pid-trace/ErrorStream.h"
 #include "tools/pid-trace/PictureCollector.h"
 #include "tools/pid-trace/PointLines.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ui/explorer/ExplorerModel.h"
+#include "explorer/ExplorerModel.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/ExplorerWindow.h"
 
+#include "chart/TChart.h"
+#include "chart/TransientChart.h"
+#include "explorer/TraceCommand.h"
 #include "pictures/Picture.h"
 #include "pictures/SweepHeatMap.h"
 #include "text/NumberText.h"
 #include "text/ReportText.h"
-#include "ui/chart/TChart.h"
-#include "ui/chart/TransientChart.h"
 #include "ui/explorer/ExplorerSettings.h"
 #include "ui/explorer/MapView.h"
-#include "ui/explorer/TraceCommand.h"
 
 #include <QCheckBox>
 #include <QClipboard>

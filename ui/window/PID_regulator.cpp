@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/window/PID_regulator.h"
 
+#include "chart/TChart.h"
+#include "chart/TransientChart.h"
 #include "simulation/ExtendedFloat.h"
 #include "simulation/RegulatorField.h"
 #include "simulation/RegulatorRun.h"
-#include "ui/chart/TChart.h"
-#include "ui/chart/TransientChart.h"
 #include "ui/window/Application.h"
 #include "ui/window/LiveDisplay.h"
 #include "ui/window/ScreenPlacement.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/window/WindowHost.h"
 
+#include "chart/TChart.h"
 #include "text/NumberText.h"
-#include "ui/chart/TChart.h"
 #include "ui/window/Application.h"
 #include "ui/window/Delay.h"
 #include "ui/window/LiveDisplay.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "chart/TransientChart.h"
 #include "simulation/RegulatorField.h"
 #include "simulation/RegulatorHost.h"
-#include "ui/chart/TransientChart.h"
 
 #include <array>
 

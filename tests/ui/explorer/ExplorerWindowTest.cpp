@@ -3,8 +3,8 @@
 // its chart is pid-trace's picture of the same texts.
 #include "ui/explorer/ExplorerWindow.h"
 
+#include "chart/TChart.h"
 #include "tests/support/TraceBits.h"
-#include "ui/chart/TChart.h"
 #include "ui/explorer/MapView.h"
 #include "ui/look/ProgramLanguage.h"
 #include "ui/look/ProgramLook.h"

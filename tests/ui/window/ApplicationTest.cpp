@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/WindowTestSupport.h"
 
+#include "chart/TChart.h"
 #include "simulation/Exceptions.h"
-#include "ui/chart/TChart.h"
 #include "ui/window/TEdit.h"
 #include "ui/window/WindowHost.h"
 

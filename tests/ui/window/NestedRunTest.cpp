@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/WindowTestSupport.h"
 
+#include "chart/TChart.h"
 #include "simulation/RegulatorRun.h"
 #include "tests/support/RecordingHost.h"
-#include "ui/chart/TChart.h"
 #include "ui/window/TEdit.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/WindowTestSupport.h"
 
-#include "ui/chart/TChart.h"
+#include "chart/TChart.h"
 #include "ui/window/TEdit.h"
 
 #include <QPushButton>

@@ -3,9 +3,9 @@
 // that setting has (PID_EXPECTED_SEPARATOR).
 #include "tests/support/WindowTestSupport.h"
 
+#include "chart/TChart.h"
 #include "simulation/RegulatorField.h"
 #include "text/Utf8.h"
-#include "ui/chart/TChart.h"
 #include "ui/window/TEdit.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/WindowTestSupport.h"
 
-#include "ui/chart/TChart.h"
-#include "ui/chart/TransientChart.h"
+#include "chart/TChart.h"
+#include "chart/TransientChart.h"
 #include "ui/window/TEdit.h"
 #include "ui/window/TRichEdit.h"
 

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: MIT
+#include "analysis/PointSession.h"
+
+#include "simulation/Exceptions.h"
+#include "simulation/ExtendedFloat.h"
+#include "simulation/RegulatorSteps.h"
+#include "text/NumberText.h"
+
+#include <utility>
+
+namespace {
+
+// The output display's text before the first run.
+constexpr const char* kDisplayStartText = "0,0";
+
+// Hands every completed step to the metrics and to the caller's observer.
+class BothObservers {
+public:
+    BothObservers(MetricsObserver& metrics, StepObserver* steps)
+        : metrics_(metrics), steps_(steps) {}
+    void StepCompleted(const StepRecord& record) {
+        metrics_.StepCompleted(record);
+        if (steps_ != nullptr) {
+            steps_->StepCompleted(record);
+        }
+    }
+
+private:
+    MetricsObserver& metrics_;
+    StepObserver* steps_;
+};
+
+// The last text each input parsed to on this thread: a sweep's points share every text but the
+// swept ones, and parsing them again for each point would cost more than the point's steps.
+class ParsedTexts {
+public:
+    ExtendedFloat Parse(FieldInput input, const std::string& text, char32_t separator) {
+        Entry& entry = entries_[Slot(input)];
+        if (!entry.Value || entry.Separator != separator || entry.Text != text) {
+            // A text that is no number throws here, before the entry changes.
+            const ExtendedFloat value = ParseNumber(text, separator);
+            // Assigned in place: the text's buffer is reused.
+            entry.Text = text;
+            entry.Separator = separator;
+            entry.Value = value;
+        }
+        return *entry.Value;
+    }
+
+private:
+    struct Entry {
+        std::string Text;
+        char32_t Separator = 0;
+        std::optional<ExtendedFloat> Value;
+    };
+    std::array<Entry, kFieldInputCount> entries_;
+};
+
+ExtendedFloat ParseOnce(FieldInput input, const std::string& text, char32_t separator) {
+    thread_local ParsedTexts parsed;
+    return parsed.Parse(input, text, separator);
+}
+
+} // namespace
+
+// What a run does to a session: its fields are read, its chart (if any) drawn; the displays and
+// the wait are invisible.
+class SessionHost {
+public:
+    SessionHost(PointSession& session, ChartFeed* chart) : session_(session), chart_(chart) {}
+    ExtendedFloat ReadField(RegulatorField field) { return session_.ReadField(field); }
+    void ShowError(double) {}
+    void ShowOutput(double) {}
+    // The caller's chart, if the press names one; nothing at all otherwise, without a call.
+    class OptionalChart {
+    public:
+        explicit OptionalChart(ChartFeed* feed) : feed_(feed) {}
+        void ClearSeries(SeriesIndex series) {
+            if (feed_ != nullptr) {
+                feed_->ClearSeries(series);
+            }
+        }
+        void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
+            if (feed_ != nullptr) {
+                feed_->ShowTrace(series, buffer);
+            }
+        }
+
+    private:
+        ChartFeed* feed_;
+    };
+    OptionalChart& Chart() { return chart_; }
+    void Delay(int) {}
+
+private:
+    PointSession& session_;
+    OptionalChart chart_;
+};
+
+PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics)
+    : texts_(std::move(texts)), separator_(separator), metrics_(metrics),
+      outputText_(kDisplayStartText) {
+    state_.Reset();
+    try {
+        state_.ProcessOutput = StoreDouble(ParseOnce(
+            FieldInput::InitialOutput, texts_[Slot(FieldInput::InitialOutput)], separator_));
+    } catch (const Exception& error) {
+        startupError_ = error.Message();
+    }
+}
+
+ExtendedFloat PointSession::ReadField(RegulatorField field) {
+    std::optional<ExtendedFloat>& value = parsed_[Slot(InputOf(field))];
+    if (!value) {
+        value = ParseOnce(InputOf(field), texts_[Slot(InputOf(field))], separator_);
+    }
+    return *value;
+}
+
+double PointSession::storedOrZero(RegulatorField field) {
+    try {
+        return StoreDouble(ReadField(field));
+    } catch (const Exception&) {
+        return 0.0;
+    }
+}
+
+MetricsContext PointSession::metricsContext() {
+    return {storedOrZero(RegulatorField::Setpoint), state_.ProcessOutput,
+            storedOrZero(RegulatorField::ErrorMin), storedOrZero(RegulatorField::ErrorMax),
+            metrics_};
+}
+
+RunReport PointSession::report(const MetricsObserver& metrics, std::optional<std::string> error) {
+    RunReport report;
+    report.Error = std::move(error);
+    report.Metrics = metrics.Result(report.Error.has_value());
+    if (report.Metrics.Steps > 0) {
+        outputText_ = FormatNumber(state_.ProcessOutput, separator_);
+    }
+    report.OutputText = outputText_;
+    return report;
+}
+
+RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
+    MetricsObserver metrics(metricsContext());
+    BothObservers observers(metrics, steps);
+    SessionHost host(*this, chart);
+    std::optional<std::string> error;
+    try {
+        RunRegulatorSteps(state_, host, observers);
+    } catch (const Exception& failure) {
+        error = failure.Message();
+    }
+    return report(metrics, std::move(error));
+}
+
+// One session's run while it advances beside others.
+struct PointSession::Lane {
+    explicit Lane(PointSession& session)
+        : Session(session), Metrics(session.metricsContext()), Host(session, nullptr) {}
+    PointSession& Session;
+    MetricsObserver Metrics;
+    SessionHost Host;
+    RegulatorParameters Parameters;
+    StepMemory Memory;
+    bool Running = false;
+    // Running and within its step count at the current step.
+    bool Stepping = false;
+    std::optional<std::string> Error;
+
+    void Stop(const Exception& failure) {
+        Error = failure.Message();
+        Running = false;
+        Stepping = false;
+    }
+};
+
+void PointSession::PressTogether(std::span<PointSession* const> sessions,
+                                 std::span<RunReport> reports) {
+    std::array<std::optional<Lane>, kMostTogether> lanes;
+    const std::size_t count = std::min(sessions.size(), kMostTogether);
+    for (std::size_t l = 0; l < count; ++l) {
+        Lane& lane = lanes[l].emplace(*sessions[l]);
+        try {
+            lane.Parameters = StartRegulatorRun(lane.Session.state_, lane.Host);
+            lane.Running = true;
+        } catch (const Exception& failure) {
+            lane.Stop(failure);
+        }
+    }
+    // Step by step across the lanes, each step in three passes: each lane's process model is a
+    // long chain of dependent extended operations, and the processor overlaps the chains of
+    // independent runs when they come one after another.
+    std::array<StepRecord, kMostTogether> records{};
+    std::array<int, kMostTogether> steps{};
+    std::array<double, kMostTogether> regulatorOutputs{};
+    std::array<double, kMostTogether> outputs{};
+    for (int k = 0; k < kTraceCapacity; ++k) {
+        for (std::size_t l = 0; l < count; ++l) {
+            Lane& lane = *lanes[l];
+            lane.Stepping = lane.Running && k < lane.Session.state_.StepCount;
+            if (!lane.Stepping) {
+                continue;
+            }
+            try {
+                records[l] =
+                    StartStep(lane.Session.state_, lane.Parameters, lane.Memory, k, lane.Host);
+            } catch (const Exception& failure) {
+                lane.Stop(failure);
+            }
+        }
+        for (std::size_t l = 0; l < count; ++l) {
+            // A lane that does not step gets the output of step 1 with u = 0, which nobody reads.
+            const bool stepping = lanes[l]->Stepping;
+            steps[l] = stepping ? records[l].Step : 1;
+            regulatorOutputs[l] = stepping ? records[l].RegulatorOutput : 0.0;
+        }
+        ProcessModels(count, steps, regulatorOutputs, outputs);
+        for (std::size_t l = 0; l < count; ++l) {
+            Lane& lane = *lanes[l];
+            if (lane.Stepping) {
+                FinishStep(lane.Session.state_, lane.Memory, k, records[l], outputs[l], lane.Host,
+                           lane.Metrics);
+            }
+        }
+    }
+    for (std::size_t l = 0; l < count; ++l) {
+        Lane& lane = *lanes[l];
+        if (lane.Running) {
+            EndRegulatorRun(lane.Session.state_, lane.Host);
+        }
+        reports[l] = lane.Session.report(lane.Metrics, std::move(lane.Error));
+    }
+}

@@ -1,0 +1,412 @@
+// SPDX-License-Identifier: MIT
+#include "explorer/ExplorerModel.h"
+
+#include "analysis/SweepGrid.h"
+#include "simulation/ChartFeed.h"
+#include "simulation/Exceptions.h"
+#include "simulation/ExtendedFloat.h"
+#include "text/NumberText.h"
+#include "text/ReportText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+constexpr const char* kMissing = "—";
+
+struct StartRange {
+    double From;
+    double To;
+};
+// Ranges that hold the start texts and what a learner tries first.
+constexpr std::array<StartRange, kSliderFields.size()> kStartRanges{
+    {{0.0, 5.0}, {0.0, 2.0}, {0.0, 1.0}, {-10.0, 10.0}}};
+
+// What each of the chart's series shows after the run's chart operations, from empty.
+class SeriesCapture final : public ChartFeed {
+public:
+    explicit SeriesCapture(std::array<std::optional<TraceBuffer>, 4>& series) : series_(series) {}
+    void ClearSeries(SeriesIndex series) override {
+        series_[static_cast<std::size_t>(series)].reset();
+    }
+    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override {
+        series_[static_cast<std::size_t>(series)] = buffer;
+    }
+
+private:
+    std::array<std::optional<TraceBuffer>, 4>& series_;
+};
+
+// The stored value of a text, or the error report the run would show for it.
+std::optional<std::string> ReadError(const std::string& text, char32_t separator,
+                                     double* value = nullptr) {
+    try {
+        const double stored = StoreDouble(ParseNumber(text, separator));
+        if (value != nullptr) {
+            *value = stored;
+        }
+        return std::nullopt;
+    } catch (const Exception& error) {
+        return ReportText(error.Message());
+    }
+}
+
+// How a figure's change counts: larger is worse, smaller is worse, or neither.
+enum class Worse { WhenLarger, WhenSmaller, Never };
+
+struct FigureOf {
+    Worse Direction;
+    bool Exists;
+    double Value;
+    bool Whole; // a count of steps, shown without a fraction
+};
+
+// A figure that may not exist.
+FigureOf Optional(Worse direction, const std::optional<double>& value) {
+    return {direction, value.has_value(), value.value_or(0.0), false};
+}
+
+FigureOf Figure(Characteristic figure, const RunMetrics& m) {
+    const bool ran = m.Steps > 0;
+    switch (figure) {
+    case Characteristic::Steps:
+        return {Worse::WhenSmaller, true, static_cast<double>(m.Steps), true};
+    case Characteristic::RiseTime:
+        return Optional(Worse::WhenLarger, m.RiseTime);
+    case Characteristic::PeakTime:
+        return Optional(Worse::Never, m.PeakTime);
+    case Characteristic::Overshoot:
+        return {Worse::WhenLarger, ran, m.Overshoot, false};
+    case Characteristic::OvershootPct:
+        return Optional(Worse::WhenLarger, m.OvershootPct);
+    case Characteristic::SettlingTime:
+        // Never settling is worse than settling late; it shows as missing.
+        return {Worse::WhenLarger, ran, m.SettlingTime.value_or(HUGE_VAL), false};
+    case Characteristic::SteadyStateError:
+        return Optional(Worse::WhenLarger, m.SteadyStateError);
+    case Characteristic::FinalError:
+        return Optional(Worse::WhenLarger, m.FinalError);
+    case Characteristic::Iae:
+        return {Worse::WhenLarger, ran, m.Iae, false};
+    case Characteristic::Ise:
+        return {Worse::WhenLarger, ran, m.Ise, false};
+    case Characteristic::Itae:
+        return {Worse::WhenLarger, ran, m.Itae, false};
+    case Characteristic::SaturatedSteps:
+        return {Worse::WhenLarger, ran, static_cast<double>(m.SaturatedSteps), true};
+    case Characteristic::BandSteps:
+        return {Worse::Never, ran, static_cast<double>(m.BandSteps), true};
+    }
+    throw std::logic_error("unknown characteristic");
+}
+
+bool GotWorse(const FigureOf& now, const FigureOf& before, Characteristic figure) {
+    if (!now.Exists || !before.Exists) {
+        return false;
+    }
+    // The errors count by their size, whichever side of the setpoint they lie.
+    const bool bySize =
+        figure == Characteristic::FinalError || figure == Characteristic::SteadyStateError;
+    const double a = bySize ? std::fabs(now.Value) : now.Value;
+    const double b = bySize ? std::fabs(before.Value) : before.Value;
+    switch (now.Direction) {
+    case Worse::WhenLarger:
+        return a > b;
+    case Worse::WhenSmaller:
+        return a < b;
+    case Worse::Never:
+        return false;
+    }
+    return false;
+}
+
+std::string ValueText(const FigureOf& figure, Characteristic which, char32_t separator) {
+    if (!figure.Exists || (which == Characteristic::SettlingTime && std::isinf(figure.Value))) {
+        return kMissing;
+    }
+    if (figure.Whole) {
+        return std::to_string(static_cast<long long>(figure.Value));
+    }
+    return FormatNumber(figure.Value, separator);
+}
+
+} // namespace
+
+ExplorerModel::ExplorerModel(char32_t separator)
+    : separator_(separator), texts_(DefaultInputTexts()) {
+    for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
+        ranges_[index].FromText = FormatNumber(kStartRanges[index].From, separator_);
+        ranges_[index].ToText = FormatNumber(kStartRanges[index].To, separator_);
+        ranges_[index].From = kStartRanges[index].From;
+        ranges_[index].To = kStartRanges[index].To;
+    }
+    for (const FieldText& field : kFieldTexts) {
+        checkField(field.Field);
+    }
+    rerun();
+}
+
+std::size_t ExplorerModel::sliderIndex(RegulatorField field) {
+    const auto found = std::find(kSliderFields.begin(), kSliderFields.end(), field);
+    if (found == kSliderFields.end()) {
+        throw std::invalid_argument("the field has no slider");
+    }
+    return static_cast<std::size_t>(found - kSliderFields.begin());
+}
+
+void ExplorerModel::SetText(RegulatorField field, std::string text) {
+    texts_[Slot(InputOf(field))] = std::move(text);
+    if (field == RegulatorField::OutputBound) {
+        texts_[Slot(FieldInput::InitialOutput)] = texts_[Slot(FieldInput::OutputBound)];
+    }
+    checkField(field);
+    rerun();
+}
+
+void ExplorerModel::MoveSlider(RegulatorField field, int position) {
+    const std::size_t index = sliderIndex(field);
+    const SliderRange& range = ranges_[index];
+    if (range.Error) {
+        return;
+    }
+    position = std::clamp(position, 0, kSliderSteps);
+    const SweepAxis axis{InputOf(field), range.From, range.To, kSliderSteps + 1};
+    texts_[Slot(InputOf(field))] =
+        FormatNumber(axis.Value(static_cast<std::uint64_t>(position)), separator_);
+    checkField(field);
+    positions_[index] = position;
+    rerun();
+}
+
+void ExplorerModel::SetRange(RegulatorField field, std::string fromText, std::string toText) {
+    SliderRange& range = ranges_[sliderIndex(field)];
+    range.FromText = std::move(fromText);
+    range.ToText = std::move(toText);
+    range.Error = ReadError(range.FromText, separator_, &range.From);
+    if (!range.Error) {
+        range.Error = ReadError(range.ToText, separator_, &range.To);
+    }
+    placeSlider(field);
+}
+
+void ExplorerModel::SetPresses(int presses) {
+    presses_ = std::clamp(presses, 1, kMaxPresses);
+    rerun();
+}
+
+// Typing a valid text moves the slider to the nearest position; outside the range it stops at
+// the end.
+void ExplorerModel::placeSlider(RegulatorField field) {
+    const std::size_t index = sliderIndex(field);
+    const SliderRange& range = ranges_[index];
+    double value = 0.0;
+    if (range.Error || ReadError(Text(field), separator_, &value) || range.From == range.To ||
+        std::isnan(value)) {
+        return;
+    }
+    const double place = (value - range.From) / (range.To - range.From) * kSliderSteps;
+    positions_[index] = static_cast<int>(std::lround(std::clamp(place, 0.0, double{kSliderSteps})));
+}
+
+void ExplorerModel::checkField(RegulatorField field) {
+    fieldErrors_[static_cast<std::size_t>(field)] = ReadError(Text(field), separator_);
+    if (std::find(kSliderFields.begin(), kSliderFields.end(), field) != kSliderFields.end()) {
+        placeSlider(field);
+    }
+}
+
+void ExplorerModel::rerun() {
+    if (shownOnce_) {
+        previous_ = shown_.Last.Metrics;
+    }
+    shownOnce_ = true;
+    ShownRun run;
+    PointSession session(texts_, separator_, kMetrics);
+    run.StartupError = session.StartupError();
+    SeriesCapture capture(run.Series);
+    for (int press = 1; press <= presses_; ++press) {
+        run.Last = session.Press(nullptr, press == presses_ ? &capture : nullptr);
+    }
+    shown_ = std::move(run);
+}
+
+std::vector<CharacteristicRow> ExplorerModel::Characteristics() const {
+    std::vector<CharacteristicRow> rows;
+    for (std::size_t index = 0; index < kCharacteristicCount; ++index) {
+        const auto which = static_cast<Characteristic>(index);
+        const FigureOf now = Figure(which, shown_.Last.Metrics);
+        const bool worse = previous_ && GotWorse(now, Figure(which, *previous_), which);
+        rows.push_back({which, ValueText(now, which, separator_), worse});
+    }
+    return rows;
+}
+
+std::string ExplorerModel::pinLabel() const {
+    std::string label;
+    for (const RegulatorField field :
+         {RegulatorField::Kp, RegulatorField::Ki, RegulatorField::Kd}) {
+        if (!label.empty()) {
+            label += ' ';
+        }
+        label.append(FieldTextOf(field).Name).append(1, '=').append(Text(field));
+    }
+    return label;
+}
+
+bool ExplorerModel::PinShown(bool withRegulatorSignal) {
+    const auto& output = shown_.Series[static_cast<std::size_t>(SeriesIndex::Output)];
+    if (pins_.size() >= kMaxPins || !output) {
+        return false;
+    }
+    Pin pin;
+    pin.Id = nextPinId_++;
+    for (int colour = 0; colour < kMaxPins; ++colour) {
+        if (std::none_of(pins_.begin(), pins_.end(),
+                         [colour](const Pin& kept) { return kept.Colour == colour; })) {
+            pin.Colour = colour;
+            break;
+        }
+    }
+    pin.Label = pinLabel();
+    pin.Output = *output;
+    if (withRegulatorSignal) {
+        pin.Regulator = shown_.Series[static_cast<std::size_t>(SeriesIndex::Pid)];
+    }
+    pins_.push_back(std::move(pin));
+    return true;
+}
+
+void ExplorerModel::Unpin(int id) {
+    std::erase_if(pins_, [id](const Pin& pin) { return pin.Id == id; });
+}
+
+std::variant<SweepGrid, MapRequestError> MapGrid(const MapRequest& request, const InputTexts& texts,
+                                                 char32_t separator) {
+    std::vector<SweepAxis> axes;
+    for (const MapAxisRequest* side : {&request.Across, &request.Up}) {
+        SweepAxis axis{InputOf(side->Field), 0.0, 0.0, side->Count};
+        for (const auto& [text, value] :
+             {std::pair{&side->FromText, &axis.From}, std::pair{&side->ToText, &axis.To}}) {
+            if (auto error = ReadError(*text, separator, value)) {
+                return MapRequestError{MapProblem::Text, *error};
+            }
+        }
+        if (side->Count < 2 || side->Count > kMaxMapSide) {
+            return MapRequestError{MapProblem::Count, {}};
+        }
+        axes.push_back(axis);
+    }
+    if (request.Across.Field == request.Up.Field) {
+        return MapRequestError{MapProblem::SameField, {}};
+    }
+    // The output bound is also the initial output here, which a grid cannot sweep together.
+    if (request.Across.Field == RegulatorField::OutputBound ||
+        request.Up.Field == RegulatorField::OutputBound) {
+        return MapRequestError{MapProblem::OutputBound, {}};
+    }
+    return SweepGrid(texts, std::move(axes), separator);
+}
+
+std::optional<MapRequestError> ExplorerModel::RequestMap(const MapRequest& request, unsigned jobs) {
+    auto grid = MapGrid(request, texts_, separator_);
+    if (const auto* error = std::get_if<MapRequestError>(&grid)) {
+        return *error;
+    }
+    // The computation running now stops before the next one starts.
+    map_.reset();
+    const TuneSettings settings{request.Metric,     1,
+                                std::max(1u, jobs), static_cast<std::uint64_t>(presses_),
+                                separator_,         kMetrics};
+    mapRequest_ = request;
+    map_ = std::make_unique<MapComputation>(std::get<SweepGrid>(std::move(grid)), settings,
+                                            request.Tune);
+    return std::nullopt;
+}
+
+void ExplorerModel::CancelMap() {
+    if (map_) {
+        map_->Cancel();
+    }
+}
+
+bool ExplorerModel::MapStale() const {
+    if (!map_) {
+        return false;
+    }
+    InputTexts mapTexts;
+    map_->Grid().TextsAt(0, mapTexts);
+    for (const SweepAxis& axis : map_->Grid().Axes()) {
+        mapTexts[Slot(axis.Input)] = texts_[Slot(axis.Input)];
+    }
+    return mapTexts != texts_ || map_->Settings().Runs != static_cast<std::uint64_t>(presses_);
+}
+
+void ExplorerModel::setTexts(const InputTexts& texts) {
+    texts_ = texts;
+    for (const FieldText& field : kFieldTexts) {
+        checkField(field.Field);
+    }
+    rerun();
+}
+
+void ExplorerModel::ShowMapPoint(std::uint64_t point) {
+    if (map_ && map_->Finished() && point < map_->Grid().PointCount()) {
+        InputTexts texts;
+        map_->Grid().TextsAt(point, texts);
+        setTexts(texts);
+    }
+}
+
+void ExplorerModel::ShowTuned() {
+    if (map_ && map_->Finished() && map_->Tuned() && !map_->Tuned()->Interrupted) {
+        setTexts(map_->Tuned()->Texts);
+    }
+}
+
+ExplorerState ExplorerModel::Kept() const {
+    ExplorerState state;
+    for (const FieldText& field : kFieldTexts) {
+        state.Texts[static_cast<std::size_t>(field.Field)] = Text(field.Field);
+    }
+    for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
+        state.RangeFrom[index] = ranges_[index].FromText;
+        state.RangeTo[index] = ranges_[index].ToText;
+    }
+    state.Presses = presses_;
+    state.Pins = pins_;
+    return state;
+}
+
+bool ExplorerModel::Restore(const ExplorerState& state) {
+    std::array<bool, kMaxPins> taken{};
+    for (const Pin& pin : state.Pins) {
+        if (pin.Colour < 0 || pin.Colour >= kMaxPins ||
+            taken[static_cast<std::size_t>(pin.Colour)]) {
+            return false;
+        }
+        taken[static_cast<std::size_t>(pin.Colour)] = true;
+    }
+    if (state.Pins.size() > kMaxPins || state.Presses < 1 || state.Presses > kMaxPresses) {
+        return false;
+    }
+    InputTexts texts = texts_;
+    for (const FieldText& field : kFieldTexts) {
+        texts[Slot(InputOf(field.Field))] = state.Texts[static_cast<std::size_t>(field.Field)];
+    }
+    texts[Slot(FieldInput::InitialOutput)] = texts[Slot(FieldInput::OutputBound)];
+    for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
+        SetRange(kSliderFields[index], state.RangeFrom[index], state.RangeTo[index]);
+    }
+    presses_ = state.Presses;
+    pins_ = state.Pins;
+    for (Pin& pin : pins_) {
+        pin.Id = nextPinId_++;
+    }
+    shownOnce_ = false;
+    previous_.reset();
+    setTexts(texts);
+    return true;
+}

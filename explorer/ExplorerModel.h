@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "analysis/FieldInputs.h"
+#include "analysis/PointSession.h"
+#include "analysis/Tuner.h"
+#include "explorer/MapComputation.h"
+#include "simulation/RegulatorField.h"
+#include "simulation/SimulationState.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The fields that carry a slider, in the order the window shows them.
+inline constexpr std::array<RegulatorField, 4> kSliderFields{
+    RegulatorField::Kp, RegulatorField::Ki, RegulatorField::Kd, RegulatorField::Setpoint};
+
+// A slider's positions run from 0 (the range's From) to kSliderSteps (its To).
+inline constexpr int kSliderSteps = 1000;
+inline constexpr int kMaxPins = 8;
+inline constexpr int kMaxPresses = 1000;
+inline constexpr std::uint64_t kMaxMapSide = 1000;
+
+// The editable range of a slider: the two texts as typed and, when both read as numbers, their
+// values; otherwise the error report of the first that does not.
+struct SliderRange {
+    std::string FromText;
+    std::string ToText;
+    double From = 0.0;
+    double To = 0.0;
+    std::optional<std::string> Error;
+};
+
+// The run the explorer shows: a fresh start-up with the texts, then Presses presses. Series
+// holds what each of the chart's four series shows after the last press (nothing: empty).
+struct ShownRun {
+    std::array<std::optional<TraceBuffer>, 4> Series;
+    std::optional<std::string> StartupError;
+    RunReport Last;
+};
+
+// A kept process output (and, when chosen, regulator signal), drawn over the shown run.
+struct Pin {
+    int Id = 0;
+    int Colour = 0; // 0 .. kMaxPins - 1, distinct among the pins
+    std::string Label;
+    TraceBuffer Output{};
+    std::optional<TraceBuffer> Regulator;
+};
+
+// One side of a map: a field and Count values from From to To, as typed.
+struct MapAxisRequest {
+    RegulatorField Field = RegulatorField::Kp;
+    std::string FromText = "0";
+    std::string ToText = "1";
+    std::uint64_t Count = 50;
+};
+
+// A map of a metric over two fields, around the other fields' current texts; a tune also
+// searches the map's box for the best point.
+struct MapRequest {
+    MapAxisRequest Across{RegulatorField::Kp, "0", "5", 50};
+    MapAxisRequest Up{RegulatorField::Ki, "0", "2", 50};
+    TuneMetric Metric = TuneMetric::Iae;
+    bool Tune = false;
+};
+
+// What the explorer keeps between starts: texts, ranges, presses and pins.
+struct ExplorerState {
+    std::array<std::string, kFieldTexts.size()> Texts; // by RegulatorField
+    std::array<std::string, kSliderFields.size()> RangeFrom;
+    std::array<std::string, kSliderFields.size()> RangeTo;
+    int Presses = 1;
+    std::vector<Pin> Pins;
+};
+
+// Why a map request cannot be computed.
+enum class MapProblem { Text, Count, SameField, OutputBound };
+struct MapRequestError {
+    MapProblem Problem;
+    std::string Report; // for MapProblem::Text: the error report of the text
+    bool operator==(const MapRequestError&) const = default;
+};
+
+// The grid a map request sweeps around the given texts, or what is wrong with the request. The
+// window computes it in the background, the web page in its workers.
+std::variant<SweepGrid, MapRequestError> MapGrid(const MapRequest& request, const InputTexts& texts,
+                                                 char32_t separator);
+
+// The step-response figures beside the chart, in the order they are shown.
+enum class Characteristic {
+    Steps,
+    RiseTime,
+    PeakTime,
+    Overshoot,
+    OvershootPct,
+    SettlingTime,
+    SteadyStateError,
+    FinalError,
+    Iae,
+    Ise,
+    Itae,
+    SaturatedSteps,
+    BandSteps
+};
+inline constexpr std::size_t kCharacteristicCount = 13;
+
+struct CharacteristicRow {
+    Characteristic Figure;
+    std::string Value;  // "—" where the figure does not exist
+    bool Worse = false; // worse than in the run shown before
+};
+
+// Everything the explorer window shows, without a toolkit: the field texts, the slider ranges
+// and positions, the number of presses, the shown run, the pins. Each intent changes the state
+// and, where the texts or presses changed, performs the shown run afresh on the exact core.
+class ExplorerModel {
+public:
+    // The figures as pid-trace --summary computes them with its defaults.
+    static constexpr MetricsSettings kMetrics{};
+
+    explicit ExplorerModel(char32_t separator);
+
+    // Intents.
+    void SetText(RegulatorField field, std::string text);
+    // Writes the slider's value into its field as the 15-digit text; ignored while the range
+    // has an error.
+    void MoveSlider(RegulatorField field, int position);
+    void SetRange(RegulatorField field, std::string fromText, std::string toText);
+    void SetPresses(int presses);
+    // Keeps the shown process output as a pin; false when kMaxPins are kept or the run showed
+    // no output.
+    bool PinShown(bool withRegulatorSignal);
+    void Unpin(int id);
+    // Takes over a kept state; false, with nothing changed, when it cannot be one the explorer
+    // kept (too many pins, colours twice, presses out of range).
+    bool Restore(const ExplorerState& state);
+
+    // Starts computing the map in the background, in place of one still computing; what is
+    // wrong with the request when it cannot be computed.
+    std::optional<MapRequestError> RequestMap(const MapRequest& request, unsigned jobs);
+    void CancelMap();
+    // Sets the texts of a point of the map (a finished one) and shows its run.
+    void ShowMapPoint(std::uint64_t point);
+    // Sets the texts a finished tune found and shows their run.
+    void ShowTuned();
+
+    char32_t Separator() const { return separator_; }
+    const std::string& Text(RegulatorField field) const { return texts_[Slot(InputOf(field))]; }
+    // The error report of a field whose text the run cannot read.
+    const std::optional<std::string>& FieldError(RegulatorField field) const {
+        return fieldErrors_[static_cast<std::size_t>(field)];
+    }
+    const SliderRange& Range(RegulatorField field) const { return ranges_[sliderIndex(field)]; }
+    int SliderPosition(RegulatorField field) const { return positions_[sliderIndex(field)]; }
+    int Presses() const { return presses_; }
+    // The texts of the shown run's start-up: the initial output is the output bound's text, as
+    // the main window's Edit5 is at start-up.
+    const InputTexts& Inputs() const { return texts_; }
+    const ShownRun& Shown() const { return shown_; }
+    const std::vector<Pin>& Pins() const { return pins_; }
+    std::vector<CharacteristicRow> Characteristics() const;
+    ExplorerState Kept() const;
+    // The map computing or computed last; nothing before the first request.
+    const MapComputation* Map() const { return map_.get(); }
+    // The request of that map, as typed.
+    const MapRequest& MapRequested() const { return mapRequest_; }
+    // Whether a text the map does not sweep, or the number of presses, changed since.
+    bool MapStale() const;
+
+private:
+    static std::size_t sliderIndex(RegulatorField field);
+    void checkField(RegulatorField field);
+    void placeSlider(RegulatorField field);
+    void rerun();
+    std::string pinLabel() const;
+    void setTexts(const InputTexts& texts);
+
+    char32_t separator_;
+    InputTexts texts_;
+    std::array<std::optional<std::string>, kFieldTexts.size()> fieldErrors_;
+    std::array<SliderRange, kSliderFields.size()> ranges_;
+    std::array<int, kSliderFields.size()> positions_{};
+    int presses_ = 1;
+    ShownRun shown_;
+    bool shownOnce_ = false;
+    std::optional<RunMetrics> previous_;
+    std::vector<Pin> pins_;
+    int nextPinId_ = 1;
+    std::unique_ptr<MapComputation> map_;
+    MapRequest mapRequest_;
+};

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "explorer/ExplorerModel.h"
+
+#include <string>
+#include <vector>
+
+// The pid-trace arguments that reproduce what the explorer shows: the shown run (its step lines,
+// or with --plot its chart) or the map (its summary lines, or with --plot its heat map). Only
+// the texts that differ from the start texts are named; the separator is always named, so the
+// command does the same under any locale.
+std::vector<std::string> RunTraceArguments(const ExplorerModel& model);
+// Nothing when there is no map.
+std::vector<std::string> MapTraceArguments(const ExplorerModel& model);
+// The same for a map of `request` over `grid` with `runs` presses at every point.
+std::vector<std::string> MapTraceArguments(char32_t separator, std::uint64_t runs,
+                                           const MapRequest& request, const SweepGrid& grid);
+
+// A command line for a POSIX shell: every argument that is not plainly safe is single-quoted, so
+// no text typed into a field is ever read by the shell as anything but that text.
+std::string ShellCommand(const std::vector<std::string>& arguments);

@@ -1,0 +1,468 @@
+// SPDX-License-Identifier: MIT
+#include "explorer/ExplorerModel.h"
+#include "explorer/TraceCommand.h"
+#include "text/UserLanguage.h"
+
+#include "tests/support/TraceBits.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The run a tool performs from start-up with the same texts: the reference for the shown run.
+SimulationState PressedState(const InputTexts& texts, int presses) {
+    PointSession session(texts, U',', ExplorerModel::kMetrics);
+    for (int press = 0; press < presses; ++press) {
+        session.Press();
+    }
+    return session.State();
+}
+
+const TraceBuffer& SeriesOf(const ExplorerModel& model, SeriesIndex series) {
+    const auto& points = model.Shown().Series[static_cast<std::size_t>(series)];
+    EXPECT_TRUE(points.has_value());
+    static const TraceBuffer none{};
+    return points ? *points : none;
+}
+
+std::string ValueOf(const ExplorerModel& model, Characteristic figure) {
+    for (const CharacteristicRow& row : model.Characteristics()) {
+        if (row.Figure == figure) {
+            return row.Value;
+        }
+    }
+    return "no such row";
+}
+
+bool WorseOf(const ExplorerModel& model, Characteristic figure) {
+    for (const CharacteristicRow& row : model.Characteristics()) {
+        if (row.Figure == figure) {
+            return row.Worse;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+struct SliderCase {
+    const char* Name;
+    RegulatorField Field;
+    const char* From;
+    const char* To;
+    int Position;
+    const char* Text;
+};
+
+class SliderToText : public testing::TestWithParam<SliderCase> {};
+
+TEST_P(SliderToText, WritesTheFifteenDigitTextAndShowsItsRun) {
+    const SliderCase& c = GetParam();
+    ExplorerModel model(U',');
+    model.SetRange(c.Field, c.From, c.To);
+    model.MoveSlider(c.Field, c.Position);
+    EXPECT_EQ(model.Text(c.Field), c.Text);
+    EXPECT_EQ(model.SliderPosition(c.Field), std::clamp(c.Position, 0, kSliderSteps));
+
+    // Typing the same text anywhere gives the same run, bit for bit.
+    InputTexts typed = DefaultInputTexts();
+    typed[Slot(InputOf(c.Field))] = c.Text;
+    const SimulationState reference = PressedState(typed, 1);
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), reference.OutputTrace));
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Pid), reference.PidTrace));
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Error), reference.ErrorTrace));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExplorerModel, SliderToText,
+    testing::Values(
+        SliderCase{"MiddleOfTheStartRange", RegulatorField::Kp, "0", "5", 500, "2,5"},
+        SliderCase{"ThirdsNeedAllFifteenDigits", RegulatorField::Ki, "0", "1,3", 1, "0,0013"},
+        SliderCase{"ValueRoundedToFifteenDigits", RegulatorField::Kd, "0", "0,333333333333333333",
+                   700, "0,233333333333333"},
+        SliderCase{"ReversedRangeRunsDown", RegulatorField::Setpoint, "10", "-10", 250, "5"},
+        SliderCase{"BeyondTheEndStopsThere", RegulatorField::Kp, "1", "2", 5000, "2"},
+        SliderCase{"BelowTheStartStopsThere", RegulatorField::Kp, "1", "2", -3, "1"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ExplorerModel, StartsWithTheWindowsTextsAndTheirFirstPress) {
+    ExplorerModel model(U',');
+    for (const FieldText& field : kFieldTexts) {
+        EXPECT_EQ(model.Text(field.Field), field.DefaultText);
+        EXPECT_FALSE(model.FieldError(field.Field));
+    }
+    EXPECT_EQ(model.Presses(), 1);
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output),
+                         PressedState(DefaultInputTexts(), 1).OutputTrace));
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), 200);
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Setpoint), 1000);
+}
+
+TEST(ExplorerModel, PressesCarryTheOutputOverFromOneRunToTheNext) {
+    ExplorerModel model(U',');
+    model.SetPresses(3);
+    const SimulationState reference = PressedState(DefaultInputTexts(), 3);
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), reference.OutputTrace));
+    // The previous regulator signal is the second press's.
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::PreviousPid),
+                         PressedState(DefaultInputTexts(), 2).PidTrace));
+    EXPECT_EQ(model.Shown().Last.OutputText, "6,63603898316085");
+}
+
+TEST(ExplorerModel, TypingAValidTextMovesTheSliderAndAnInvalidOneLeavesIt) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Kp, "3,75");
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), 750);
+    EXPECT_FALSE(model.FieldError(RegulatorField::Kp));
+
+    model.SetText(RegulatorField::Kp, "3.75");
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), 750);
+    EXPECT_EQ(model.FieldError(RegulatorField::Kp), "'3.75' is not a valid floating point value.");
+    // The run stops where the window's would, on the same message.
+    EXPECT_EQ(model.Shown().Last.Error, "'3.75' is not a valid floating point value");
+    EXPECT_FALSE(model.Shown().Series[static_cast<std::size_t>(SeriesIndex::Output)]);
+
+    model.SetText(RegulatorField::Kp, "1E400");
+    EXPECT_EQ(model.FieldError(RegulatorField::Kp), "Floating point overflow.");
+    model.SetText(RegulatorField::Kp, "-7");
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), 0);
+}
+
+TEST(ExplorerModel, ARangeThatIsNoNumberHoldsTheSlider) {
+    ExplorerModel model(U',');
+    model.SetRange(RegulatorField::Ki, "0", "x");
+    EXPECT_EQ(model.Range(RegulatorField::Ki).Error, "'x' is not a valid floating point value.");
+    model.MoveSlider(RegulatorField::Ki, 900);
+    EXPECT_EQ(model.Text(RegulatorField::Ki), "0,3");
+    model.SetRange(RegulatorField::Ki, "0", "0,6");
+    EXPECT_FALSE(model.Range(RegulatorField::Ki).Error);
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Ki), 500);
+}
+
+TEST(ExplorerModel, TheOutputBoundIsAlsoTheInitialOutput) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::OutputBound, "4");
+    EXPECT_EQ(model.Inputs()[Slot(FieldInput::InitialOutput)], "4");
+    InputTexts typed = DefaultInputTexts();
+    typed[Slot(FieldInput::OutputBound)] = "4";
+    typed[Slot(FieldInput::InitialOutput)] = "4";
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), PressedState(typed, 1).OutputTrace));
+}
+
+TEST(ExplorerModel, PinsSurviveSliderMovesInDistinctColoursUpToEight) {
+    ExplorerModel model(U',');
+    ASSERT_TRUE(model.PinShown(true));
+    const TraceBuffer first = SeriesOf(model, SeriesIndex::Output);
+    model.MoveSlider(RegulatorField::Kp, 600);
+    ASSERT_EQ(model.Pins().size(), 1u);
+    EXPECT_TRUE(SameBits(model.Pins()[0].Output, first));
+    ASSERT_TRUE(model.Pins()[0].Regulator);
+    EXPECT_EQ(model.Pins()[0].Label, "Kp=1 Ki=0,3 Kd=0,1");
+
+    for (int more = 1; more < kMaxPins; ++more) {
+        model.MoveSlider(RegulatorField::Kp, more * 100);
+        ASSERT_TRUE(model.PinShown(false));
+    }
+    EXPECT_FALSE(model.PinShown(false));
+    EXPECT_EQ(model.Pins()[1].Label, "Kp=0,5 Ki=0,3 Kd=0,1");
+    EXPECT_FALSE(model.Pins()[1].Regulator);
+    for (int pin = 0; pin < kMaxPins; ++pin) {
+        EXPECT_EQ(model.Pins()[static_cast<std::size_t>(pin)].Colour, pin);
+    }
+
+    // A removed pin's colour goes to the next one.
+    model.Unpin(model.Pins()[3].Id);
+    ASSERT_TRUE(model.PinShown(false));
+    EXPECT_EQ(model.Pins().back().Colour, 3);
+}
+
+TEST(ExplorerModel, NoPinOfARunThatShowedNoOutput) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Kd, "");
+    EXPECT_FALSE(model.PinShown(false));
+    EXPECT_TRUE(model.Pins().empty());
+}
+
+TEST(ExplorerModel, CharacteristicsMarkWhatGotWorseThanInTheRunBefore) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Setpoint, "5");
+    model.SetText(RegulatorField::Kd, "0");
+    model.SetText(RegulatorField::Ki, "2");
+    // From Kp = 1 to 4 (figures as pid-trace --summary prints them for both): the sums of the
+    // error, the overshoot and the saturation grow; ITAE and the final error shrink.
+    model.SetText(RegulatorField::Kp, "4");
+    EXPECT_EQ(ValueOf(model, Characteristic::Iae), "36,37527863983");
+    const std::vector<std::pair<Characteristic, bool>> marks{{Characteristic::Steps, false},
+                                                             {Characteristic::PeakTime, false},
+                                                             {Characteristic::Overshoot, true},
+                                                             {Characteristic::SettlingTime, false},
+                                                             {Characteristic::FinalError, false},
+                                                             {Characteristic::Iae, true},
+                                                             {Characteristic::Ise, true},
+                                                             {Characteristic::Itae, false},
+                                                             {Characteristic::SaturatedSteps, true},
+                                                             {Characteristic::BandSteps, false}};
+    for (const auto& [figure, worse] : marks) {
+        EXPECT_EQ(WorseOf(model, figure), worse) << static_cast<int>(figure);
+    }
+    // And back: only what grows again is marked.
+    model.SetText(RegulatorField::Kp, "1");
+    EXPECT_FALSE(WorseOf(model, Characteristic::Iae));
+    EXPECT_TRUE(WorseOf(model, Characteristic::Itae));
+    EXPECT_TRUE(WorseOf(model, Characteristic::FinalError));
+}
+
+TEST(ExplorerModel, AFigureThatDoesNotExistIsADash) {
+    ExplorerModel model(U',');
+    // The start texts never settle: the setpoint lies at the edge of what the process reaches.
+    EXPECT_EQ(ValueOf(model, Characteristic::SettlingTime), "—");
+    EXPECT_EQ(ValueOf(model, Characteristic::PeakTime), "—");
+    EXPECT_EQ(ValueOf(model, Characteristic::Overshoot), "0");
+
+    // A run that stops before its first step has no figures but its steps, which got worse.
+    model.SetText(RegulatorField::Kp, "x");
+    EXPECT_EQ(ValueOf(model, Characteristic::Steps), "0");
+    EXPECT_TRUE(WorseOf(model, Characteristic::Steps));
+    for (const Characteristic figure :
+         {Characteristic::Iae, Characteristic::FinalError, Characteristic::SaturatedSteps}) {
+        EXPECT_EQ(ValueOf(model, figure), "—");
+        EXPECT_FALSE(WorseOf(model, figure));
+    }
+}
+
+namespace {
+
+void WaitUntilFinished(const MapComputation& map) {
+    // Bounded by the test's timeout; a map that never finishes fails the test there.
+    while (!map.Finished()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+MapRequest SmallMap() {
+    MapRequest request;
+    request.Across = {RegulatorField::Kp, "0", "2", 3};
+    request.Up = {RegulatorField::Ki, "0", "0,5", 2};
+    return request;
+}
+
+} // namespace
+
+TEST(ExplorerModelMap, ACellsTextsShowTheRunTheMapValued) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Setpoint, "5");
+    ASSERT_FALSE(model.RequestMap(SmallMap(), 2));
+    WaitUntilFinished(*model.Map());
+    ASSERT_EQ(model.Map()->Values().size(), 6u);
+    EXPECT_FALSE(model.Map()->Cancelled());
+
+    // Point 5: Kp = 2 (the last across), Ki = 0,5 (the last up).
+    model.ShowMapPoint(5);
+    EXPECT_EQ(model.Text(RegulatorField::Kp), "2");
+    EXPECT_EQ(model.Text(RegulatorField::Ki), "0,5");
+    EXPECT_EQ(model.Text(RegulatorField::Setpoint), "5");
+    EXPECT_EQ(Bits(model.Map()->Values()[5]), Bits(model.Shown().Last.Metrics.Iae));
+    InputTexts typed = DefaultInputTexts();
+    typed[Slot(FieldInput::Kp)] = "2";
+    typed[Slot(FieldInput::Ki)] = "0,5";
+    typed[Slot(FieldInput::Setpoint)] = "5";
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), PressedState(typed, 1).OutputTrace));
+    EXPECT_FALSE(model.MapStale());
+}
+
+TEST(ExplorerModelMap, ANewRequestReplacesARunningOne) {
+    ExplorerModel model(U',');
+    MapRequest large = SmallMap();
+    large.Across.Count = kMaxMapSide;
+    large.Up.Count = kMaxMapSide;
+    ASSERT_FALSE(model.RequestMap(large, 2));
+    ASSERT_FALSE(model.RequestMap(SmallMap(), 2));
+    WaitUntilFinished(*model.Map());
+    EXPECT_EQ(model.Map()->Grid().PointCount(), 6u);
+    EXPECT_EQ(model.Map()->Done(), 6u);
+}
+
+TEST(ExplorerModelMap, CancelStopsTheComputationEarly) {
+    ExplorerModel model(U',');
+    MapRequest large = SmallMap();
+    large.Across.Count = kMaxMapSide;
+    large.Up.Count = kMaxMapSide;
+    ASSERT_FALSE(model.RequestMap(large, 2));
+    model.CancelMap();
+    WaitUntilFinished(*model.Map());
+    EXPECT_TRUE(model.Map()->Cancelled());
+    EXPECT_LT(model.Map()->Done(), kMaxMapSide * kMaxMapSide);
+}
+
+TEST(ExplorerModelMap, AnotherFieldsChangeMakesTheMapStale) {
+    ExplorerModel model(U',');
+    ASSERT_FALSE(model.RequestMap(SmallMap(), 1));
+    WaitUntilFinished(*model.Map());
+    model.SetText(RegulatorField::Kp, "1,5");
+    EXPECT_FALSE(model.MapStale());
+    model.SetText(RegulatorField::Kd, "0,2");
+    EXPECT_TRUE(model.MapStale());
+    model.SetText(RegulatorField::Kd, "0,1");
+    EXPECT_FALSE(model.MapStale());
+    model.SetPresses(2);
+    EXPECT_TRUE(model.MapStale());
+}
+
+TEST(ExplorerModelMap, ATuneJumpsToTheBestPointOfTheBox) {
+    ExplorerModel model(U',');
+    MapRequest request = SmallMap();
+    request.Tune = true;
+    ASSERT_FALSE(model.RequestMap(request, 2));
+    WaitUntilFinished(*model.Map());
+    ASSERT_TRUE(model.Map()->Tuned());
+    model.ShowTuned();
+    EXPECT_EQ(Bits(model.Shown().Last.Metrics.Iae), Bits(model.Map()->Tuned()->Cost));
+    // Never worse than the best point of the map.
+    EXPECT_LE(model.Map()->Tuned()->Cost, model.Map()->Values()[*model.Map()->BestPoint()]);
+}
+
+struct MapErrorCase {
+    const char* Name;
+    MapRequest Request;
+    MapRequestError Error;
+};
+
+class MapRequestErrors : public testing::TestWithParam<MapErrorCase> {};
+
+TEST_P(MapRequestErrors, AreReportedAndStartNothing) {
+    ExplorerModel model(U',');
+    EXPECT_EQ(model.RequestMap(GetParam().Request, 1), GetParam().Error);
+    EXPECT_EQ(model.Map(), nullptr);
+}
+
+MapRequest With(void (*change)(MapRequest&)) {
+    MapRequest request = SmallMap();
+    change(request);
+    return request;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExplorerModelMap, MapRequestErrors,
+    testing::Values(MapErrorCase{"TextThatIsNoNumber",
+                                 With([](MapRequest& r) { r.Up.ToText = "0.5"; }),
+                                 {MapProblem::Text, "'0.5' is not a valid floating point value."}},
+                    MapErrorCase{"OnePointOnASide",
+                                 With([](MapRequest& r) { r.Across.Count = 1; }),
+                                 {MapProblem::Count, {}}},
+                    MapErrorCase{"TooManyPointsOnASide",
+                                 With([](MapRequest& r) { r.Up.Count = 1001; }),
+                                 {MapProblem::Count, {}}},
+                    MapErrorCase{"SameFieldTwice",
+                                 With([](MapRequest& r) { r.Up.Field = RegulatorField::Kp; }),
+                                 {MapProblem::SameField, {}}},
+                    MapErrorCase{
+                        "OutputBound",
+                        With([](MapRequest& r) { r.Up.Field = RegulatorField::OutputBound; }),
+                        {MapProblem::OutputBound, {}}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(TraceCommand, NamesTheSeparatorThePressesAndTheChangedTexts) {
+    ExplorerModel model(U',');
+    EXPECT_EQ(RunTraceArguments(model),
+              (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1"}));
+    model.SetText(RegulatorField::Kp, "2,5");
+    model.SetText(RegulatorField::OutputBound, "4");
+    model.SetPresses(3);
+    EXPECT_EQ(RunTraceArguments(model),
+              (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "3", "Kp=2,5",
+                                        "OutputBound=4", "InitialOutput=4"}));
+}
+
+TEST(TraceCommand, ForAMapNamesItsSweepsAsTypedAndNotTheSweptTexts) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Kd, "0,25");
+    MapRequest request = SmallMap();
+    request.Up.ToText = "0,50";
+    request.Metric = TuneMetric::Ise;
+    request.Tune = true;
+    ASSERT_FALSE(model.RequestMap(request, 1));
+    model.SetText(RegulatorField::Kp, "3");
+    EXPECT_EQ(MapTraceArguments(model),
+              (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1", "--sweep",
+                                        "Kp=0:2:3", "--sweep", "Ki=0:0,50:2", "--tune", "ise",
+                                        "Kd=0,25"}));
+    model.CancelMap();
+}
+
+TEST(TraceCommand, QuotesEveryTextTheShellWouldReadOtherwise) {
+    EXPECT_EQ(ShellCommand({"pid-trace", "--runs", "2", "Kp=1,5"}), "pid-trace --runs 2 Kp=1,5");
+    EXPECT_EQ(ShellCommand({"pid-trace", "Kp=1'; rm -rf ~", "Ki=$(id)", "Kd=", ""}),
+              "pid-trace 'Kp=1'\\''; rm -rf ~' 'Ki=$(id)' Kd= ''");
+}
+
+TEST(ExplorerModelState, ComesBackAsItWasKept) {
+    ExplorerModel model(U',');
+    model.SetRange(RegulatorField::Kd, "0", "0,5");
+    model.SetText(RegulatorField::Kd, "0,2");
+    ASSERT_TRUE(model.PinShown(true));
+    model.SetText(RegulatorField::Setpoint, "7");
+    model.SetPresses(2);
+    ASSERT_TRUE(model.PinShown(false));
+
+    ExplorerModel restored(U',');
+    ASSERT_TRUE(restored.Restore(model.Kept()));
+    EXPECT_EQ(restored.Text(RegulatorField::Kd), "0,2");
+    EXPECT_EQ(restored.Text(RegulatorField::Setpoint), "7");
+    EXPECT_EQ(restored.Range(RegulatorField::Kd).ToText, "0,5");
+    EXPECT_EQ(restored.SliderPosition(RegulatorField::Kd), 400);
+    EXPECT_EQ(restored.Presses(), 2);
+    ASSERT_EQ(restored.Pins().size(), 2u);
+    EXPECT_TRUE(SameBits(restored.Pins()[0].Output, model.Pins()[0].Output));
+    EXPECT_TRUE(
+        SameBits(SeriesOf(restored, SeriesIndex::Output), SeriesOf(model, SeriesIndex::Output)));
+}
+
+TEST(ExplorerModelState, ThatCannotHaveBeenKeptChangesNothing) {
+    ExplorerModel model(U',');
+    ExplorerState tooManyPins = model.Kept();
+    tooManyPins.Pins.resize(kMaxPins + 1);
+    ExplorerState colourTwice = model.Kept();
+    colourTwice.Pins.resize(2);
+    ExplorerState noPresses = model.Kept();
+    noPresses.Presses = 0;
+    for (ExplorerState state : {tooManyPins, colourTwice, noPresses}) {
+        state.Texts[static_cast<std::size_t>(RegulatorField::Kp)] = "3";
+        EXPECT_FALSE(model.Restore(state));
+        EXPECT_EQ(model.Text(RegulatorField::Kp), "1");
+        EXPECT_TRUE(model.Pins().empty());
+    }
+}
+
+struct LanguageCase {
+    const char* Name;
+    const char* Language;
+    const char* LcAll;
+    const char* LcMessages;
+    const char* Lang;
+    bool English;
+};
+
+class LanguageChoice : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LanguageChoice, FollowsTheFirstSettingThatIsSet) {
+    const LanguageCase& c = GetParam();
+    EXPECT_EQ(EnglishChosen(c.Language, c.LcAll, c.LcMessages, c.Lang), c.English);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Explorer, LanguageChoice,
+    testing::Values(
+        LanguageCase{"NothingSet", nullptr, nullptr, nullptr, nullptr, false},
+        LanguageCase{"LanguageEnglish", "en", nullptr, nullptr, "ru_RU.UTF-8", true},
+        LanguageCase{"LanguageListStartsRussian", "ru:en", "en_GB.UTF-8", nullptr, nullptr, false},
+        LanguageCase{"EmptyLanguageFallsThrough", "", nullptr, "en_US.UTF-8", "ru_RU.UTF-8", true},
+        LanguageCase{"LcAllBeforeLcMessages", nullptr, "ru_RU.UTF-8", "en_US.UTF-8", nullptr,
+                     false},
+        LanguageCase{"LangAlone", nullptr, nullptr, nullptr, "en_AU.UTF-8", true},
+        LanguageCase{"CLocaleIsNotEnglish", nullptr, "C", nullptr, nullptr, false},
+        LanguageCase{"AWordThatOnlyStartsWithEn", "eng", nullptr, nullptr, nullptr, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
