@@ -7,9 +7,12 @@ target_link_libraries(pid_web_module PRIVATE pid_web_engine pid_build_options)
 set_target_properties(pid_web_module PROPERTIES OUTPUT_NAME engine SUFFIX .mjs
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web-engine)
 # One module for the page and its workers; no threads, so no cross-origin isolation is needed.
-target_link_options(pid_web_module PRIVATE --bind -fexceptions -sMODULARIZE=1 -sEXPORT_ES6=1
-  -sEXPORT_NAME=createEngine -sENVIRONMENT=web,worker -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0
-  -sDYNAMIC_EXECUTION=0)
+# The preset's linker flags are those of pid-trace for Node (its files, its exit, a synchronous
+# start); a browser fetches and compiles the module asynchronously and keeps it running, and the
+# later setting wins.
+target_link_options(pid_web_module PRIVATE --bind -sMODULARIZE=1 -sEXPORT_ES6=1
+  -sEXPORT_NAME=createEngine -sENVIRONMENT=web,worker -sNODERAWFS=0 -sEXIT_RUNTIME=0
+  -sWASM_ASYNC_COMPILATION=1 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0)
 
 set(pid_site_dir ${CMAKE_BINARY_DIR}/site)
 set(pid_page_dir ${CMAKE_CURRENT_SOURCE_DIR}/page)
