@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// A link with texts opens that view: the transient drawn, the figures shown, and the exports are
+// what pid-trace writes for the same texts; a bad text or name shows the window's message.
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { SITE, clickButton, downloadsInto, launchBrowser, openPage, outputPixels, pidTrace, serveSite } from './site.mjs';
+
+let site, browser, download, folder;
+before(async () => {
+  site = await serveSite(SITE);
+  browser = await launchBrowser();
+  folder = mkdtempSync(join(tmpdir(), 'pid-web-downloads-'));
+  download = await downloadsInto(browser, folder);
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+const fieldText = (page, field) => page.$eval(`#field-${field}`, (input) => input.value);
+
+test('a link with texts draws their transient and exports pid-trace\'s lines byte for byte', async () => {
+  const page = await openPage(browser, site.url, { fragment: '#Kp=1,7&Ki=0,05&Kd=0,2&runs=2' });
+  assert.equal(await fieldText(page, 2), '1,7');
+  assert.equal(await fieldText(page, 3), '0,05');
+  assert.equal(await page.$eval('#presses', (input) => input.value), '2');
+  assert.equal(await page.$eval('#page-error', (box) => box.hidden), true);
+  assert.ok(await outputPixels(page) > 200, 'the output series is drawn');
+
+  const tsv = await download(() => clickButton(page, 'Сохранить строки…'));
+  assert.equal(tsv.name, 'pid-explorer.tsv');
+  const native = pidTrace(['--separator', ',', 'Kp=1,7', 'Ki=0,05', 'Kd=0,2', '--runs', '2']);
+  assert.equal(native.status, 0, native.stderr);
+  assert.ok(native.stdout.length > 1000);
+  assert.deepEqual(tsv.bytes, native.stdout);
+
+  // The copied command is the one that printed those bytes.
+  assert.equal(await page.$eval('#command', (box) => box.textContent), 'pid-trace --separator , --runs 2 Kp=1,7 Ki=0,05 Kd=0,2');
+  await page.close();
+});
+
+test('the chart downloads as a PNG picture and as an SVG document', async () => {
+  const page = await openPage(browser, site.url, { fragment: '#Kp=2' });
+  const png = await download(() => clickButton(page, 'Сохранить график (PNG)'));
+  assert.equal(png.name, 'pid-explorer.png');
+  assert.deepEqual(png.bytes.subarray(0, 8), Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+  const svg = await download(() => clickButton(page, 'Сохранить график (SVG)'));
+  assert.equal(svg.name, 'pid-explorer.svg');
+  const parsed = await page.evaluate((text) => {
+    const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+    return { error: doc.querySelector('parsererror') !== null, lines: doc.querySelectorAll('polyline').length };
+  }, svg.bytes.toString());
+  assert.equal(parsed.error, false);
+  assert.ok(parsed.lines >= 4, 'the four series are in the SVG');
+  await page.close();
+});
+
+test('a bad text shows the window\'s message beside its field, and a fixed text clears it', async () => {
+  const page = await openPage(browser, site.url);
+  const expected = pidTrace(['--separator', ',', 'Kp=1,2x']).stderr.trim();
+  assert.match(expected, /1,2x/);
+  await page.click('#field-2', { clickCount: 3 });
+  await page.keyboard.type('1,2x');
+  await page.waitForFunction((text) => document.getElementById('field-2-error').textContent === text, {}, expected);
+  assert.equal(await page.$eval('#field-2', (input) => input.getAttribute('aria-invalid')), 'true');
+  await page.keyboard.press('Backspace');
+  await page.waitForFunction(() => document.getElementById('field-2-error').textContent === '');
+  assert.equal(await fieldText(page, 2), '1,2');
+  await page.close();
+});
+
+test('a bad text or an unknown name in a link is reported in the page, never dropped', async () => {
+  const page = await openPage(browser, site.url, { fragment: '#Kp=abc&speed=3&Ki=0,1' });
+  const expected = pidTrace(['--separator', ',', 'Kp=abc']).stderr.trim();
+  assert.equal(await fieldText(page, 2), 'abc');
+  assert.equal(await page.$eval('#field-2-error', (box) => box.textContent), expected);
+  assert.equal(await fieldText(page, 3), '0,1');
+  const problem = await page.$eval('#page-error', (box) => (box.hidden ? '' : box.textContent));
+  assert.match(problem, /speed/);
+  await page.close();
+});
