@@ -87,7 +87,10 @@ char* ShortestDoubleChars(char* first, char* last, double value) {
     if (exponent < 0) {
         fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     } else if (count <= exponent + 1) {
-        fixed = digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
+        // An integer: std::to_chars writes its exact digits, as many as the shortest ones padded.
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", magnitude);
+        fixed = whole;
     } else {
         fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
                 digits.substr(static_cast<std::size_t>(exponent + 1));

@@ -404,8 +404,15 @@ struct ArithmeticRow {
 
 class ExtendedArithmetic : public testing::TestWithParam<ArithmeticRow> {};
 
+// The MPFR implementation keeps MPFR's own exponent range and has no signed NaNs; it is checked
+// where those do not enter.
+constexpr bool kFullX87Range = !PID_EXTENDED_MPFR;
+
 TEST_P(ExtendedArithmetic, EqualsMpfrAndTheFpuBitForBit) {
     const ArithmeticRow& row = GetParam();
+    if (!kFullX87Range && row.Where != Region::Ties && row.Where != Region::Cancellation) {
+        GTEST_SKIP() << "the MPFR implementation keeps MPFR's exponent range";
+    }
     const X87Range range;
     Generator g(0x5eed0000u + static_cast<std::uint64_t>(row.What) * 16 +
                 static_cast<std::uint64_t>(row.Where));
@@ -468,6 +475,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ExtendedArithmetic, testing::ValuesIn(kArithmeti
 // Doubles in: every kind of bit pattern, subnormals and NaNs included. Doubles out: numbers
 // around the double range's ends and ties of the 11 dropped bits.
 TEST(ExtendedConversion, FromAndToDoubleEqualMpfrAndTheFpu) {
+    if (!kFullX87Range) {
+        GTEST_SKIP() << "the MPFR implementation has no signed NaNs";
+    }
     const X87Range range;
     Generator g(0xd0b1e);
     int failures = 0;

@@ -120,8 +120,9 @@ def main():
         print("differs: pid-trace %s" % shlex.join(args), file=sys.stderr)
         for label, part in (("status", 0), ("stdout", 1), ("stderr", 2)):
             if expected[part] != actual[part]:
+                shown = [value if part == 0 else value[:300] for value in (expected[part], actual[part])]
                 print("  %s: reference %r\n  %s: candidate %r" % (
-                    label, expected[part][:300], label, actual[part][:300]), file=sys.stderr)
+                    label, shown[0], label, shown[1]), file=sys.stderr)
     statuses = sorted({expected[0] for _, expected, _ in results})
     print("pid-trace: %d of %d scenarios print the same bytes (exit statuses seen: %s)" % (
         len(scenarios) - len(differing), len(scenarios), statuses))

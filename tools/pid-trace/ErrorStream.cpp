@@ -6,21 +6,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// Emscripten's C library takes every standard stream for a terminal; Node knows which are.
+EM_JS(int, NodeIsTerminal, (int descriptor), { return require("tty").isatty(descriptor) ? 1 : 0; });
+#endif
+
 namespace {
 
 constexpr std::string_view kWipeLine = "\r\x1b[K";
 
+bool IsTerminal(int descriptor) {
+#if defined(__EMSCRIPTEN__)
+    return NodeIsTerminal(descriptor) == 1;
+#else
+    return isatty(descriptor) == 1;
+#endif
+}
+
 bool SameTerminal(int descriptor, int other) {
     struct stat one {};
     struct stat two {};
-    return isatty(descriptor) == 1 && isatty(other) == 1 && fstat(descriptor, &one) == 0 &&
+    return IsTerminal(descriptor) && IsTerminal(other) && fstat(descriptor, &one) == 0 &&
            fstat(other, &two) == 0 && one.st_rdev == two.st_rdev;
 }
 
 } // namespace
 
 ErrorStream::ErrorStream()
-    : terminal_(isatty(STDERR_FILENO) == 1),
+    : terminal_(IsTerminal(STDERR_FILENO)),
       showsProgress_(terminal_ && !SameTerminal(STDOUT_FILENO, STDERR_FILENO)),
       writer_(STDERR_FILENO) {}
 
