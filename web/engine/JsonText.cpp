@@ -29,8 +29,10 @@ void AppendJsonNumber(std::string& out, double value) {
         out += "null";
         return;
     }
+    // 17 significant digits always read back to the same double: one conversion, where the
+    // shortest form costs WebAssembly's C library a search (the page draws these, it shows none).
     char buffer[32];
-    out.append(buffer, ShortestDoubleChars(buffer, buffer + sizeof buffer, value));
+    out.append(buffer, ScientificDoubleChars(buffer, buffer + sizeof buffer, value, 16));
 }
 
 void AppendJsonOptional(std::string& out, const std::optional<std::string>& text) {

@@ -10,8 +10,8 @@
 
 // A string literal, with every character the format requires escaped.
 void AppendJsonString(std::string& out, std::string_view text);
-// A double as the shortest text that reads back to it; null for infinities and NaN, which
-// JSON has no form for.
+// A double in 17 significant digits, which read back to it exactly; null for infinities and
+// NaN, which JSON has no form for.
 void AppendJsonNumber(std::string& out, double value);
 // A string literal, or null when there is none.
 void AppendJsonOptional(std::string& out, const std::optional<std::string>& text);

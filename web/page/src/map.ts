@@ -10,6 +10,18 @@ const START_SIDES: MapSide[] = [
   { field: 'Ki', fromText: '0', toText: '2', count: 50 },
 ];
 
+const PENDING = [0xee, 0xee, 0xee, 0xff], FAILED = [0x88, 0x88, 0x88, 0xff], INFINITE = [0xff, 0, 0, 0xff];
+
+// Low values blue, high ones red: the hue from 240° down to 0° at 80 % saturation, 50 % lightness.
+function scaleColour(fraction: number): number[] {
+  const hue = 240 - 240 * fraction, chroma = 0.8;
+  const channel = (n: number) => {
+    const k = (n + hue / 30) % 12;
+    return Math.round(255 * (0.5 - chroma * 0.5 * Math.max(-1, Math.min(k - 3, 9 - k, 1))));
+  };
+  return [channel(0), channel(8), channel(4), 0xff];
+}
+
 interface Drawn { across: MapSide; up: MapSide; metric: string; texts: string[]; presses: number; plan: MapPlan }
 
 export class MapView {
@@ -17,8 +29,10 @@ export class MapView {
   private running = 0;
   private id = 0;
   private values: MapValue[] = [];
+  private done: Uint8Array = new Uint8Array(0);
+  private drawPending = false;
   private shares: string[] = [];
-  private done = 0;
+  private received_ = 0;
   private current: Drawn | null = null;
   private finished = false;
 
@@ -95,8 +109,9 @@ export class MapView {
     this.current = { across, up, metric, texts: [...view.texts], presses: view.presses, plan };
     const points = plan.points!;
     this.values = new Array(points).fill('nan');
+    this.done = new Uint8Array(points);
     this.shares = [];
-    this.done = 0;
+    this.received_ = 0;
     this.finished = false;
     const jobs = Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 32, points));
     const id = ++this.id;
@@ -125,17 +140,25 @@ export class MapView {
   private received(id: number, worker: number, share: { begin: number; end: number; values: MapValue[]; lines: string }): void {
     if (id !== this.id) return;
     share.values.forEach((v, i) => { this.values[share.begin + i] = v; });
+    this.done.fill(1, share.begin, share.end);
     this.shares[share.begin] = share.lines;
-    this.done += share.end - share.begin;
+    this.received_ += share.end - share.begin;
     const points = this.current!.plan.points!;
-    $<HTMLProgressElement>('map-progress').value = this.done / points;
-    if (this.done >= points) {
+    $<HTMLProgressElement>('map-progress').value = this.received_ / points;
+    if (this.received_ >= points) {
       this.finished = true;
       this.stopWorkers();
       this.describe();
     }
-    this.draw();
+    this.scheduleDraw();
     void worker;
+  }
+
+  // Shares arrive faster than frames: the map is drawn once per frame, whatever came in.
+  private scheduleDraw(): void {
+    if (this.drawPending) return;
+    this.drawPending = true;
+    requestAnimationFrame(() => { this.drawPending = false; this.draw(); });
   }
 
   private stopWorkers(): void {
@@ -160,6 +183,8 @@ export class MapView {
     return best;
   }
 
+  // One pixel per cell on a canvas of the grid's size, scaled onto the map without smoothing:
+  // a frame costs one pass over the points whatever the map's size.
   private draw(): void {
     const canvas = $<HTMLCanvasElement>('map');
     const g = canvas.getContext('2d')!;
@@ -167,24 +192,28 @@ export class MapView {
     g.fillRect(0, 0, canvas.width, canvas.height);
     if (!this.current) return;
     const nx = this.current.across.count, ny = this.current.up.count;
-    const finite = this.values.filter((v): v is number => typeof v === 'number');
-    const low = Math.min(...finite), high = Math.max(...finite);
-    const w = canvas.width / nx, h = canvas.height / ny;
+    let low = Infinity, high = -Infinity;
     this.values.forEach((v, point) => {
-      const a = Math.floor(point / ny), u = point % ny;
-      const inDone = this.finished || this.isDone(point);
-      g.fillStyle = !inDone ? '#eee' : v === 'nan' ? '#888' : v === 'inf' || v === '-inf' ? '#f00'
-        : `hsl(${240 - 240 * (high > low ? ((v as number) - low) / (high - low) : 0)}, 80%, 50%)`;
-      g.fillRect(a * w, canvas.height - (u + 1) * h, Math.ceil(w), Math.ceil(h));
+      if (this.done[point] && typeof v === 'number') { low = Math.min(low, v); high = Math.max(high, v); }
     });
+    const image = new ImageData(nx, ny);
+    this.values.forEach((v, point) => {
+      const colour = !this.done[point] ? PENDING : v === 'nan' ? FAILED : v === 'inf' || v === '-inf' ? INFINITE
+        : scaleColour(high > low ? (v - low) / (high - low) : 0);
+      image.data.set(colour, ((ny - 1 - point % ny) * nx + Math.floor(point / ny)) * 4);
+    });
+    const cells = document.createElement('canvas');
+    cells.width = nx; cells.height = ny;
+    cells.getContext('2d')!.putImageData(image, 0, 0);
+    g.imageSmoothingEnabled = false;
+    g.drawImage(cells, 0, 0, canvas.width, canvas.height);
     const best = this.finished ? this.best() : null;
     if (best !== null) {
+      const w = canvas.width / nx, h = canvas.height / ny;
       g.strokeStyle = '#000'; g.lineWidth = 2;
       g.strokeRect(Math.floor(best / ny) * w, canvas.height - (best % ny + 1) * h, w, h);
     }
   }
-
-  private isDone(point: number): boolean { return this.values[point] !== 'nan' || this.finished; }
 
   private cellAt(e: MouseEvent): number | null {
     if (!this.current || !this.finished) return null;
