@@ -126,7 +126,7 @@ TEST(WebExplorer, MapSharesTogetherArePidTraceSweepOutput) {
     EXPECT_NE(plan.find("\"across\":[\"0\",\"1\",\"2\",\"3\"]"), std::string::npos) << plan;
     std::string lines = Member(plan, "header");
     for (const auto& [begin, end] : {std::pair{0, 7}, std::pair{7, 8}, std::pair{8, 20}}) {
-        lines += Member(explorer.MapShare(across, up, "itae", begin, end), "lines");
+        lines += explorer.MapLines(across, up, "itae", begin, end);
     }
     EXPECT_EQ(lines, Output(Member(plan, "command")));
 }
@@ -147,7 +147,8 @@ TEST_P(MapPlanProblemTest, NamesTheProblem) {
     const std::string plan = explorer.MapPlan(c.Across, c.Up, c.Metric);
     EXPECT_NE(plan.find(std::string("\"problem\":\"") + c.Problem + "\""), std::string::npos)
         << plan;
-    EXPECT_EQ(explorer.MapShare(c.Across, c.Up, c.Metric, 0, 10), "{\"values\":[],\"lines\":\"\"}");
+    EXPECT_EQ(explorer.MapValues(c.Across, c.Up, c.Metric, 0, 10), "{\"values\":[]}");
+    EXPECT_EQ(explorer.MapLines(c.Across, c.Up, c.Metric, 0, 10), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,8 +169,8 @@ TEST(WebExplorer, MapValuesMarkStoppedRuns) {
     explorer.SetText(kKd, "x");
     const WebMapSide across{"Kp", "0", "1", 2};
     const WebMapSide up{"Ki", "0", "1", 2};
-    const std::string share = explorer.MapShare(across, up, "iae", 0, 4);
-    EXPECT_EQ(share.substr(0, 31), "{\"values\":[\"nan\",\"nan\",\"nan\",\"n") << share;
+    EXPECT_EQ(explorer.MapValues(across, up, "iae", 0, 4),
+              "{\"values\":[\"nan\",\"nan\",\"nan\",\"nan\"]}");
 }
 
 } // namespace

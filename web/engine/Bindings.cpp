@@ -21,5 +21,6 @@ EMSCRIPTEN_BINDINGS(pid_web_engine) {
         .function("view", &WebExplorer::View)
         .function("runLines", &WebExplorer::RunLines)
         .function("mapPlan", &WebExplorer::MapPlan)
-        .function("mapShare", &WebExplorer::MapShare);
+        .function("mapValues", &WebExplorer::MapValues)
+        .function("mapLines", &WebExplorer::MapLines);
 }

@@ -272,37 +272,55 @@ std::string WebExplorer::MapPlan(const WebMapSide& across, const WebMapSide& up,
     return out;
 }
 
-std::string WebExplorer::MapShare(const WebMapSide& across, const WebMapSide& up,
-                                  const std::string& metric, double begin, double end) const {
-    const Plan plan = this->plan(across, up, metric);
+template <typename PointReports>
+void WebExplorer::runPoints(const Plan& plan, double begin, double end, PointReports point) const {
     const auto* grid = std::get_if<SweepGrid>(&plan.Grid);
     if (plan.UnknownName || grid == nullptr) {
-        return "{\"values\":[],\"lines\":\"\"}";
+        return;
     }
     const auto first = static_cast<std::uint64_t>(std::clamp(begin, 0.0, 1e18));
     const std::uint64_t last =
         std::min(grid->PointCount(), static_cast<std::uint64_t>(std::clamp(end, 0.0, 1e18)));
-    std::string values = "{\"values\":[";
-    std::string lines;
     SweepTexts points(*grid);
-    for (std::uint64_t point = first; point < last; ++point) {
-        const InputTexts& texts = points.At(point);
-        std::string prefix;
-        for (const SweepAxis& axis : grid->Axes()) {
-            prefix += texts[Slot(axis.Input)];
-            prefix += '\t';
-        }
+    for (std::uint64_t p = first; p < last; ++p) {
+        const InputTexts& texts = points.At(p);
         PointSession session(texts, model_.Separator(), ExplorerModel::kMetrics);
-        RunReport report;
         for (int run = 1; run <= model_.Presses(); ++run) {
-            report = session.Press();
-            AppendSummaryLine(lines, prefix, static_cast<std::uint64_t>(run), report);
+            point(*grid, texts, static_cast<std::uint64_t>(run), session.Press());
         }
-        values += point == first ? "" : ",";
-        AppendMapValue(values, MapValue(report.Metrics, plan.Request.Metric));
     }
-    values += "],\"lines\":";
-    AppendJsonString(values, lines);
-    values += '}';
+}
+
+std::string WebExplorer::MapValues(const WebMapSide& across, const WebMapSide& up,
+                                   const std::string& metric, double begin, double end) const {
+    const Plan plan = this->plan(across, up, metric);
+    std::string values = "{\"values\":[";
+    bool first = true;
+    runPoints(plan, begin, end,
+              [&](const SweepGrid&, const InputTexts&, std::uint64_t run, const RunReport& report) {
+                  // A point's value is that of its last press.
+                  if (run == static_cast<std::uint64_t>(model_.Presses())) {
+                      values += first ? "" : ",";
+                      first = false;
+                      AppendMapValue(values, MapValue(report.Metrics, plan.Request.Metric));
+                  }
+              });
+    values += "]}";
     return values;
+}
+
+std::string WebExplorer::MapLines(const WebMapSide& across, const WebMapSide& up,
+                                  const std::string& metric, double begin, double end) const {
+    std::string lines;
+    runPoints(this->plan(across, up, metric), begin, end,
+              [&](const SweepGrid& grid, const InputTexts& texts, std::uint64_t run,
+                  const RunReport& report) {
+                  std::string prefix;
+                  for (const SweepAxis& axis : grid.Axes()) {
+                      prefix += texts[Slot(axis.Input)];
+                      prefix += '\t';
+                  }
+                  AppendSummaryLine(lines, prefix, run, report);
+              });
+    return lines;
 }

@@ -39,14 +39,23 @@ public:
     // the pid-trace command and the first line of its output.
     std::string MapPlan(const WebMapSide& across, const WebMapSide& up,
                         const std::string& metric) const;
-    // The map's points [begin, end): each point's value and the summary lines pid-trace prints
-    // for it, in point order. Empty when the request has a problem.
-    std::string MapShare(const WebMapSide& across, const WebMapSide& up, const std::string& metric,
+    // The values of the map's points [begin, end), in point order, as {"values":[...]}: what
+    // the map draws. Empty when the request has a problem.
+    std::string MapValues(const WebMapSide& across, const WebMapSide& up, const std::string& metric,
+                          double begin, double end) const;
+    // The summary lines pid-trace prints for the points [begin, end), in point order: what the
+    // map's export writes, asked for only then (writing them costs twice the runs). Empty when
+    // the request has a problem.
+    std::string MapLines(const WebMapSide& across, const WebMapSide& up, const std::string& metric,
                          double begin, double end) const;
 
 private:
     struct Plan;
     Plan plan(const WebMapSide& across, const WebMapSide& up, const std::string& metric) const;
+    // Runs the points [begin, end) of the plan's grid; `point` hears each point's texts and the
+    // report of each press.
+    template <typename PointReports>
+    void runPoints(const Plan& plan, double begin, double end, PointReports point) const;
 
     ExplorerModel model_;
 };

@@ -13,7 +13,8 @@ export interface NativeExplorer {
   view(): string;
   runLines(): string;
   mapPlan(across: MapSide, up: MapSide, metric: string): string;
-  mapShare(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;
+  mapValues(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;
+  mapLines(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;
 }
 
 export interface Engine { WebExplorer: new (separator: string) => NativeExplorer }

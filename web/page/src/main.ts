@@ -174,10 +174,12 @@ function buildSaveButtons(): void {
     download('pid-explorer.svg', svgOf(chartShapes(view, c.width, c.height, view.separator), c.width, c.height), 'image/svg+xml');
   });
   add('Сохранить с&троки…', () => download('pid-explorer.tsv', explorer.runLines(), 'text/tab-separated-values'));
-  add('Строки карт&ы…', () => {
+  add('Строки карт&ы…', async () => {
     const lines = map.lines();
-    if (lines === null) setStatus(tr('Карты пока нет.'));
-    else download('pid-explorer-map.tsv', lines, 'text/tab-separated-values');
+    if (lines === null) { setStatus(tr('Карты пока нет.')); return; }
+    setStatus(tr('Строки карты пишутся…'));
+    download('pid-explorer-map.tsv', await lines, 'text/tab-separated-values');
+    setStatus(tr('Строки карты сохранены.'));
   });
   add('Команда д&ля карты', () => {
     const command = map.command();

@@ -22,6 +22,23 @@ function scaleColour(fraction: number): number[] {
   return [channel(0), channel(8), channel(4), 0xff];
 }
 
+interface Share { begin: number; end: number; values?: MapValue[]; lines?: string }
+
+// The drawn map's points in contiguous blocks over one worker per core, each with its engine.
+function spread(drawn: Drawn, separator: string, lines: boolean, received: (share: Share) => void): Worker[] {
+  const points = drawn.plan.points!;
+  const jobs = Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 32, points));
+  const workers: Worker[] = [];
+  for (let k = 0; k < jobs; ++k) {
+    const worker = new Worker('map-worker.js', { type: 'module' });
+    worker.onmessage = (e: MessageEvent<Share>) => received(e.data);
+    worker.postMessage({ separator, texts: drawn.texts, presses: drawn.presses, lines, across: drawn.across, up: drawn.up,
+      metric: drawn.metric, begin: Math.floor(points * k / jobs), end: Math.floor(points * (k + 1) / jobs) });
+    workers.push(worker);
+  }
+  return workers;
+}
+
 interface Drawn { across: MapSide; up: MapSide; metric: string; texts: string[]; presses: number; plan: MapPlan }
 
 export class MapView {
@@ -31,7 +48,6 @@ export class MapView {
   private values: MapValue[] = [];
   private done: Uint8Array = new Uint8Array(0);
   private drawPending = false;
-  private shares: string[] = [];
   private received_ = 0;
   private current: Drawn | null = null;
   private finished = false;
@@ -110,20 +126,12 @@ export class MapView {
     const points = plan.points!;
     this.values = new Array(points).fill('nan');
     this.done = new Uint8Array(points);
-    this.shares = [];
     this.received_ = 0;
     this.finished = false;
-    const jobs = Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 32, points));
     const id = ++this.id;
-    this.running = jobs;
     $('map-status').textContent = tr('Карта строится…');
-    for (let k = 0; k < jobs; ++k) {
-      const worker = new Worker('map-worker.js', { type: 'module' });
-      const begin = Math.floor(points * k / jobs), end = Math.floor(points * (k + 1) / jobs);
-      worker.onmessage = (e) => this.received(id, k, e.data);
-      worker.postMessage({ id, separator: view.separator, texts: view.texts, presses: view.presses, across, up, metric, begin, end });
-      this.workers.push(worker);
-    }
+    this.workers = spread(this.current, view.separator, false, (share) => this.received(id, share));
+    this.running = this.workers.length;
     this.draw();
   }
 
@@ -137,11 +145,10 @@ export class MapView {
     }
   }
 
-  private received(id: number, worker: number, share: { begin: number; end: number; values: MapValue[]; lines: string }): void {
+  private received(id: number, share: Share): void {
     if (id !== this.id) return;
-    share.values.forEach((v, i) => { this.values[share.begin + i] = v; });
+    share.values!.forEach((v, i) => { this.values[share.begin + i] = v; });
     this.done.fill(1, share.begin, share.end);
-    this.shares[share.begin] = share.lines;
     this.received_ += share.end - share.begin;
     const points = this.current!.plan.points!;
     $<HTMLProgressElement>('map-progress').value = this.received_ / points;
@@ -151,7 +158,6 @@ export class MapView {
       this.describe();
     }
     this.scheduleDraw();
-    void worker;
   }
 
   // Shares arrive faster than frames: the map is drawn once per frame, whatever came in.
@@ -267,9 +273,22 @@ export class MapView {
     return this.current ? { across: this.current.across, up: this.current.up, metric: this.current.metric } : undefined;
   }
 
-  lines(): string | null {
+  // The drawn map's pid-trace lines, written by workers when asked for: the map itself needs only
+  // the values, and writing the lines costs as much again.
+  lines(): Promise<string> | null {
     if (!this.current || !this.finished) return null;
-    return this.current.plan.header! + this.shares.filter((s) => s !== undefined).join('');
+    const drawn = this.current, separator = this.view().separator;
+    const shares: string[] = [];
+    let received = 0;
+    return new Promise((resolve) => {
+      const workers = spread(drawn, separator, true, (share) => {
+        shares[share.begin] = share.lines!;
+        received += share.end - share.begin;
+        if (received < drawn.plan.points!) return;
+        for (const w of workers) w.terminate();
+        resolve(drawn.plan.header! + shares.filter((s) => s !== undefined).join(''));
+      });
+    });
   }
 
   command(): string | null { return this.current ? this.current.plan.command! : null; }

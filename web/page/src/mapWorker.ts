@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// One worker's share of a map: its own engine, the page's texts, its block of points.
+// One worker's share of a map: its own engine, the page's texts, its block of points; the
+// points' values for drawing, or their pid-trace lines for the export.
 import { loadEngine, MapSide, NativeExplorer } from './engine';
 
 export interface ShareRequest {
-  id: number; separator: string; texts: string[]; presses: number;
+  separator: string; texts: string[]; presses: number; lines: boolean;
   across: MapSide; up: MapSide; metric: string; begin: number; end: number;
 }
 
@@ -18,8 +19,9 @@ self.onmessage = async (event: MessageEvent<ShareRequest>) => {
   explorer.setPresses(r.presses);
   for (let begin = r.begin; begin < r.end; begin += BLOCK) {
     const end = Math.min(r.end, begin + BLOCK);
-    const share = JSON.parse(explorer.mapShare(r.across, r.up, r.metric, begin, end));
-    (self as unknown as Worker).postMessage({ id: r.id, begin, end, values: share.values, lines: share.lines });
+    const share = r.lines ? { lines: explorer.mapLines(r.across, r.up, r.metric, begin, end) }
+      : { values: JSON.parse(explorer.mapValues(r.across, r.up, r.metric, begin, end)).values };
+    (self as unknown as Worker).postMessage({ begin, end, ...share });
   }
   (explorer as unknown as { delete(): void }).delete();
 };

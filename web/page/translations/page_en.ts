@@ -31,5 +31,13 @@
         <source>Сохранить график (SVG)</source>
         <translation>Save the chart (SVG)</translation>
     </message>
+    <message>
+        <source>Строки карты пишутся…</source>
+        <translation>Writing the map's lines…</translation>
+    </message>
+    <message>
+        <source>Строки карты сохранены.</source>
+        <translation>The map's lines are saved.</translation>
+    </message>
 </context>
 </TS>
