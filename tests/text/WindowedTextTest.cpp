@@ -12,12 +12,18 @@
 namespace {
 
 using EditKind = WindowedText::EditKind;
-constexpr std::size_t kSpan = WindowedText::kShownSpan;
-constexpr std::size_t kRoom = WindowedText::kEdgeRoom;
+
+// The figures README.md gives: a text longer than kLongLength is held in parts of kSpan
+// characters, which move along when the caret comes within kRoom of their edge; the undo
+// history keeps kUndoBound characters besides its latest step.
+constexpr std::size_t kLongLength = 100'000;
+constexpr std::size_t kSpan = 4'000;
+constexpr std::size_t kRoom = 1'000;
+constexpr std::size_t kUndoBound = std::size_t{4} << 20;
 
 // Twice the length above which a text is held in parts.
 std::u16string LongText() {
-    return std::u16string(2 * WindowedText::kLongTextLength, u'x');
+    return std::u16string(2 * kLongLength, u'x');
 }
 
 // A text with its caret at a place, and the part a view took for it.
@@ -51,22 +57,25 @@ TEST_P(HeldInParts, AboveTheLongTextLengthOnly) {
         EXPECT_EQ(model.HoldsPartOnly(), c.PartLength < c.Length) << "caret at " << caret;
         EXPECT_EQ(model.PartStart() + model.PartCaret(), caret);
     }
+    // A caret move in the view keeps the part it holds: the view lays it out anew otherwise.
+    WindowedText model = Fitted(std::u16string(c.Length, u'7'), c.Length / 2);
+    model.TakePartSelection(model.PartCaret() + 1, model.PartCaret() + 1);
+    EXPECT_FALSE(model.FitPart());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     WindowedText, HeldInParts,
     testing::Values(ThresholdCase{"Short", 3, 3},
-                    ThresholdCase{"AtTheThresholdWhole", WindowedText::kLongTextLength,
-                                  WindowedText::kLongTextLength},
-                    ThresholdCase{"OneAboveInParts", WindowedText::kLongTextLength + 1, kSpan}),
+                    ThresholdCase{"AtTheThresholdWhole", kLongLength, kLongLength},
+                    ThresholdCase{"OneAboveInParts", kLongLength + 1, kSpan}),
     [](const testing::TestParamInfo<ThresholdCase>& info) { return std::string(info.param.Name); });
 
 TEST(WindowedText, ATextCutBelowTheThresholdIsHeldWholeAgain) {
     WindowedText model = Fitted(LongText(), 100);
-    model.Select(50, LongText().size() - WindowedText::kLongTextLength + 50);
+    model.Select(50, LongText().size() - kLongLength + 50);
     model.ReplaceSelection({});
     ASSERT_TRUE(model.FitPart());
-    EXPECT_EQ(model.Part().size(), WindowedText::kLongTextLength);
+    EXPECT_EQ(model.Part().size(), kLongLength);
     EXPECT_FALSE(model.HoldsPartOnly());
 }
 
@@ -134,7 +143,7 @@ class PartEdges : public testing::TestWithParam<SurrogateCase> {};
 // A view would draw half a character at an edge that splits a pair.
 TEST_P(PartEdges, NeverSplitASurrogatePair) {
     std::u16string text = GetParam().Lead;
-    while (text.size() <= WindowedText::kLongTextLength)
+    while (text.size() <= kLongLength)
         text += u"\U0001F600";
     std::vector<std::size_t> carets;
     for (const std::size_t around :
@@ -178,9 +187,9 @@ protected:
         model_.TakePartEdit(part, start + 1, start + 1, EditKind::Typing);
     }
 
-    const std::u16string text_ = std::u16string(WindowedText::kLongTextLength, u'a') +
-                                 std::u16string(WindowedText::kLongTextLength, u'b');
-    const std::size_t middle_ = WindowedText::kLongTextLength;
+    const std::u16string text_ =
+        std::u16string(kLongLength, u'a') + std::u16string(kLongLength, u'b');
+    const std::size_t middle_ = kLongLength;
     WindowedText model_{text_};
 };
 
@@ -251,12 +260,12 @@ class UndoBound : public testing::TestWithParam<UndoBoundCase> {};
 
 TEST_P(UndoBound, KeepsTheStepsBesidesTheLatestUpToTheBound) {
     const UndoBoundCase& c = GetParam();
-    const std::size_t firstPaste = WindowedText::kUndoCharacters / 2;
+    const std::size_t firstPaste = kUndoBound / 2;
     WindowedText model;
     model.Paste(std::u16string(firstPaste, u'1'));
     model.Paste(std::u16string(c.SecondPaste, u'2'));
     // The latest step counts for nothing, whatever its size.
-    model.Paste(std::u16string(WindowedText::kUndoCharacters, u'3'));
+    model.Paste(std::u16string(kUndoBound, u'3'));
     EXPECT_TRUE(model.Undo());
     EXPECT_TRUE(model.Undo());
     EXPECT_EQ(model.Undo(), c.FirstKept);
@@ -265,7 +274,7 @@ TEST_P(UndoBound, KeepsTheStepsBesidesTheLatestUpToTheBound) {
 }
 
 constexpr std::size_t kSecondPasteAtTheBound =
-    WindowedText::kUndoCharacters - WindowedText::kUndoCharacters / 2 - 2 * WindowedText::kStepCost;
+    kUndoBound - kUndoBound / 2 - 2 * WindowedText::kStepCost;
 
 INSTANTIATE_TEST_SUITE_P(
     WindowedText, UndoBound,
@@ -276,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Many small steps are bounded too, by what each costs besides its characters.
 TEST(WindowedText, ManySmallStepsAreBoundedByTheirCost) {
     WindowedText model;
-    const std::size_t steps = WindowedText::kUndoCharacters / (WindowedText::kStepCost + 1) + 10;
+    const std::size_t steps = kUndoBound / (WindowedText::kStepCost + 1) + 10;
     for (std::size_t i = 0; i < steps; ++i)
         model.Paste(u"1");
     std::size_t undone = 0;
