@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/window/TEdit.h"
 
+#include "ui/window/FieldAccessibility.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -21,13 +22,9 @@
 
 namespace {
 
-// QString and the model count the same UTF-16 units.
+// QString and the model count the same UTF-16 units, as QStringView reads the model's.
 std::u16string_view ViewOf(const QString& text) {
     return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
-}
-
-QString ToQString(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The end of QLineEdit's selection that stays when the caret moves.
@@ -37,83 +34,6 @@ qsizetype AnchorOf(const QLineEdit& edit) {
         return caret;
     const qsizetype start = edit.QLineEdit::selectionStart();
     return caret == start ? edit.QLineEdit::selectionEnd() : start;
-}
-
-// The field as accessibility tools read it: its whole text, caret and selection, not only the
-// part QLineEdit holds.
-class FieldAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
-    explicit FieldAccessible(TEdit* field) : QAccessibleWidget(field, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value)
-            return field().text();
-        return QAccessibleWidget::text(kind);
-    }
-
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = !field().isReadOnly();
-        state.selectableText = true;
-        return state;
-    }
-
-    void selection(int index, int* startOffset, int* endOffset) const override {
-        const bool selected = index == 0 && field().hasSelectedText();
-        *startOffset = selected ? field().selectionStart() : 0;
-        *endOffset = selected ? field().selectionEnd() : 0;
-    }
-    int selectionCount() const override { return field().hasSelectedText() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override {
-        setSelection(0, startOffset, endOffset);
-    }
-    void removeSelection(int index) override {
-        if (index == 0)
-            field().setCursorPosition(field().cursorPosition());
-    }
-    void setSelection(int index, int startOffset, int endOffset) override {
-        if (index == 0)
-            field().setSelection(startOffset, endOffset - startOffset);
-    }
-    int cursorPosition() const override { return field().cursorPosition(); }
-    void setCursorPosition(int position) override { field().setCursorPosition(position); }
-    QString text(int startOffset, int endOffset) const override {
-        const std::u16string_view text = field().Content().Text();
-        const std::size_t start = std::min<std::size_t>(std::max(startOffset, 0), text.size());
-        const std::size_t end = std::clamp<std::size_t>(std::max(endOffset, 0), start, text.size());
-        return ToQString(text.substr(start, end - start));
-    }
-    int characterCount() const override {
-        return static_cast<int>(field().Content().Text().size());
-    }
-    // Only the caret's place is known outside QLineEdit's own drawing.
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint& point) const override {
-        return field().PositionAt(field().mapFromGlobal(point));
-    }
-    void scrollToSubstring(int startIndex, int endIndex) override {
-        field().setSelection(startIndex, endIndex - startIndex);
-    }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        *startOffset = offset;
-        *endOffset = offset;
-        return {};
-    }
-
-private:
-    TEdit& field() const { return *static_cast<TEdit*>(widget()); }
-};
-
-QAccessibleInterface* FieldAccessibility(const QString& className, QObject* object) {
-    if (className == QLatin1String("TEdit") && object != nullptr && object->isWidgetType())
-        return new FieldAccessible(static_cast<TEdit*>(object));
-    return nullptr;
 }
 
 QString WithShortcut(const QString& caption, QKeySequence::StandardKey key) {
@@ -136,7 +56,7 @@ TEdit::TEdit(const QString& text, QWidget* parent) : QLineEdit(parent) {
 }
 
 QString TEdit::text() const {
-    return ToQString(model_.Text());
+    return QStringView(model_.Text()).toString();
 }
 
 void TEdit::setText(const QString& text) {
@@ -153,7 +73,7 @@ void TEdit::setCursorPosition(int position) {
 }
 
 QString TEdit::selectedText() const {
-    return ToQString(model_.SelectedText());
+    return QStringView(model_.SelectedText()).toString();
 }
 
 int TEdit::selectionStart() const {
@@ -334,7 +254,7 @@ void TEdit::followHeldPart() {
 void TEdit::showModel() {
     holding_ = true;
     if (model_.FitPart())
-        QLineEdit::setText(ToQString(model_.Part()));
+        QLineEdit::setText(QStringView(model_.Part()).toString());
     const qsizetype caret = model_.PartCaret();
     const qsizetype anchor = model_.PartAnchor();
     if (caret != QLineEdit::cursorPosition() || anchor != AnchorOf(*this)) {
