@@ -86,15 +86,27 @@ bool WindowedText::Redo() {
 bool WindowedText::replay(bool undo) {
     if (undo ? !CanUndo() : !CanRedo())
         return false;
-    const Step& step = steps_[undo ? --done_ : done_++];
-    const std::u16string& from = undo ? step.inserted : step.removed;
-    const std::u16string& to = undo ? step.removed : step.inserted;
-    text_.replace(step.position, from.size(), to);
-    anchor_ = undo ? step.anchorBefore : step.position + to.size();
-    caret_ = undo ? step.caretBefore : step.position + to.size();
+    Step& step = steps_[undo ? --done_ : done_++];
+    const std::size_t length = step.aside.size();
+    swapSpan(step.position, step.length, step.aside);
+    step.length = length;
+    anchor_ = undo ? step.anchorBefore : step.position + length;
+    caret_ = undo ? step.caretBefore : step.position + length;
     stepClosed_ = true;
     partStale_ = true;
     return true;
+}
+
+// Puts other in place of length characters from position, and those characters into other;
+// the whole text changes place without a copy.
+void WindowedText::swapSpan(std::size_t position, std::size_t length, std::u16string& other) {
+    if (position == 0 && length == text_.size()) {
+        text_.swap(other);
+        return;
+    }
+    std::u16string replaced = text_.substr(position, length);
+    text_.replace(position, length, other);
+    other = std::move(replaced);
 }
 
 std::u16string_view WindowedText::Part() const {
@@ -207,14 +219,13 @@ void WindowedText::placeFromPart(std::size_t caret, std::size_t anchor) {
 
 void WindowedText::changeText(std::size_t position, std::size_t length,
                               std::u16string_view inserted, EditKind kind) {
-    Step step{position, text_.substr(position, length), std::u16string(inserted), anchor_, caret_,
-              kind};
-    text_.replace(position, length, inserted);
-    record(std::move(step));
+    std::u16string removed(inserted);
+    swapSpan(position, length, removed);
+    record(Step{position, inserted.size(), std::move(removed), anchor_, caret_, kind});
 }
 
 std::size_t WindowedText::stepSize(const Step& step) {
-    return step.removed.size() + step.inserted.size() + kStepCost;
+    return step.length + step.aside.size() + kStepCost;
 }
 
 bool WindowedText::continuesLastStep(const Step& step) const {
@@ -223,11 +234,11 @@ bool WindowedText::continuesLastStep(const Step& step) const {
     const Step& last = steps_.back();
     switch (step.kind) {
     case EditKind::Typing:
-        return step.removed.empty() && step.position == last.position + last.inserted.size();
+        return step.aside.empty() && step.position == last.position + last.length;
     case EditKind::BackwardRemoval:
-        return last.inserted.empty() && step.position + step.removed.size() == last.position;
+        return last.length == 0 && step.position + step.aside.size() == last.position;
     case EditKind::ForwardRemoval:
-        return last.inserted.empty() && step.position == last.position;
+        return last.length == 0 && step.position == last.position;
     case EditKind::Other:
         break;
     }
@@ -242,12 +253,12 @@ void WindowedText::record(Step step) {
     if (continuesLastStep(step)) {
         Step& last = steps_.back();
         stepCharacters_ -= stepSize(last);
-        last.inserted += step.inserted;
+        last.length += step.length;
         if (step.kind == EditKind::BackwardRemoval) {
             last.position = step.position;
-            last.removed.insert(0, step.removed);
+            last.aside.insert(0, step.aside);
         } else {
-            last.removed += step.removed;
+            last.aside += step.aside;
         }
     } else {
         steps_.push_back(std::move(step));

@@ -77,10 +77,13 @@ public:
     void TakePartSelection(std::size_t caret, std::size_t anchor);
 
 private:
+    // While a step is done the text holds what it inserted, length characters at position, and
+    // aside keeps what it removed; undoing and redoing swap the two, so that the history keeps
+    // one side of each step, not both.
     struct Step {
         std::size_t position;
-        std::u16string removed;
-        std::u16string inserted;
+        std::size_t length;
+        std::u16string aside;
         // The caret and the selection before the step, which undoing it puts back.
         std::size_t anchorBefore;
         std::size_t caretBefore;
@@ -93,6 +96,7 @@ private:
     void placeFromPart(std::size_t caret, std::size_t anchor);
     void changeText(std::size_t position, std::size_t length, std::u16string_view inserted,
                     EditKind kind);
+    void swapSpan(std::size_t position, std::size_t length, std::u16string& other);
     static std::size_t stepSize(const Step& step);
     bool continuesLastStep(const Step& step) const;
     void record(Step step);

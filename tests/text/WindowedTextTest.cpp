@@ -248,6 +248,64 @@ TEST_F(WindowedTextPartEdit, SelectingTheWholePartSelectsTheWholeText) {
     EXPECT_EQ(model_.SelectionEnd(), text_.size());
 }
 
+// What a line edit holding the whole of a short text does at a key: a character typed, a
+// Backspace (\b), a Delete (\x7f), or Left and Right again (<), which leaves the text as it was.
+void PressInView(WindowedText& model, char16_t key) {
+    model.FitPart();
+    std::u16string part(model.Part());
+    std::size_t caret = model.PartCaret();
+    EditKind kind = EditKind::Typing;
+    if (key == u'<') {
+        model.TakePartSelection(caret - 1, caret - 1);
+        model.TakePartSelection(caret, caret);
+        return;
+    }
+    if (key == u'\b') {
+        part.erase(--caret, 1);
+        kind = EditKind::BackwardRemoval;
+    } else if (key == u'\x7f') {
+        part.erase(caret, 1);
+        kind = EditKind::ForwardRemoval;
+    } else {
+        part.insert(caret++, 1, key);
+    }
+    model.TakePartEdit(part, caret, caret, kind);
+}
+
+struct StepCase {
+    const char* Name;
+    std::u16string Text;
+    std::size_t Caret;
+    std::u16string Keys;
+    std::u16string Undone;
+};
+
+class UndoSteps : public testing::TestWithParam<StepCase> {};
+
+// As in QLineEdit, edits of one kind one after another are one step, in their order.
+TEST_P(UndoSteps, GroupEditsOfOneKindInARow) {
+    const StepCase& c = GetParam();
+    WindowedText model(c.Text);
+    model.MoveCaret(c.Caret, false);
+    for (const char16_t key : c.Keys)
+        PressInView(model, key);
+    const std::u16string edited = model.Text();
+    ASSERT_TRUE(model.Undo());
+    EXPECT_TRUE(model.Text() == c.Undone) << "one undo left another text";
+    ASSERT_TRUE(model.Redo());
+    EXPECT_TRUE(model.Text() == edited) << "redo left another text";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowedText, UndoSteps,
+    testing::Values(StepCase{"TypedCharactersTogether", u"ab", 1, u"xy", u"ab"},
+                    StepCase{"BackspacesTogetherInTheirOrder", u"abcd", 3, u"\b\b", u"abcd"},
+                    StepCase{"DeletesTogetherInTheirOrder", u"abcd", 1, u"\x7f\x7f", u"abcd"},
+                    StepCase{"ACaretMoveEndsTheStep", u"ab", 1, u"x<y", u"axb"},
+                    StepCase{"ABackspaceAfterTypingApart", u"ab", 1, u"xy\b", u"axyb"},
+                    StepCase{"TypingAfterBackspacesApart", u"abc", 2, u"\b\bz", u"c"}),
+    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.Name); });
+
 // A paste of many megabytes can be undone; the history keeps at most kUndoCharacters besides
 // its latest step, each step counting kStepCost more, and forgets the oldest steps first.
 struct UndoBoundCase {
