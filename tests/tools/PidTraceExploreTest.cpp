@@ -423,10 +423,12 @@ const std::vector<std::string> kEndlessRuns = {"--separator", ",", "--runs",
 const std::vector<std::string> kHugeSweep = {"--separator",  ",",       "--sweep",
                                              "Kp=0:1:31622", "--sweep", "Ki=0:1:31622"};
 
-TEST_P(PidTraceWriteFailure, EndsPromptlyWithAMessageAndOne) {
+// Status 3, never 1: a caller keeps a file of the lines only when they were written whole, and
+// runs that report errors still write whole lines.
+TEST_P(PidTraceWriteFailure, EndsPromptlyWithAMessageAndThree) {
     const WriteFailure& c = GetParam();
     const TraceOutcome r = RunPidTrace({c.Args, "C.UTF-8", c.Stdout, c.IgnoreSigpipe, false});
-    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Status, 3);
     EXPECT_EQ(r.Err, "pid-trace: cannot write the output: " + c.Message + "\n");
 }
 
@@ -441,6 +443,16 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailure{"PipeClosedEarlyInASweep", Output::PipeReadOnce, true, kHugeSweep,
                      "Broken pipe"}),
     [](const testing::TestParamInfo<WriteFailure>& info) { return info.param.Name; });
+
+// Runs that report errors and output that cannot be written: the output decides, as the lines
+// a caller got are not whole.
+TEST(PidTraceWriteFailure, OutranksARunsError) {
+    const TraceOutcome r =
+        RunPidTrace({{"--separator", ",", "--runs", "3", "Kp=x"}, "C.UTF-8", Output::DevFull});
+    EXPECT_EQ(r.Status, 3);
+    EXPECT_EQ(r.Err, "'x' is not a valid floating point value.\n"
+                     "pid-trace: cannot write the output: No space left on device\n");
+}
 
 TEST(PidTraceInterrupt, StopsASweepWithWholeLines) {
     const TraceOutcome r = RunAndInterrupt(kHugeSweep, 2000);

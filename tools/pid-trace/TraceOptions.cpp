@@ -199,8 +199,9 @@ std::string HelpFooter() {
         "texts in front):\n" +
         SummaryHelp() +
         "\n"
-        "Exit status: 0 without errors, 1 when a run reported an error or the output could not\n"
-        "be written, 2 for a usage error, 130 when interrupted.\n";
+        "Exit status: 0 without errors, 1 when a run reported an error (or --plot-scale log\n"
+        "refused a value), 2 for a usage error, 3 when the output or the picture could not be\n"
+        "written (whatever the runs reported), 130 when interrupted.\n";
     return footer;
 }
 
