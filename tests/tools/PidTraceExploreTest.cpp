@@ -126,6 +126,23 @@ TEST(PidTraceSweep, ShardsConcatenateToTheWholeSweep) {
     }
 }
 
+// --tune's metric is optional; a field after it stays a field, as it would anywhere else.
+TEST(PidTraceTune, AFieldAfterTuneIsAFieldNotAMetric) {
+    const std::vector<std::string> box = {"--separator", ",", "--sweep", "Kp=0:3:3",
+                                          "--sweep",     "Kd=0:1:3"};
+    std::vector<std::string> fieldAfter = box;
+    fieldAfter.insert(fieldAfter.end(), {"--tune", "Ki=0,3"});
+    std::vector<std::string> fieldFirst = {"Ki=0,3"};
+    fieldFirst.insert(fieldFirst.end(), box.begin(), box.end());
+    fieldFirst.push_back("--tune");
+    const TraceOutcome after = Trace(fieldAfter);
+    EXPECT_EQ(after.Status, 0) << after.Err;
+    EXPECT_EQ(after.Out, Trace(fieldFirst).Out);
+    std::vector<std::string> twice = fieldAfter;
+    twice.push_back("Ki=1");
+    EXPECT_EQ(Trace(twice).Err.rfind("pid-trace: Ki is given twice\n", 0), 0u);
+}
+
 TEST(PidTraceTune, NoWorseThanTheGridReproducibleAndReadyToType) {
     const std::vector<std::string> box = {"--separator", ",",        "--sweep", "Kp=0:3:4",
                                           "--sweep",     "Ki=0:2:3", "--sweep", "Kd=0:0,5:3"};

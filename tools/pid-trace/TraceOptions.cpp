@@ -455,6 +455,15 @@ void ReadPictures(const RawOptions& raw, TraceOptions& options) {
     options.PlotPath = path;
 }
 
+// --tune's metric is optional, so the parser hands it the argument after it, whatever that is;
+// a text with '=' is never a metric but the field it reads as.
+void GiveTheFieldBackFromTune(RawOptions& raw) {
+    if (raw.Tune && raw.Tune->find('=') != std::string::npos) {
+        raw.Assignments.push_back(*raw.Tune);
+        raw.Tune = std::string();
+    }
+}
+
 TraceOptions Check(const RawOptions& raw) {
     TraceOptions options;
     std::array<bool, kFieldInputCount> given{};
@@ -479,6 +488,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     Configure(app, raw);
     try {
         app.parse(argc, argv);
+        GiveTheFieldBackFromTune(raw);
         return {Check(raw), 0, {}};
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
