@@ -128,8 +128,8 @@ TEST(PidTraceSweep, ShardsConcatenateToTheWholeSweep) {
 
 // --tune's metric is optional; a field after it stays a field, as it would anywhere else.
 TEST(PidTraceTune, AFieldAfterTuneIsAFieldNotAMetric) {
-    const std::vector<std::string> box = {"--separator", ",", "--sweep", "Kp=0:3:3",
-                                          "--sweep",     "Kd=0:1:3"};
+    const std::vector<std::string> box = {"--separator", ",",       "--sweep",
+                                          "Kp=0:3:3",    "--sweep", "Kd=0:1:3"};
     std::vector<std::string> fieldAfter = box;
     fieldAfter.insert(fieldAfter.end(), {"--tune", "Ki=0,3"});
     std::vector<std::string> fieldFirst = {"Ki=0,3"};
