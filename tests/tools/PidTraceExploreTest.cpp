@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -52,9 +53,42 @@ TEST(PidTraceSummary, DefaultRunsGiveTheirKnownFigures) {
     const std::vector<std::string> second = Columns(lines[2]);
     ASSERT_EQ(second.size(), 16u);
     EXPECT_EQ(second[0], "2");
-    EXPECT_EQ(second[6], "1.9000000000000001");
+    EXPECT_EQ(second[6], "1.9") << "19 steps of 0.1 s, printed as that decimal";
     EXPECT_EQ(second[7] + ' ' + second[8] + ' ' + second[9], "NA 0 0");
     EXPECT_EQ(second[10], "NA") << "3.36 away at the end, outside the band of 0.067";
+}
+
+// A time is a whole number of steps, printed as the decimal number of tenths of a second
+// (5.6, never 5.6000000000000005), over a grid whose runs rise, overshoot and settle.
+TEST(PidTraceSummary, TimesAreTenthsOfASecond) {
+    const TraceOutcome r =
+        Trace({"--separator", ",", "Setpoint=5", "InitialOutput=0", "ErrorMax=1E9", "ErrorMin=-1E9",
+               "OutputBound=1000", "Kd=0", "--settle", "0,1", "--tail", "3", "--sweep",
+               "Kp=-6:-1:11", "--sweep", "Ki=-30:0:11"});
+    EXPECT_EQ(r.Status, 0);
+    const std::vector<std::string> lines = SplitLines(r.Out);
+    ASSERT_EQ(lines.size(), 1u + 11 * 11);
+    int times = 0;
+    for (std::size_t line = 1; line < lines.size(); ++line) {
+        const std::vector<std::string> c = Columns(lines[line]);
+        ASSERT_EQ(c.size(), 18u);
+        // rise_time, peak_time and settling_time after the two swept texts.
+        for (const std::size_t column : {8u, 9u, 12u}) {
+            if (c[column] == "NA") {
+                continue;
+            }
+            const double tenths = std::stod(c[column]) * 10.0;
+            const long steps = std::lround(tenths);
+            std::string decimal = std::to_string(steps / 10);
+            if (steps % 10 != 0) {
+                decimal += '.';
+                decimal += static_cast<char>('0' + steps % 10);
+            }
+            EXPECT_EQ(c[column], decimal) << lines[line];
+            ++times;
+        }
+    }
+    EXPECT_GT(times, 100) << "the grid's runs have times to print";
 }
 
 TEST(PidTraceSummary, StoppedRunsReportAndCountTheirSteps) {

@@ -257,7 +257,8 @@ void Configure(CLI::App& app, RawOptions& raw) {
                    "Settling band's half-width in output units instead of --settle")
         ->type_name("X");
     app.add_option("--tail", raw.Tail,
-                   "Completed steps the steady-state error is the mean over (default 10)")
+                   "Completed steps the steady-state error is the mean over, and that a "
+                   "settled run stays in its band at least (default 10)")
         ->type_name("N");
     app.add_option("--sweep", raw.Sweeps,
                    "Sweep a field over COUNT evenly spaced values from FROM to TO; repeatable, "
