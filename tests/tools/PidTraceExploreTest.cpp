@@ -675,6 +675,73 @@ TEST(PidTraceTerminal, NoProgressWhenStandardOutputIsTheSameTerminal) {
     EXPECT_EQ(shared.Err, file.Out);
 }
 
+// Where no run of the box has the metric, there is nothing to tune: one line says so, no point
+// is printed and the status is 1, whether the runs lack the figure or stop on an error.
+TEST(PidTraceTune, SaysSoWhereNoRunHasTheMetric) {
+    const TraceOutcome na =
+        Trace({"--separator", ",", "--sweep", "Kp=0:3:4", "--tune", "rise_time"});
+    EXPECT_EQ(na.Status, 1);
+    EXPECT_EQ(na.Out, "") << "the start output is the setpoint: a step of 0 has no rise";
+    const std::vector<std::string> naReport = SplitLines(na.Err);
+    ASSERT_FALSE(naReport.empty());
+    EXPECT_EQ(naReport.back(), "pid-trace: no run in the box has rise_time (4 points tried, 0 of "
+                               "them stopped on an error): nothing to tune");
+
+    const TraceOutcome stopped = Trace({"--separator", ",", "Setpoint=1E10", "--sweep",
+                                        "Kp=1E300:1E301:3", "--tune", "iae", "--jobs", "2"});
+    EXPECT_EQ(stopped.Status, 1);
+    EXPECT_EQ(stopped.Out, "");
+    const std::vector<std::string> report = SplitLines(stopped.Err);
+    ASSERT_EQ(report.size(), 2u) << stopped.Err;
+    const std::string tried = report[0].substr(report[0].find(" runs (") + 7);
+    const std::string points = std::to_string(3 + std::stoull(tried.substr(tried.find(", ") + 2)));
+    EXPECT_EQ(report[1], "pid-trace: no run in the box has iae (" + points + " points tried, " +
+                             points + " of them stopped on an error): nothing to tune");
+}
+
+// A time counts whole steps: flat between them, it is searched on the grid alone, whose first
+// best point is the answer, as a sweep of the same box shows it.
+TEST(PidTraceTune, SearchesAStepValuedMetricOnTheGrid) {
+    const std::vector<std::string> box = {"--separator",
+                                          ",",
+                                          "InitialOutput=0",
+                                          "Setpoint=5",
+                                          "ErrorMax=1E9",
+                                          "ErrorMin=-1E9",
+                                          "OutputBound=1000",
+                                          "--settle",
+                                          "0,1",
+                                          "--sweep",
+                                          "Kp=-6:0:7",
+                                          "--sweep",
+                                          "Ki=-30:0:7",
+                                          "--sweep",
+                                          "Kd=0:0,4:3"};
+    std::vector<std::string> tune = box;
+    tune.insert(tune.end(), {"--tune", "settling_time"});
+    const TraceOutcome tuned = Trace(tune);
+    EXPECT_EQ(tuned.Status, 0) << tuned.Err;
+    const std::vector<std::string> report = SplitLines(tuned.Err);
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[0], "pid-trace: the search took 147 runs (147 grid points, 0 points of the "
+                         "optimiser, 1 per point)");
+    EXPECT_EQ(report[1], "pid-trace: settling_time counts whole steps of 0.1 s and is flat "
+                         "between them, where a local search stalls: searched on the grid alone "
+                         "(a finer grid searches finer)");
+    const std::vector<std::string> sweep = SplitLines(Trace(box).Out);
+    std::string best;
+    double least = HUGE_VAL;
+    for (std::size_t line = 1; line < sweep.size(); ++line) {
+        const std::string settling = Columns(sweep[line]).at(13);
+        if (settling != "NA" && std::stod(settling) < least) {
+            least = std::stod(settling);
+            best = sweep[line];
+        }
+    }
+    ASSERT_FALSE(best.empty()) << "some runs of the box settle";
+    EXPECT_EQ(SplitLines(tuned.Out).at(1), best);
+}
+
 // After the best point: which tuned values sit on an edge of their box, and the metric 1 % to
 // each side of every tuned value, each side the run of the texts shown.
 TEST(PidTraceTune, ReportsEdgesAndTheMetricOnePercentAside) {
@@ -690,7 +757,12 @@ TEST(PidTraceTune, ReportsEdgesAndTheMetricOnePercentAside) {
     EXPECT_EQ(report[1], "pid-trace: Kp is at the bottom of its range: widen it");
     EXPECT_EQ(report[3], "pid-trace: Ki is at the top of its range: widen it");
     EXPECT_EQ(report[5], "pid-trace: Kd is at the bottom of its range: widen it");
-    EXPECT_EQ(report[6].rfind("pid-trace: itae at Kd -1 % (0): ", 0), 0u) << report[6];
+    // One percent of 0 is no step: the probes of a tuned 0 lie 1 % of the range aside.
+    EXPECT_EQ(report[2].rfind("pid-trace: itae at Kp -1 % of its range (-0,03): ", 0), 0u)
+        << report[2];
+    EXPECT_NE(report[2].find(", at +1 % of its range (0,03): "), std::string::npos) << report[2];
+    EXPECT_EQ(report[6].rfind("pid-trace: itae at Kd -1 % of its range (-0,005): ", 0), 0u)
+        << report[6];
     // Ki's neighbours, typed in, give the figures the report names.
     const std::string line = report[4];
     const std::string prefix = "pid-trace: itae at Ki -1 % (1,98): ";

@@ -200,7 +200,8 @@ std::string HelpFooter() {
         SummaryHelp() +
         "\n"
         "Exit status: 0 without errors, 1 when a run reported an error or the output could not\n"
-        "be written, 2 for a usage error, 130 when interrupted.\n";
+        "be written, or --tune found no run with the metric, 2 for a usage error, 130 when\n"
+        "interrupted.\n";
     return footer;
 }
 
