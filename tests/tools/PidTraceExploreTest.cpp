@@ -91,6 +91,59 @@ TEST(PidTraceSummary, TimesAreTenthsOfASecond) {
     EXPECT_GT(times, 100) << "the grid's runs have times to print";
 }
 
+// --numbers regional writes every stored double and metric with the decimal separator, so that
+// a spreadsheet set to the same regional settings reads the whole line; nothing else changes.
+class RegionalNumbers : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(RegionalNumbers, AreThePointFormsWithTheSeparator) {
+    // A comma, and the Arabic decimal separator of two bytes with the start texts in its form.
+    for (const std::string separator : {",", "\u066b"}) {
+        std::vector<std::string> args = GetParam();
+        args.insert(args.end(), {"--separator", separator});
+        if (separator != ",") {
+            args.insert(args.end(), {"Ki=0\u066b3", "Kd=0\u066b1", "ErrorMax=1\u066b2",
+                                     "ErrorMin=-1\u066b2", "InitialOutput=10", "OutputBound=10"});
+        }
+        const TraceOutcome point = Trace(args);
+        args.insert(args.end(), {"--numbers", "regional"});
+        const TraceOutcome regional = Trace(args);
+        EXPECT_EQ(regional.Status, point.Status);
+        EXPECT_EQ(regional.Err, point.Err);
+        const std::vector<std::string> pointLines = SplitLines(point.Out);
+        const std::vector<std::string> regionalLines = SplitLines(regional.Out);
+        ASSERT_EQ(regionalLines.size(), pointLines.size());
+        ASSERT_GE(pointLines.size(), 2u);
+        EXPECT_EQ(regionalLines[0], pointLines[0]) << "the header";
+        int changed = 0;
+        for (std::size_t line = 1; line < pointLines.size(); ++line) {
+            const std::vector<std::string> p = Columns(pointLines[line]);
+            const std::vector<std::string> r = Columns(regionalLines[line]);
+            ASSERT_EQ(r.size(), p.size());
+            for (std::size_t c = 0; c < p.size(); ++c) {
+                std::string expected = p[c];
+                if (const std::size_t dot = expected.find('.'); dot != std::string::npos) {
+                    expected.replace(dot, 1, separator);
+                    ++changed;
+                }
+                EXPECT_EQ(r[c], expected) << regionalLines[line];
+                EXPECT_EQ(r[c].find('.'), std::string::npos) << regionalLines[line];
+            }
+        }
+        EXPECT_GE(changed, 5) << "even the one tuned line has five numbers with a fraction";
+    }
+}
+
+const std::vector<std::string> kStepLines = {"--runs", "2"};
+const std::vector<std::string> kSweepLines = {"--sweep", "Kp=-1:2:4", "--runs", "2"};
+const std::vector<std::string> kTunedLine = {"--sweep", "Kp=0:3:5", "--tune", "iae"};
+
+std::string LinesName(const testing::TestParamInfo<std::vector<std::string>>& info) {
+    return info.param == kStepLines ? "StepLines" : (info.param == kSweepLines ? "Sweep" : "Tune");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RegionalNumbers,
+                         testing::Values(kStepLines, kSweepLines, kTunedLine), LinesName);
+
 TEST(PidTraceSummary, StoppedRunsReportAndCountTheirSteps) {
     const TraceOutcome r =
         Trace({"--separator", ",", "--summary", "--runs", "2", "Setpoint=1E308", "ErrorMax=1,7E308",
@@ -268,6 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"SweptTwice", {"--sweep", "Kp=0:1:2", "--sweep", "Kp=1:2:2"}, "Kp is swept twice"},
         BadInput{"SetAndSwept", {"Kp=2", "--sweep", "Kp=0:1:2"}, "Kp is both set and swept"},
         BadInput{"JobsZero", {"--jobs", "0"}, "--jobs takes a count from 1 to 1024, not '0'"},
+        BadInput{"NumbersOfNoKnownForm",
+                 {"--numbers", "comma"},
+                 "--numbers takes point or regional, not 'comma'"},
         BadInput{
             "JobsTooMany", {"--jobs", "5000"}, "--jobs takes a count from 1 to 1024, not '5000'"},
         BadInput{"RunsNegative",

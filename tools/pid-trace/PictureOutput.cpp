@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/PictureOutput.h"
 
-
 #include "text/NumberText.h"
 #include "tools/pid-trace/Signals.h"
 #include "ui/look/ProgramLook.h"

@@ -219,6 +219,7 @@ struct RawOptions {
     std::vector<std::string> Assignments;
     std::string Runs = "1";
     std::optional<std::string> Separator;
+    std::optional<std::string> Numbers;
     bool Summary = false;
     std::optional<std::string> Settle;
     std::optional<std::string> SettleAbs;
@@ -249,6 +250,11 @@ void Configure(CLI::App& app, RawOptions& raw) {
     app.add_option("--separator", raw.Separator,
                    "Decimal separator, one character (default: the regional one)")
         ->type_name("C");
+    app.add_option("--numbers", raw.Numbers,
+                   "The stored doubles and metrics with a point (default), as programs read "
+                   "them, or with the decimal separator, as a spreadsheet under the regional "
+                   "settings reads them")
+        ->type_name("point|regional");
     app.add_flag("--summary", raw.Summary, "One line of metrics per run instead of step lines");
     app.add_option("--settle", raw.Settle,
                    "Settling band's half-width as a fraction of the step |Setpoint - y0| (default "
@@ -305,6 +311,12 @@ void ReadFields(const RawOptions& raw, TraceOptions& options,
                 std::array<bool, kFieldInputCount>& given) {
     options.Separator = raw.Separator ? ReadSeparator(*raw.Separator, !raw.Sweeps.empty())
                                       : RegionalDecimalSeparator();
+    if (raw.Numbers) {
+        if (*raw.Numbers != "point" && *raw.Numbers != "regional") {
+            Fail("--numbers takes point or regional, not '" + *raw.Numbers + "'");
+        }
+        options.NumberMark = *raw.Numbers == "regional" ? EncodeUtf8(options.Separator) : ".";
+    }
     for (const std::string& assignment : raw.Assignments) {
         const std::size_t eq = assignment.find('=');
         if (eq == std::string::npos) {
