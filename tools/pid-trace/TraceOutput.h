@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "analysis/PointSession.h"
-#include "analysis/SweepGrid.h"
-#include "simulation/RegulatorRun.h"
+#include "analysis/TraceLines.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,24 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The lines pid-trace prints, tab-separated. The stored doubles and the metrics are written in
-// the shortest form that reads back to the same double, with `mark` as the decimal mark: a
-// point, as programs read numbers, or the decimal separator (--numbers regional), as a
-// spreadsheet under the regional settings reads them.
-
-std::string StepHeader();
-void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& step, char32_t separator,
-                    std::string_view mark = ".");
-
-// A figure in the shortest form that reads back to the same double, or NA when it has none.
-void AppendFigure(std::string& out, std::optional<double> value, std::string_view mark = ".");
-
-// The swept inputs' names, then the summary columns.
-std::string SummaryHeader(const std::vector<SweepAxis>& axes);
-// `swept` holds the swept texts of the point, each followed by a tab.
-void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t run,
-                       const RunReport& report, std::string_view mark = ".");
 
 // Writes to a file descriptor in blocks: what is written goes out within 64 KiB or a tenth of a
 // second, so a reader sees a slow sweep grow and a failed write is noticed promptly.
