@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/TraceOptions.h"
 
+#include "analysis/SummaryColumns.h"
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
 #include "text/NumberText.h"
 #include "text/RegionalSeparator.h"
 #include "text/Utf8.h"
-#include "analysis/SummaryColumns.h"
 
 #include <CLI/CLI.hpp>
 
