@@ -331,8 +331,8 @@ void TChart::layoutAxes(Layout& layout, const QRect& free) const {
     const int plotBottom = std::max(free.bottom() - labelHeight - kTickLength - kLabelGap, plotTop);
     int leftLabelWidth = texts_.Width(textFont_, QStringLiteral("0"));
     if (HasPoints()) {
-        layout.LeftLabels =
-            makeLabels(StackedTicks(LeftAxisRange(), plotBottom - plotTop + 1, labelHeight));
+        layout.LeftLabels = makeLabels(
+            StackedTicks(LeftAxisRange(), plotBottom - plotTop + 1, labelHeight, kChartSteps));
         fitLabelsInto(layout.LeftLabels, free.width() / kLeftLabelRoomDivisor);
         leftLabelWidth = WidestLabel(layout.LeftLabels);
     }
@@ -341,9 +341,9 @@ void TChart::layoutAxes(Layout& layout, const QRect& free) const {
     layout.BottomMap = ScaleMap(BottomAxisRange(), layout.Plot.left(), layout.Plot.right());
     layout.LeftMap = ScaleMap(LeftAxisRange(), layout.Plot.bottom(), layout.Plot.top());
     if (HasPoints()) {
-        layout.BottomLabels =
-            makeLabels(SideBySideTicks(BottomAxisRange(), layout.Plot.width(), labelHeight,
-                                       [this](double value) { return labelWidth(value); }));
+        layout.BottomLabels = makeLabels(SideBySideTicks(
+            BottomAxisRange(), layout.Plot.width(), labelHeight,
+            [this](double value) { return labelWidth(value); }, kChartSteps));
     }
     placeLabels(layout);
     if (!layout.LeftLabels.empty()) {
@@ -519,6 +519,9 @@ void TChart::drawSeries(QPainter& painter, const Layout& layout) const {
             pixels.emplace_back(layout.BottomMap.ToPixel(point.x()),
                                 layout.LeftMap.ToPixel(point.y()));
         }
+        const auto placed = [&](std::size_t i) {
+            return std::isfinite(pixels[i].first) && std::isfinite(pixels[i].second);
+        };
         painter.setPen(QPen(series->SeriesColor(), series->LineWidth(), Qt::SolidLine, Qt::RoundCap,
                             Qt::BevelJoin));
         auto flush = [&] {
@@ -528,6 +531,11 @@ void TChart::drawSeries(QPainter& painter, const Layout& layout) const {
             run.clear();
         };
         for (std::size_t i = 1; i < pixels.size(); ++i) {
+            // A point without a place (an infinite or NaN value) breaks the curve.
+            if (!placed(i - 1) || !placed(i)) {
+                flush();
+                continue;
+            }
             const auto clipped = ClipSegment(
                 {pixels[i - 1].first, pixels[i - 1].second, pixels[i].first, pixels[i].second},
                 clipLeft, clipTop, clipRight, clipBottom);

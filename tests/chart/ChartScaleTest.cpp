@@ -91,6 +91,13 @@ void ChartScaleTest::pointsExtent_data() {
         << none << QVector<QPointF>{{5, 6}, {7, 8}} << true << AxisRange{5, 7} << AxisRange{6, 8};
     QTest::newRow("double limits") << QVector<QPointF>{{0, -DBL_MAX}, {1, DBL_MAX}} << none << true
                                    << AxisRange{0, 1} << AxisRange{-DBL_MAX, DBL_MAX};
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("points without a place left out")
+        << QVector<QPointF>{{0, 1}, {1, infinity}, {2, -infinity}, {3, nan}, {nan, 9}, {4, -2}}
+        << QVector<QPointF>{{infinity, 5}} << true << AxisRange{0, 4} << AxisRange{-2, 1};
+    QTest::newRow("no point with a place")
+        << QVector<QPointF>{{0, infinity}, {1, nan}} << none << false << AxisRange{} << AxisRange{};
     QTest::newRow("tiny magnitudes") << QVector<QPointF>{{0, 1e-300}, {1, -4.9e-324}} << none
                                      << true << AxisRange{0, 1} << AxisRange{-4.9e-324, 1e-300};
 }
@@ -139,7 +146,7 @@ void ChartScaleTest::labelIncrement() {
     QFETCH(double, labelPixels);
     QFETCH(double, expected);
 
-    const long double increment = LabelIncrement(range, axisPixels, labelPixels);
+    const long double increment = LabelIncrement(range, axisPixels, labelPixels, kChartSteps);
     if (QByteArray(QTest::currentDataTag()) == "denormal range") {
         // 4.9e-324 * 18 / 300 lies below every double; the step only has to be a positive one
         // that keeps the labels apart.
@@ -180,7 +187,8 @@ void ChartScaleTest::labelValues() {
     QFETCH(int, maximumCount);
     QFETCH(std::vector<double>, expected);
 
-    const std::vector<double> values = LabelValues(range, increment, maximumCount);
+    const std::vector<double> values =
+        LabelValues(range, increment, TickEnds::Inside, maximumCount);
     QCOMPARE(values.size(), expected.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         QVERIFY2(Near(values[i], expected[i]), Describe(values[i], expected[i]));
@@ -203,7 +211,8 @@ void ChartScaleTest::labelValuesStayOrderedAndBounded() {
     QFETCH(double, increment);
 
     const int maximumCount = 50;
-    const std::vector<double> values = LabelValues(range, increment, maximumCount);
+    const std::vector<double> values =
+        LabelValues(range, increment, TickEnds::Inside, maximumCount);
     QVERIFY(!values.empty());
     QVERIFY(static_cast<int>(values.size()) <= maximumCount);
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -236,7 +245,7 @@ void ChartScaleTest::sideBySideTicksLeaveRoomForTheWidestLabel() {
     const auto width = [&](double value) {
         return value == range.Minimum || value == range.Maximum ? endWidth : innerWidth;
     };
-    const std::vector<double> values = SideBySideTicks(range, pixels, gap, width);
+    const std::vector<double> values = SideBySideTicks(range, pixels, gap, width, kChartSteps);
     QVERIFY(values.size() >= 2);
     const long double pixelsPerUnit =
         pixels / (static_cast<long double>(range.Maximum) - range.Minimum);
@@ -253,7 +262,7 @@ void ChartScaleTest::stackedTicksLeaveHalfALineBetweenLabels() {
     const AxisRange range{-2.0, 12.0};
     const double pixels = 400.0;
     const int height = 14;
-    const std::vector<double> values = StackedTicks(range, pixels, height);
+    const std::vector<double> values = StackedTicks(range, pixels, height, kChartSteps);
     QVERIFY(values.size() >= 2);
     for (std::size_t i = 1; i < values.size(); ++i) {
         QVERIFY((values[i] - values[i - 1]) * pixels / (range.Maximum - range.Minimum) >=
