@@ -5,7 +5,6 @@
 
 #include <QFontMetrics>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
@@ -132,6 +131,7 @@ struct TChart::Layout {
 TChart::TChart(QWidget* parent) : QWidget(parent) {
     // The paint event covers every pixel, so nothing underneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    installEventFilter(&zoomPan_);
     SetDecimalSeparator(decimalSeparator_);
 }
 
@@ -422,24 +422,6 @@ void TChart::paintEvent(QPaintEvent*) {
     drawTitle(painter, layout);
     drawLegend(painter, layout);
     drawRubberBand(painter);
-}
-
-void TChart::mousePressEvent(QMouseEvent* event) {
-    if (!zoomPan_.Press(*event)) {
-        QWidget::mousePressEvent(event);
-    }
-}
-
-void TChart::mouseMoveEvent(QMouseEvent* event) {
-    if (!zoomPan_.Move(*event)) {
-        QWidget::mouseMoveEvent(event);
-    }
-}
-
-void TChart::mouseReleaseEvent(QMouseEvent* event) {
-    if (!zoomPan_.Release(*event)) {
-        QWidget::mouseReleaseEvent(event);
-    }
 }
 
 // The window colour inside the two bevels.
