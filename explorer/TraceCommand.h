@@ -13,6 +13,9 @@
 std::vector<std::string> RunTraceArguments(const ExplorerModel& model);
 // Nothing when there is no map.
 std::vector<std::string> MapTraceArguments(const ExplorerModel& model);
+// The same for a map of `request` over `grid` with `runs` presses at every point.
+std::vector<std::string> MapTraceArguments(char32_t separator, std::uint64_t runs,
+                                           const MapRequest& request, const SweepGrid& grid);
 
 // A command line for a POSIX shell: every argument that is not plainly safe is single-quoted, so
 // no text typed into a field is ever read by the shell as anything but that text.
