@@ -143,6 +143,9 @@ double AxisPixel(double value, const HeatMapAxis& axis, double cellPixels) {
 std::vector<double> AxisTicks(const HeatMapAxis& axis, double cellPixels,
                               const std::function<int(double)>& labelSize) {
     constexpr int gap = 2 * kGap;
+    if (axis.Values.empty()) {
+        return {};
+    }
     const double first = axis.Values.front(), last = axis.Values.back();
     const AxisRange range{std::min(first, last), std::max(first, last)};
     const double pixels = static_cast<double>(axis.Values.size() - 1) * cellPixels;
