@@ -21,9 +21,13 @@
 
 namespace {
 
+// The exit statuses --help promises.
+constexpr int kRunReportedAnError = 1;
+constexpr int kOutputNotWritten = 3;
+
 int WriteFailure(ErrorStream& errors, int error) {
     errors.Report(std::string("pid-trace: cannot write the output: ") + std::strerror(error));
-    return 1;
+    return kOutputNotWritten;
 }
 
 // Standard output in blocks, with a run's error report on standard error after the lines of
@@ -76,8 +80,9 @@ private:
     bool failed_ = false;
 };
 
-// The exit status the help promises: 1 when the output or the picture could not be written or a
-// run reported an error, 130 when interrupted. The picture is drawn only after complete runs.
+// The exit status the help promises: 3 when the output or the picture could not be written (a
+// caller must not take what it got for the whole), else 1 when a run reported an error or the
+// picture was refused, 130 when interrupted. The picture is drawn only after complete runs.
 int ExitStatus(SweepEnd end, bool reported, TraceSink& sink, ErrorStream& errors,
                PictureCollector& pictures) {
     switch (end) {
@@ -89,10 +94,15 @@ int ExitStatus(SweepEnd end, bool reported, TraceSink& sink, ErrorStream& errors
     case SweepEnd::Completed:
         break;
     }
-    if (!pictures.Finish(errors)) {
-        return 1;
+    switch (pictures.Finish(errors)) {
+    case PictureEnd::NotWritten:
+        return kOutputNotWritten;
+    case PictureEnd::Refused:
+        return kRunReportedAnError;
+    case PictureEnd::Done:
+        break;
     }
-    return reported ? 1 : 0;
+    return reported ? kRunReportedAnError : 0;
 }
 
 int Sweep(const TraceOptions& options, const SweepGrid& grid, ErrorStream& errors,
@@ -160,9 +170,10 @@ void ReportNeighbourhood(const SweepGrid& grid, const TuneSettings& settings,
                           (n.Edge == TunedEdge::Top ? "top" : "bottom") +
                           " of its range: widen it");
         }
-        errors.Report("pid-trace: " + metric + " at " + name + " -1 % (" +
+        const std::string share = n.OfTheRange ? " % of its range (" : " % (";
+        errors.Report("pid-trace: " + metric + " at " + name + " -1" + share +
                       errors.Shown(n.BelowText) + "): " + FigureText(n.Below, settings.Metric) +
-                      ", at +1 % (" + errors.Shown(n.AboveText) +
+                      ", at +1" + share + errors.Shown(n.AboveText) +
                       "): " + FigureText(n.Above, settings.Metric));
     }
 }
@@ -179,6 +190,20 @@ int TuneGains(const TraceOptions& options, const SweepGrid& grid, ErrorStream& e
         return ExitStatus(SweepEnd::Interrupted, false, sink, errors, pictures);
     }
     errors.Report(SearchEffort(tuned, options.Runs));
+    const std::string metric(MetricName(settings.Metric));
+    if (tuned.GridOnly) {
+        errors.Report("pid-trace: " + metric +
+                      " counts whole steps of 0.1 s and is flat between them, where a local "
+                      "search stalls: searched on the grid alone (a finer grid searches finer)");
+    }
+    if (!tuned.HasMetric) {
+        // No point to print: the picture, if asked for, still shows where the runs stand.
+        errors.Report("pid-trace: no run in the box has " + metric + " (" +
+                      std::to_string(tuned.GridPoints + tuned.SearchPoints) + " points tried, " +
+                      std::to_string(tuned.StoppedPoints) +
+                      " of them stopped on an error): nothing to tune");
+        return ExitStatus(SweepEnd::Completed, true, sink, errors, pictures);
+    }
 
     // The best point, printed as a sweep prints a point.
     if (!sink.Write(kOutputStream, SummaryHeader(grid.Axes()))) {
@@ -224,7 +249,7 @@ int EndWithoutRuns(const ParsedCommandLine& command, ErrorStream& errors) {
 int main(int argc, char** argv) {
     ErrorStream errors;
     if (!StandardStreamsOpen(errors)) {
-        return 1;
+        return kOutputNotWritten;
     }
     const ParsedCommandLine command = ParseCommandLine(argc, argv);
     if (!command.Options) {

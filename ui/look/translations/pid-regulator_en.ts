@@ -2,33 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
-    <name>HeatMap</name>
-    <message>
-        <source>все прогоны остановлены</source>
-        <translation>every run stopped</translation>
-    </message>
-    <message>
-        <source>лучшее: %1 %2, %3 %4, %5 %6</source>
-        <translation>best: %1 %2, %3 %4, %5 %6</translation>
-    </message>
-    <message>
-        <source>; красный: %1 бесконечен</source>
-        <translation>; red: %1 infinite</translation>
-    </message>
-    <message>
-        <source>; белый: %1 нет (NA)</source>
-        <translation>; white: no %1 (NA)</translation>
-    </message>
-    <message>
-        <source>; серый: прогон остановлен</source>
-        <translation>; grey: the run stopped</translation>
-    </message>
-    <message>
-        <source>%1 последнего прогона по %2 и %3</source>
-        <translation>%1 of the last run over %2 and %3</translation>
-    </message>
-</context>
-<context>
     <name>ExplorerWindow</name>
     <message>
         <source>К &amp;пропорц.</source>
@@ -349,6 +322,69 @@
     <message>
         <source>Строки записываются…</source>
         <translation>Writing the lines…</translation>
+    </message>
+</context>
+<context>
+    <name>HeatMap</name>
+    <message>
+        <source>все прогоны остановлены</source>
+        <translation>every run stopped</translation>
+    </message>
+    <message>
+        <source>лучшее: %1 %2, %3 %4, %5 %6</source>
+        <translation>best: %1 %2, %3 %4, %5 %6</translation>
+    </message>
+    <message>
+        <source>; красный: %1 бесконечен</source>
+        <translation>; red: %1 infinite</translation>
+    </message>
+    <message>
+        <source>; белый: %1 нет (NA)</source>
+        <translation>; white: no %1 (NA)</translation>
+    </message>
+    <message>
+        <source>; серый: прогон остановлен</source>
+        <translation>; grey: the run stopped</translation>
+    </message>
+    <message>
+        <source>%1 последнего прогона по %2 и %3</source>
+        <translation>%1 of the last run over %2 and %3</translation>
+    </message>
+    <message>
+        <source>ни в одной клетке нет значения</source>
+        <translation>no cell has a value</translation>
+    </message>
+    <message>
+        <source>ИАЕ, с</source>
+        <translation>IAE, s</translation>
+    </message>
+    <message>
+        <source>ИСЕ, с</source>
+        <translation>ISE, s</translation>
+    </message>
+    <message>
+        <source>ИТАЕ, с²</source>
+        <translation>ITAE, s²</translation>
+    </message>
+    <message>
+        <source>Перерегулирование</source>
+        <translation>Overshoot</translation>
+    </message>
+    <message>
+        <source>Перерегулирование, %</source>
+        <translation>Overshoot, %</translation>
+    </message>
+    <message>
+        <source>Время нарастания, с</source>
+        <translation>Rise time, s</translation>
+    </message>
+    <message>
+        <source>Время установления, с</source>
+        <translation>Settling time, s</translation>
+    </message>
+    <message>
+        <source>|Установившаяся ошибка|</source>
+        <translation>|Steady-state error|</translation>
     </message>
 </context>
 <context>
