@@ -19,6 +19,7 @@ EMSCRIPTEN_BINDINGS(pid_web_engine) {
         .function("pin", &WebExplorer::Pin)
         .function("unpin", &WebExplorer::Unpin)
         .function("view", &WebExplorer::View)
+        .function("numberText", &WebExplorer::NumberText)
         .function("runLines", &WebExplorer::RunLines)
         .function("mapPlan", &WebExplorer::MapPlan)
         .function("mapValues", &WebExplorer::MapValues)

@@ -4,6 +4,7 @@
 #include "analysis/PointSession.h"
 #include "analysis/TraceLines.h"
 #include "explorer/TraceCommand.h"
+#include "text/NumberText.h"
 #include "text/Utf8.h"
 #include "web/engine/JsonText.h"
 
@@ -204,6 +205,10 @@ std::string WebExplorer::View() const {
     AppendJsonString(out, ShellCommand(RunTraceArguments(model_)));
     out += '}';
     return out;
+}
+
+std::string WebExplorer::NumberText(double value) const {
+    return FormatNumber(value, model_.Separator());
 }
 
 std::string WebExplorer::RunLines() const {

@@ -31,6 +31,8 @@ public:
 
     // Everything the page shows of the model, as one JSON object.
     std::string View() const;
+    // A figure as the window shows it (a map cell's value), with the regional separator.
+    std::string NumberText(double value) const;
     // The shown run's lines, byte for byte what the copied pid-trace command prints.
     std::string RunLines() const;
 

@@ -11,6 +11,7 @@ export interface NativeExplorer {
   pin(withRegulator: boolean): boolean;
   unpin(id: number): void;
   view(): string;
+  numberText(value: number): string;
   runLines(): string;
   mapPlan(across: MapSide, up: MapSide, metric: string): string;
   mapValues(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;

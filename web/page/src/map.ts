@@ -235,7 +235,7 @@ export class MapView {
     const d = this.current!, ny = d.up.count;
     const v = this.values[point];
     return `${d.across.field}=${d.plan.across![Math.floor(point / ny)]}, ${d.up.field}=${d.plan.up![point % ny]}: ` +
-      (typeof v === 'number' ? String(v) : v === 'nan' ? tr('запуск остановлен ошибкой') : v);
+      (typeof v === 'number' ? this.explorer.numberText(v) : v === 'nan' ? tr('запуск остановлен ошибкой') : v);
   }
 
   private hover(point: number | null): void {
@@ -257,7 +257,7 @@ export class MapView {
     const best = this.best();
     const bestText = best === null ? tr('каждый запуск остановлен ошибкой')
       : tr('лучшая клетка %1=%2, %3=%4, значение %5', d.across.field, d.plan.across![Math.floor(best / d.up.count)],
-        d.up.field, d.plan.up![best % d.up.count], String(this.values[best]));
+        d.up.field, d.plan.up![best % d.up.count], this.explorer.numberText(this.values[best] as number));
     const text = tr('Карта %1 по полям %2 (%3 точек) и %4 (%5 точек); %6.', d.metric, d.across.field, d.across.count, d.up.field, d.up.count, bestText);
     $('map-description').textContent = text;
     $('map-status').textContent = tr('Наведите указатель на клетку; щелчок переносит её значения в поля.');

@@ -61,6 +61,8 @@ test('a slider moved by pointer changes its field and the chart', async () => {
 test('a map in a link is computed at once; a clicked cell sets its texts; its lines are pid-trace --sweep\'s', async () => {
   const page = await openPage(browser, site.url, { fragment: '#Kd=0,2&map=Kp:0:5:12;Ki:0:2:10&metric=iae' });
   await page.waitForFunction(() => document.getElementById('map-description').textContent !== '');
+  // The best cell's value as the window shows figures, with the regional separator.
+  assert.match(await page.$eval('#map-description', (e) => e.textContent), /значение \d+,\d+\.$/);
   const tsv = await download(() => clickButton(page, 'Строки карты…'));
   const native = pidTrace(['--separator', ',', 'Kd=0,2', '--sweep', 'Kp=0:5:12', '--sweep', 'Ki=0:2:10']);
   assert.equal(native.status, 0, native.stderr);
