@@ -117,7 +117,7 @@ struct SoftExtended {
         if (!IsOrdinary(a) || !IsOrdinary(b)) [[unlikely]] {
             return MultiplySpecial(a, b);
         }
-        const U128 product = static_cast<U128>(a.significand_) * b.significand_;
+        const U128 product = MultiplyWide(a.significand_, b.significand_);
         const bool top = (product >> 127) != 0;
         return Round(a.negative_ != b.negative_, a.exponent_ + b.exponent_ + (top ? 1 : 0),
                      top ? product : product << 1);
@@ -143,7 +143,7 @@ struct SoftExtended {
                      (static_cast<U128>(quotient) << 64) | fraction);
     }
 
-    // dividend / divisor, whose quotient fits in 64 bits.
+    // dividend / divisor, whose quotient fits in 64 bits; divisor has bit 63 set.
     static void DivideWide(U128 dividend, std::uint64_t divisor, std::uint64_t& quotient,
                            std::uint64_t& remainder) {
 #if defined(__x86_64__)
@@ -153,8 +153,57 @@ struct SoftExtended {
                 : "a"(static_cast<std::uint64_t>(dividend)),
                   "d"(static_cast<std::uint64_t>(dividend >> 64)), "rm"(divisor));
 #else
-        quotient = static_cast<std::uint64_t>(dividend / divisor);
-        remainder = static_cast<std::uint64_t>(dividend % divisor);
+        // Elsewhere (aarch64, WebAssembly) two steps of 32-bit digits with the divisor's top
+        // half (Knuth's algorithm D as Hacker's Delight writes it for a normalised divisor):
+        // each estimated digit is at most two too large, and the loops take it down.
+        constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
+        const std::uint64_t high = static_cast<std::uint64_t>(dividend >> 64);
+        const auto low = static_cast<std::uint64_t>(dividend);
+        const std::uint64_t divisorHigh = divisor >> 32;
+        const std::uint64_t divisorLow = divisor & 0xFFFFFFFF;
+        const std::uint64_t low1 = low >> 32;
+        const std::uint64_t low0 = low & 0xFFFFFFFF;
+        std::uint64_t q1 = high / divisorHigh;
+        std::uint64_t rest = high - q1 * divisorHigh;
+        while (q1 >= kBase || q1 * divisorLow > kBase * rest + low1) {
+            --q1;
+            rest += divisorHigh;
+            if (rest >= kBase) {
+                break;
+            }
+        }
+        const std::uint64_t middle = high * kBase + low1 - q1 * divisor;
+        std::uint64_t q0 = middle / divisorHigh;
+        rest = middle - q0 * divisorHigh;
+        while (q0 >= kBase || q0 * divisorLow > kBase * rest + low0) {
+            --q0;
+            rest += divisorHigh;
+            if (rest >= kBase) {
+                break;
+            }
+        }
+        remainder = middle * kBase + low0 - q0 * divisor;
+        quotient = q1 * kBase + q0;
+#endif
+    }
+
+    // The full product of two 64-bit numbers.
+    static U128 MultiplyWide(std::uint64_t a, std::uint64_t b) {
+#if defined(__wasm32__)
+        // WebAssembly has no 64 x 64 -> 128 instruction; four 32 x 32 products inline are
+        // faster than the 128 x 128 routine the compiler would call.
+        const std::uint64_t a0 = a & 0xFFFFFFFF;
+        const std::uint64_t a1 = a >> 32;
+        const std::uint64_t b0 = b & 0xFFFFFFFF;
+        const std::uint64_t b1 = b >> 32;
+        const std::uint64_t p00 = a0 * b0;
+        const std::uint64_t p01 = a0 * b1;
+        const std::uint64_t p10 = a1 * b0;
+        const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFF) + (p10 & 0xFFFFFFFF);
+        const std::uint64_t high = a1 * b1 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+        return (static_cast<U128>(high) << 64) | ((middle << 32) | (p00 & 0xFFFFFFFF));
+#else
+        return static_cast<U128>(a) * b;
 #endif
     }
 

@@ -93,7 +93,8 @@ X RoundFixed(bool negative, const Natural& value, std::size_t bits) {
 
 // The sine of x, finite and nonzero, to nearest, or nothing when `precision` bits do not settle
 // it. Why the result is within 2n + 8 units of 2^-W (W the fraction bits, n the terms summed):
-// 1. |x| < 2^(e+1) is exact at 2^-K, K = W + max(e, 0) + 5 >= 63 - e. k = round(x / (pi/2)) by
+// 1. For |x| < 1/2, k = 0 and r = |x|, exact at 2^-W (W >= 63 - e). Otherwise e >= -1 and
+//    |x| < 2^(e+1) is exact at 2^-K, K = W + max(e, 0) + 5 >= 63 - e. k = round(x / (pi/2)) by
 //    exact division with h, pi/2 * 2^K within 2 units; r = x - k pi/2 is off by |k| 2 * 2^-K <=
 //    2^(e+2-K) <= 2^-(W+3) (|k| <= 1 for e < 0), and rounding |r| down to W bits adds one unit:
 //    |r~ - r| <= 1.125 units, |r~| <= pi/4 + 2^-W < 0.79, and |sin r~ - sin r| <= 1.125 units.
@@ -103,14 +104,24 @@ X RoundFixed(bool negative, const Natural& value, std::size_t bits) {
 //    omitted term (rounded to 0, so below 3 units), adds 3.
 // 3. Total below 2n + 2 + 3 + 1.125 < 2n + 8 units, taken as 4n + 16 for margin; when
 //    value - bound and value + bound round to the same number, so does the sine between them.
-std::optional<X> SineAtPrecision(const ExtendedBits& x, std::size_t precision) {
-    const std::int64_t e = x.Exponent;
-    const std::size_t fraction =
-        precision + static_cast<std::size_t>(std::max<std::int64_t>(0, -e)) + 64;
-    const std::size_t piBits =
-        fraction + static_cast<std::size_t>(std::max<std::int64_t>(0, e)) + 5;
-    const Natural half = HalfPi(piBits);
+// |x| = k pi/2 + r: |r| * 2^fraction rounded down, k mod 4 and the sign of r, as note 1 below
+// says; below 1/2 (< pi/4) k is 0 and r = |x|, exact at that scale.
+struct Reduced {
+    Natural Rest;
+    unsigned Quadrant = 0;
+    bool RestNegative = false;
+};
 
+Reduced ReduceByHalfPi(const ExtendedBits& x, std::size_t fraction) {
+    const std::int64_t e = x.Exponent;
+    Reduced reduced{Natural(x.Significand), 0, false};
+    if (e < -1) {
+        reduced.Rest.ShiftLeft(
+            static_cast<std::size_t>(static_cast<std::int64_t>(fraction) + e - 63));
+        return reduced;
+    }
+    const std::size_t piBits = fraction + static_cast<std::size_t>(e) + 5;
+    const Natural half = HalfPi(piBits);
     // 2|x| 2^K + h = q (2h) + rest, k = q: then 2 r 2^K = rest - h.
     Natural scaled(x.Significand);
     scaled.ShiftLeft(static_cast<std::size_t>(static_cast<std::int64_t>(piBits) + e - 63 + 1));
@@ -121,19 +132,28 @@ std::optional<X> SineAtPrecision(const ExtendedBits& x, std::size_t precision) {
                                          ? scaled.BitLength() - divisor.BitLength() + 1
                                          : 0;
     divisor.ShiftLeft(quotientBits);
-    const SoftUInt128 k = DivideBits(scaled, divisor, quotientBits);
+    reduced.Quadrant = static_cast<unsigned>(DivideBits(scaled, divisor, quotientBits) & 3);
     scaled.ShiftRight(quotientBits);
-    const bool restNegative = scaled < half;
-    Natural r = half;
-    if (restNegative) {
-        r -= scaled;
+    reduced.RestNegative = scaled < half;
+    if (reduced.RestNegative) {
+        reduced.Rest = half;
+        reduced.Rest -= scaled;
     } else {
-        r = std::move(scaled);
-        r -= half;
+        reduced.Rest = std::move(scaled);
+        reduced.Rest -= half;
     }
-    r.ShiftRight(piBits + 1 - fraction);
+    reduced.Rest.ShiftRight(piBits + 1 - fraction);
+    return reduced;
+}
 
-    const auto quadrant = static_cast<unsigned>(k & 3);
+std::optional<X> SineAtPrecision(const ExtendedBits& x, std::size_t precision) {
+    const std::int64_t e = x.Exponent;
+    const std::size_t fraction =
+        precision + static_cast<std::size_t>(std::max<std::int64_t>(0, -e)) + 64;
+    Reduced reduced = ReduceByHalfPi(x, fraction);
+    Natural r = std::move(reduced.Rest);
+    const bool restNegative = reduced.RestNegative;
+    const unsigned quadrant = reduced.Quadrant;
     const bool useSine = quadrant % 2 == 0;
     Natural z = r * r;
     z.ShiftRight(fraction);

@@ -521,6 +521,45 @@ TEST(ExtendedConversion, FromAndToDoubleEqualMpfrAndTheFpu) {
     }
 }
 
+// Decimal texts in: short and long digit strings (beyond the 11520 that decide, now and then),
+// exponents over the whole range and at its ends, ties of the 64-bit format written out exactly.
+TEST(ExtendedConversion, FromDecimalEqualsMpfrAndStrtold) {
+    const X87Range range;
+    Generator g(0xdec1);
+    int failures = 0;
+    const std::uint64_t count = std::max<std::uint64_t>(OperandCount() / 20, 2000);
+    for (std::uint64_t k = 0; k < count && failures < 5; ++k) {
+        const int length = g.Between(0, 15) == 0 ? g.Between(20, 12000) : g.Between(1, 30);
+        std::string digits;
+        for (int d = 0; d < length; ++d) {
+            digits += static_cast<char>('0' + g.Between(0, 9));
+        }
+        const int kind = g.Between(0, 3);
+        const std::int64_t exponent = kind == 0   ? g.Between(-30, 30)
+                                      : kind == 1 ? g.Between(4900, 4935) - length
+                                      : kind == 2 ? g.Between(-4960, -4930) - length
+                                                  : g.Between(-5000, 5000);
+        const bool negative = g.Coin();
+        const std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(exponent);
+        ExactValue exact(64);
+        const int inexact = mpfr_strtofr(exact.get(), text.c_str(), nullptr, 10, MPFR_RNDN);
+        const ExtendedBits expected = BitsOfMpfr(exact.get(), inexact);
+        const std::optional<X> actual = X::FromDecimal(negative, digits, exponent);
+        const bool infinite = expected.Exponent == kSpecialExponent;
+        bool same = infinite ? !actual : actual && actual->Bits() == expected;
+#if PID_TEST_HAS_X87
+        same =
+            same && (infinite || BitsOfLongDouble(std::strtold(text.c_str(), nullptr)) == expected);
+#endif
+        if (!same) {
+            ++failures;
+            ADD_FAILURE() << text.substr(0, 80) << (text.size() > 80 ? "..." : "") << " reads "
+                          << (actual ? HexText(*actual) : "nothing") << ", MPFR "
+                          << HexText(expected);
+        }
+    }
+}
+
 TEST(ExtendedConversion, FromIntegersIsExact) {
     for (const std::int32_t value : {0, 1, -1, 40, 100, -2147483647 - 1, 2147483647}) {
         EXPECT_EQ(X(value).Bits(), X(static_cast<double>(value)).Bits()) << value;
