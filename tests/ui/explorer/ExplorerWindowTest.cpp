@@ -5,7 +5,10 @@
 
 #include "chart/TChart.h"
 #include "tests/support/TraceBits.h"
+#include "ui/explorer/ExplorerField.h"
+#include "ui/explorer/ExportPanel.h"
 #include "ui/explorer/MapView.h"
+#include "ui/explorer/NoticeLabel.h"
 #include "ui/look/ProgramLanguage.h"
 #include "ui/look/ProgramLook.h"
 
@@ -111,7 +114,7 @@ private slots:
 
     void typingMovesTheSliderAndShowsErrorsInline() {
         const auto window = ShownWindow();
-        QLineEdit* kp = window->FieldEdit(RegulatorField::Kp);
+        auto* kp = window->FieldEdit(RegulatorField::Kp);
         kp->selectAll();
         QTest::keyClicks(kp, "2,5");
         QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 500);
@@ -242,9 +245,9 @@ private slots:
         const auto window = ShownWindow();
         QStringList arguments{"--runs", QString::number(presses)};
         for (const auto& [name, text] : fields) {
-            QLineEdit* edit = window->FieldEdit(FieldNamed(name));
+            auto* edit = window->FieldEdit(FieldNamed(name));
             edit->selectAll();
-            edit->del();
+            QTest::keyClick(edit, Qt::Key_Delete);
             QTest::keyClicks(edit, text);
             arguments << name + '=' + text;
             if (name == "OutputBound") {
@@ -323,7 +326,7 @@ private slots:
 
     void settingsKeepTextsRangesPinsAndGeometry() {
         QTemporaryDir dir;
-        const QString path = dir.filePath("pid-explorer.conf");
+        const QString path = dir.filePath("pid-explorer.ini");
         {
             ExplorerWindow window(U',', path);
             window.show();
@@ -361,7 +364,7 @@ private slots:
     void damagedSettingsStartFromTheDefaults() {
         QFETCH(QByteArray, file);
         QTemporaryDir dir;
-        const QString path = dir.filePath("pid-explorer.conf");
+        const QString path = dir.filePath("pid-explorer.ini");
         QFile damaged(path);
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write(file);
@@ -378,9 +381,9 @@ private slots:
         QTemporaryDir dir;
         {
             const auto window = ShownWindow();
-            QSignalSpy written(window.get(), &ExplorerWindow::LinesSaved);
+            QSignalSpy written(window->Export(), &ExportPanel::LinesSaved);
             const QString nowhere = dir.filePath("no such folder/lines.tsv");
-            window->SaveLines(nowhere, false);
+            window->Export()->SaveLines(nowhere, false);
             QCOMPARE(written.size(), 1);
             QVERIFY(written.first().at(1).toString().startsWith("Не удалось записать"));
             QCOMPARE(window->Status()->text(), written.first().at(1).toString());
@@ -390,7 +393,7 @@ private slots:
             window->MapCount(1)->setValue(1000);
             QTest::mouseClick(window->MapButton(), Qt::LeftButton);
             QTest::mouseClick(window->CancelMapButton(), Qt::LeftButton);
-            window->SaveLines(dir.filePath("map.tsv"), true);
+            window->Export()->SaveLines(dir.filePath("map.tsv"), true);
             QTest::qWait(200);
             QCOMPARE(written.size(), 1);
         }
@@ -409,7 +412,7 @@ private slots:
         QFETCH(bool, ofTheMap);
         QFETCH(bool, tune);
         const auto window = ShownWindow();
-        QLineEdit* kd = window->FieldEdit(RegulatorField::Kd);
+        auto* kd = window->FieldEdit(RegulatorField::Kd);
         kd->selectAll();
         QTest::keyClicks(kd, "0,25");
         window->Presses()->setValue(3);
@@ -423,16 +426,19 @@ private slots:
         const QString lines = dir.filePath("lines.tsv");
         const QString picture = dir.filePath("picture.png");
         const QString svg = dir.filePath("picture.svg");
-        QSignalSpy written(window.get(), &ExplorerWindow::LinesSaved);
-        window->SaveLines(lines, ofTheMap);
+        QSignalSpy written(window->Export(), &ExportPanel::LinesSaved);
+        window->Export()->SaveLines(lines, ofTheMap);
         QVERIFY(written.wait(60000));
         QCOMPARE(written.first().at(1).toString(), QString());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"lines.tsv"});
-        QCOMPARE(ofTheMap ? window->SaveMap(picture) : window->SaveChart(picture), std::nullopt);
-        QCOMPARE(ofTheMap ? window->SaveMap(svg) : window->SaveChart(svg), std::nullopt);
+        QCOMPARE(ofTheMap ? window->Export()->SaveMap(picture)
+                          : window->Export()->SaveChart(picture),
+                 std::nullopt);
+        QCOMPARE(ofTheMap ? window->Export()->SaveMap(svg) : window->Export()->SaveChart(svg),
+                 std::nullopt);
 
         // The copied command, run by a shell in another locale, prints and draws the same.
-        QString command = window->TraceCommandText(ofTheMap);
+        QString command = window->Export()->TraceCommandText(ofTheMap).value_or(QString());
         QVERIFY(command.startsWith("pid-trace "));
         command.replace(0, 9, QStringLiteral(PID_TRACE_PATH));
         QProcess shell;
