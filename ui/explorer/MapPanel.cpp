@@ -210,6 +210,10 @@ void MapPanel::poll() {
     emit StateChanged();
 }
 
+std::span<const TuneMetric> MapPanel::Metrics() {
+    return kMapMetrics;
+}
+
 HeatMap MapPanel::Picture(const MapComputation& map, char32_t separator) {
     HeatMap picture = SweepHeatMap(map.Grid(), map.Settings().Metric, map.Values(), separator);
     const std::optional<TuneResult>& tuned = map.Tuned();

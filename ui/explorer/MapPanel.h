@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 class MapView;
 class NoticeLabel;
@@ -42,6 +43,8 @@ public:
     // The progress, the status and the description of the map as the model has them now.
     void ShowState();
 
+    // The metrics a map can show, in the order the panel offers them.
+    static std::span<const TuneMetric> Metrics();
     // The heat map of a finished computation, as pid-trace draws the same grid.
     static HeatMap Picture(const MapComputation& map, char32_t separator);
     // What a cell's value says: the value, or which kind of missing value it is.
