@@ -333,13 +333,14 @@ void ExplorerModel::Unpin(int id) {
     std::erase_if(pins_, [id](const Pin& pin) { return pin.Id == id; });
 }
 
-std::optional<MapRequestError> ExplorerModel::RequestMap(const MapRequest& request, unsigned jobs) {
+std::variant<SweepGrid, MapRequestError> MapGrid(const MapRequest& request, const InputTexts& texts,
+                                                 char32_t separator) {
     std::vector<SweepAxis> axes;
     for (const MapAxisRequest* side : {&request.Across, &request.Up}) {
         SweepAxis axis{InputOf(side->Field), 0.0, 0.0, side->Count};
         for (const auto& [text, value] :
              {std::pair{&side->FromText, &axis.From}, std::pair{&side->ToText, &axis.To}}) {
-            if (auto error = ReadError(*text, separator_, value)) {
+            if (auto error = ReadError(*text, separator, value)) {
                 return MapRequestError{MapProblem::Text, *error};
             }
         }
@@ -356,14 +357,22 @@ std::optional<MapRequestError> ExplorerModel::RequestMap(const MapRequest& reque
         request.Up.Field == RegulatorField::OutputBound) {
         return MapRequestError{MapProblem::OutputBound, {}};
     }
+    return SweepGrid(texts, std::move(axes), separator);
+}
+
+std::optional<MapRequestError> ExplorerModel::RequestMap(const MapRequest& request, unsigned jobs) {
+    auto grid = MapGrid(request, texts_, separator_);
+    if (const auto* error = std::get_if<MapRequestError>(&grid)) {
+        return *error;
+    }
     // The computation running now stops before the next one starts.
     map_.reset();
     const TuneSettings settings{request.Metric,     1,
                                 std::max(1u, jobs), static_cast<std::uint64_t>(presses_),
                                 separator_,         kMetrics};
     mapRequest_ = request;
-    map_ = std::make_unique<MapComputation>(SweepGrid(texts_, std::move(axes), separator_),
-                                            settings, request.Tune);
+    map_ = std::make_unique<MapComputation>(std::get<SweepGrid>(std::move(grid)), settings,
+                                            request.Tune);
     return std::nullopt;
 }
 

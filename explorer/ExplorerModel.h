@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 // The fields that carry a slider, in the order the window shows them.
@@ -85,6 +86,11 @@ struct MapRequestError {
     std::string Report; // for MapProblem::Text: the error report of the text
     bool operator==(const MapRequestError&) const = default;
 };
+
+// The grid a map request sweeps around the given texts, or what is wrong with the request. The
+// window computes it in the background, the web page in its workers.
+std::variant<SweepGrid, MapRequestError> MapGrid(const MapRequest& request, const InputTexts& texts,
+                                                 char32_t separator);
 
 // The step-response figures beside the chart, in the order they are shown.
 enum class Characteristic {

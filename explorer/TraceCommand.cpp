@@ -21,9 +21,8 @@ void AppendTexts(std::vector<std::string>& arguments, const InputTexts& texts,
     }
 }
 
-std::vector<std::string> CommonArguments(const ExplorerModel& model, std::uint64_t runs) {
-    return {"pid-trace", "--separator", EncodeUtf8(model.Separator()), "--runs",
-            std::to_string(runs)};
+std::vector<std::string> CommonArguments(char32_t separator, std::uint64_t runs) {
+    return {"pid-trace", "--separator", EncodeUtf8(separator), "--runs", std::to_string(runs)};
 }
 
 bool PlainlySafe(const std::string& argument) {
@@ -37,7 +36,7 @@ bool PlainlySafe(const std::string& argument) {
 
 std::vector<std::string> RunTraceArguments(const ExplorerModel& model) {
     std::vector<std::string> arguments =
-        CommonArguments(model, static_cast<std::uint64_t>(model.Presses()));
+        CommonArguments(model.Separator(), static_cast<std::uint64_t>(model.Presses()));
     AppendTexts(arguments, model.Inputs(), {});
     return arguments;
 }
@@ -47,20 +46,25 @@ std::vector<std::string> MapTraceArguments(const ExplorerModel& model) {
     if (map == nullptr) {
         return {};
     }
-    std::vector<std::string> arguments = CommonArguments(model, map->Settings().Runs);
-    const MapRequest& request = model.MapRequested();
+    return MapTraceArguments(model.Separator(), map->Settings().Runs, model.MapRequested(),
+                             map->Grid());
+}
+
+std::vector<std::string> MapTraceArguments(char32_t separator, std::uint64_t runs,
+                                           const MapRequest& request, const SweepGrid& grid) {
+    std::vector<std::string> arguments = CommonArguments(separator, runs);
     for (const MapAxisRequest* side : {&request.Across, &request.Up}) {
         arguments.push_back("--sweep");
         arguments.push_back(std::string(FieldTextOf(side->Field).Name) + '=' + side->FromText +
                             ':' + side->ToText + ':' + std::to_string(side->Count));
     }
-    if (map->Tuning()) {
+    if (request.Tune) {
         arguments.push_back("--tune");
-        arguments.push_back(std::string(MetricName(map->Settings().Metric)));
+        arguments.push_back(std::string(MetricName(request.Metric)));
     }
     InputTexts base;
-    map->Grid().TextsAt(0, base);
-    AppendTexts(arguments, base, map->Grid().Axes());
+    grid.TextsAt(0, base);
+    AppendTexts(arguments, base, grid.Axes());
     return arguments;
 }
 

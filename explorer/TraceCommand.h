@@ -13,6 +13,9 @@
 std::vector<std::string> RunTraceArguments(const ExplorerModel& model);
 // Nothing when there is no map.
 std::vector<std::string> MapTraceArguments(const ExplorerModel& model);
+// The same for a map of `request` over `grid` with `runs` presses at every point.
+std::vector<std::string> MapTraceArguments(char32_t separator, std::uint64_t runs,
+                                           const MapRequest& request, const SweepGrid& grid);
 
 // Whether a program can receive every argument as it is: a NUL would end an argument early, so
 // the explorer neither runs nor copies a command with a text that holds one.

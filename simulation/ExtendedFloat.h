@@ -9,19 +9,21 @@
 #include <string>
 #include <string_view>
 
-#ifndef PID_EXTENDED_MPFR
-#error "simulation/CMakeLists.txt decides PID_EXTENDED_MPFR for every target that uses this"
+#if !defined(PID_EXTENDED_X87) || !defined(PID_EXTENDED_SOFT) || !defined(PID_EXTENDED_MPFR) ||    \
+    PID_EXTENDED_X87 + PID_EXTENDED_SOFT + PID_EXTENDED_MPFR != 1
+#error "simulation/CMakeLists.txt sets exactly one of PID_EXTENDED_X87, _SOFT, _MPFR to 1"
 #endif
 
 // Extended precision as the regulator's formulas need it: a 64-bit significand, every operation
 // rounded to nearest (ties to even), with the exponent range of the x87 format. Each formula is
 // evaluated in it and rounded to double once, when its result is stored (StoreDouble).
 //
-// Two implementations give the same bits; the build chooses one. Where long double is the x87
-// format and the C library glibc (x86-64 Linux with GCC or Clang) it is used directly;
-// everywhere else, and when PID_PORTABLE_EXTENDED is set, MPFR at precision 64 stands in
-// (PID_EXTENDED_MPFR). Never compute a stored formula with a bare long double: on aarch64 it
-// has 113 bits, with MSVC 53.
+// Three implementations give the same bits; the build chooses one with the cache variable
+// PID_EXTENDED. x87: where long double is the x87 format and the C library glibc (x86-64 Linux
+// with GCC or Clang) it is used directly, the default there. soft: the same format on 64- and
+// 128-bit integers (ExtendedFloatSoft.h), the default everywhere else, WebAssembly included.
+// mpfr: MPFR at precision 64, the slow oracle the other two are checked against. Never compute a
+// stored formula with a bare long double: on aarch64 it has 113 bits, with MSVC 53.
 
 // The exact value of an ExtendedFloat, written the same way by both implementations:
 // (-1)^Negative * Significand * 2^(Exponent - 63), with bit 63 of Significand set. Zero has
@@ -68,7 +70,15 @@ private:
     // "[-]digits e exponent", the form both implementations read.
     static std::string DecimalText(bool negative, std::string_view digits, std::int64_t exponent);
 
-#if PID_EXTENDED_MPFR
+#if PID_EXTENDED_SOFT
+    friend struct SoftExtended;
+    // Exactly as Bits() gives it; infinities and NaNs have Exponent 16384, as in the x87 format.
+    ExtendedFloat(bool negative, std::int32_t exponent, std::uint64_t significand)
+        : significand_(significand), exponent_(exponent), negative_(negative) {}
+    std::uint64_t significand_;
+    std::int32_t exponent_;
+    bool negative_;
+#elif PID_EXTENDED_MPFR
     friend class MpfrView;
     friend class MpfrResult;
     // The fields of an MPFR number of precision 64 whose significand is one 64-bit limb.
@@ -84,7 +94,8 @@ private:
 #endif
 };
 
-// sin(x) rounded to nearest, correct by construction (MPFR); some ten times slower than FastSine.
+// sin(x) rounded to nearest, correct by construction (MPFR, or the soft implementation's own
+// sine to growing precision); some ten times slower than FastSine.
 ExtendedFloat NearestSine(ExtendedFloat x);
 
 // A fast sine within one unit in the last place of the true sine (glibc's x87 sinl); nothing
@@ -103,7 +114,7 @@ inline double StoreDouble(ExtendedFloat value) {
     return stored;
 }
 
-#if !PID_EXTENDED_MPFR
+#if PID_EXTENDED_X87
 // The x87 arithmetic is the machine's own; inline, so a formula compiles to x87 instructions.
 inline ExtendedFloat::ExtendedFloat(double value) : value_(value) {}
 inline ExtendedFloat::ExtendedFloat(std::int32_t value) : value_(value) {}
@@ -149,4 +160,7 @@ inline ExtendedBits ExtendedFloat::Bits() const {
     bits.Exponent = (field == 0 ? 1 : field) - kExponentBias - shift;
     return bits;
 }
+#endif
+#if PID_EXTENDED_SOFT
+#include "simulation/ExtendedFloatSoft.h"
 #endif

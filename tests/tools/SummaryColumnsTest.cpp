@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tools/pid-trace/SummaryColumns.h"
+#include "analysis/SummaryColumns.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kBegin = "<!-- summary columns: made from tools/pid-trace/SummaryColumns.cpp "
+constexpr const char* kBegin = "<!-- summary columns: made from analysis/SummaryColumns.cpp "
                                "-->\n";
 constexpr const char* kEnd = "<!-- end of summary columns -->\n";
 

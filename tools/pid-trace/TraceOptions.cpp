@@ -6,7 +6,7 @@
 #include "text/NumberText.h"
 #include "text/RegionalSeparator.h"
 #include "text/Utf8.h"
-#include "tools/pid-trace/SummaryColumns.h"
+#include "analysis/SummaryColumns.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/TraceOutput.h"
 
-#include "analysis/FieldInputs.h"
-#include "text/NumberText.h"
 #include "text/Utf8.h"
-#include "tools/pid-trace/SummaryColumns.h"
 
 #include <cerrno>
-#include <charconv>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,19 +14,6 @@ namespace {
 constexpr std::size_t kFlushBytes = 256 * 1024;
 constexpr int kPipeBytes = 1024 * 1024;
 
-// The shortest text that reads back to the same double.
-void AppendRoundTrip(std::string& out, double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-void AppendCount(std::string& out, std::uint64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
 void AppendHex(std::string& out, unsigned byte) {
     constexpr const char* kDigits = "0123456789abcdef";
     out += "\\x";
@@ -39,74 +22,6 @@ void AppendHex(std::string& out, unsigned byte) {
 }
 
 } // namespace
-
-void AppendFigure(std::string& out, std::optional<double> value) {
-    if (value) {
-        AppendRoundTrip(out, *value);
-    } else {
-        out += "NA";
-    }
-}
-
-std::string StepHeader() {
-    return "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\n";
-}
-
-void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& r, char32_t separator) {
-    AppendCount(out, run);
-    out += '\t';
-    AppendCount(out, static_cast<std::uint64_t>(r.Step));
-    for (const double value :
-         {r.Error, r.ErrorSum, r.UnboundedOutput, r.RegulatorOutput, r.ProcessOutput}) {
-        out += '\t';
-        AppendRoundTrip(out, value);
-    }
-    out += '\t';
-    out += FormatNumber(r.Error, separator);
-    out += '\t';
-    out += FormatNumber(r.ProcessOutput, separator);
-    out += '\n';
-}
-
-std::string SummaryHeader(const std::vector<SweepAxis>& axes) {
-    std::string header;
-    for (const SweepAxis& axis : axes) {
-        header += InputName(axis.Input);
-        header += '\t';
-    }
-    for (std::size_t column = 0; column < SummaryColumnCount(); ++column) {
-        header += column == 0 ? "" : "\t";
-        header += SummaryColumnName(column);
-    }
-    header += '\n';
-    return header;
-}
-
-void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t run,
-                       const RunReport& report) {
-    const RunMetrics& m = report.Metrics;
-    out += swept;
-    AppendCount(out, run);
-    for (const int count : {m.Steps, m.Stopped ? 1 : 0}) {
-        out += '\t';
-        AppendCount(out, static_cast<std::uint64_t>(count));
-    }
-    for (const std::optional<double> value :
-         {std::optional(m.Iae), std::optional(m.Ise), std::optional(m.Itae), m.RiseTime, m.PeakTime,
-          std::optional(m.Overshoot), m.OvershootPct, m.SettlingTime, m.SteadyStateError}) {
-        out += '\t';
-        AppendFigure(out, value);
-    }
-    for (const int count : {m.SaturatedSteps, m.BandSteps}) {
-        out += '\t';
-        AppendCount(out, static_cast<std::uint64_t>(count));
-    }
-    out += '\t';
-    AppendFigure(out, m.FinalError);
-    out += '\t';
-    out += report.OutputText;
-    out += '\n';
-}
 
 DescriptorWriter::DescriptorWriter(int descriptor) : descriptor_(descriptor) {
     // A sweep writes tens of megabytes; through a pipe of the default 64 KiB the writer and the

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "analysis/PointSession.h"
-#include "analysis/SweepGrid.h"
-#include "simulation/RegulatorRun.h"
+#include "analysis/TraceLines.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,21 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The lines pid-trace prints, tab-separated.
-
-std::string StepHeader();
-void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& step,
-                    char32_t separator);
-
-// A figure in the shortest form that reads back to the same double, or NA when it has none.
-void AppendFigure(std::string& out, std::optional<double> value);
-
-// The swept inputs' names, then the summary columns.
-std::string SummaryHeader(const std::vector<SweepAxis>& axes);
-// `swept` holds the swept texts of the point, each followed by a tab.
-void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t run,
-                       const RunReport& report);
 
 // Writes to a file descriptor in blocks: what is written goes out within 64 KiB or a tenth of a
 // second, so a reader sees a slow sweep grow and a failed write is noticed promptly.

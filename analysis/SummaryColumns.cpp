@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tools/pid-trace/SummaryColumns.h"
+#include "analysis/SummaryColumns.h"
 
 #include "simulation/RegulatorRun.h"
 #include "text/NumberText.h"

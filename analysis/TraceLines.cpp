@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "analysis/TraceLines.h"
+
+#include "analysis/SummaryColumns.h"
+#include "text/NumberText.h"
+
+#include <charconv>
+
+namespace {
+
+// The shortest text that reads back to the same double.
+void AppendRoundTrip(std::string& out, double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void AppendCount(std::string& out, std::uint64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+} // namespace
+
+void AppendFigure(std::string& out, std::optional<double> value) {
+    if (value) {
+        AppendRoundTrip(out, *value);
+    } else {
+        out += "NA";
+    }
+}
+
+std::string StepHeader() {
+    return "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\n";
+}
+
+void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& r, char32_t separator) {
+    AppendCount(out, run);
+    out += '\t';
+    AppendCount(out, static_cast<std::uint64_t>(r.Step));
+    for (const double value :
+         {r.Error, r.ErrorSum, r.UnboundedOutput, r.RegulatorOutput, r.ProcessOutput}) {
+        out += '\t';
+        AppendRoundTrip(out, value);
+    }
+    out += '\t';
+    out += FormatNumber(r.Error, separator);
+    out += '\t';
+    out += FormatNumber(r.ProcessOutput, separator);
+    out += '\n';
+}
+
+std::string SummaryHeader(const std::vector<SweepAxis>& axes) {
+    std::string header;
+    for (const SweepAxis& axis : axes) {
+        header += InputName(axis.Input);
+        header += '\t';
+    }
+    for (std::size_t column = 0; column < SummaryColumnCount(); ++column) {
+        header += column == 0 ? "" : "\t";
+        header += SummaryColumnName(column);
+    }
+    header += '\n';
+    return header;
+}
+
+void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t run,
+                       const RunReport& report) {
+    const RunMetrics& m = report.Metrics;
+    out += swept;
+    AppendCount(out, run);
+    for (const int count : {m.Steps, m.Stopped ? 1 : 0}) {
+        out += '\t';
+        AppendCount(out, static_cast<std::uint64_t>(count));
+    }
+    for (const std::optional<double> value :
+         {std::optional(m.Iae), std::optional(m.Ise), std::optional(m.Itae), m.RiseTime, m.PeakTime,
+          std::optional(m.Overshoot), m.OvershootPct, m.SettlingTime, m.SteadyStateError}) {
+        out += '\t';
+        AppendFigure(out, value);
+    }
+    for (const int count : {m.SaturatedSteps, m.BandSteps}) {
+        out += '\t';
+        AppendCount(out, static_cast<std::uint64_t>(count));
+    }
+    out += '\t';
+    AppendFigure(out, m.FinalError);
+    out += '\t';
+    out += report.OutputText;
+    out += '\n';
+}

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "analysis/PointSession.h"
+#include "analysis/SweepGrid.h"
+#include "simulation/RegulatorRun.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The lines pid-trace prints, tab-separated; the web page's exports write the same bytes.
+
+std::string StepHeader();
+void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& step,
+                    char32_t separator);
+
+// A figure in the shortest form that reads back to the same double, or NA when it has none.
+void AppendFigure(std::string& out, std::optional<double> value);
+
+// The swept inputs' names, then the summary columns.
+std::string SummaryHeader(const std::vector<SweepAxis>& axes);
+// `swept` holds the swept texts of the point, each followed by a tab.
+void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t run,
+                       const RunReport& report);

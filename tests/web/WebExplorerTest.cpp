@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+#include "web/engine/WebExplorer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// What a shell command prints on standard output, with pid-trace standing for the program built.
+std::string Output(const std::string& command) {
+    const std::string prefix = "pid-trace ";
+    EXPECT_EQ(command.rfind(prefix, 0), 0u) << command;
+    const std::string line = PID_TRACE_PATH " " + command.substr(prefix.size()) + " 2>/dev/null";
+    std::FILE* pipe = ::popen(line.c_str(), "r");
+    std::string out;
+    std::array<char, 65536> buffer{};
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+        out.append(buffer.data(), n);
+    }
+    ::pclose(pipe);
+    return out;
+}
+
+// The string member `name` of a flat JSON object, unescaped as far as these tests need.
+std::string Member(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\":\"";
+    const std::size_t start = json.find(key);
+    EXPECT_NE(start, std::string::npos) << name;
+    std::string value;
+    for (std::size_t i = start + key.size(); i < json.size() && json[i] != '"'; ++i) {
+        if (json[i] == '\\') {
+            const char escaped = json[++i];
+            if (escaped == 'u') {
+                value += static_cast<char>(std::stoi(json.substr(i + 1, 4), nullptr, 16));
+                i += 4;
+            } else {
+                value += escaped;
+            }
+        } else {
+            value += json[i];
+        }
+    }
+    return value;
+}
+
+constexpr int kKp = 2, kKi = 3, kKd = 4, kSetpoint = 5, kOutputBound = 6;
+
+struct RunCase {
+    const char* Name;
+    const char* Separator;
+    std::array<const char*, 7> Texts; // by field; nullptr keeps the start text
+    int Presses;
+};
+
+class RunLinesTest : public testing::TestWithParam<RunCase> {};
+
+// The lines the page exports are the bytes of the command it copies, whatever the texts.
+TEST_P(RunLinesTest, EqualWhatTheCopiedCommandPrints) {
+    const RunCase& c = GetParam();
+    WebExplorer explorer(c.Separator);
+    for (int field = 0; field < 7; ++field) {
+        if (c.Texts[field] != nullptr) {
+            explorer.SetText(field, c.Texts[field]);
+        }
+    }
+    explorer.SetPresses(c.Presses);
+    const std::string command = Member(explorer.View(), "command");
+    EXPECT_EQ(explorer.RunLines(), Output(command)) << command;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RunLinesTest,
+    testing::Values(
+        RunCase{"StartTexts", ",", {}, 1},
+        RunCase{
+            "ThreePresses", ",", {nullptr, nullptr, "1,7", "0,05", nullptr, nullptr, nullptr}, 3},
+        RunCase{"PointSeparator", ".", {"1.2", "-1.2", "2.5", "0.1", "0", "7", "10"}, 2},
+        RunCase{"StopsOnABadText",
+                ",",
+                {nullptr, nullptr, nullptr, "x y'", nullptr, nullptr, nullptr},
+                2},
+        RunCase{
+            "Overflow", ",", {nullptr, nullptr, "1E300", "1E300", nullptr, nullptr, nullptr}, 1}),
+    [](const testing::TestParamInfo<RunCase>& info) { return info.param.Name; });
+
+TEST(WebExplorer, ShowsTheWindowsMessageBesideABadField) {
+    WebExplorer explorer(",");
+    explorer.SetText(kKp, "1.5");
+    const std::string view = explorer.View();
+    EXPECT_NE(view.find("\"'1.5' is not a valid floating point value.\""), std::string::npos);
+    explorer.SetText(kSetpoint, "1E309");
+    EXPECT_NE(explorer.View().find("\"Floating point overflow.\""), std::string::npos);
+}
+
+TEST(WebExplorer, IgnoresFieldsAndSlidersThatDoNotExist) {
+    WebExplorer explorer(",");
+    const std::string before = explorer.View();
+    explorer.SetText(-1, "5");
+    explorer.SetText(7, "5");
+    explorer.MoveSlider(kOutputBound, 10);
+    explorer.MoveSlider(99, 10);
+    explorer.SetRange(0, "0", "1");
+    EXPECT_EQ(explorer.View(), before);
+}
+
+TEST(WebExplorer, ASliderWritesItsFieldAndReruns) {
+    WebExplorer explorer(",");
+    explorer.SetRange(kKi, "0", "2");
+    explorer.MoveSlider(kKi, 250);
+    EXPECT_NE(explorer.View().find("\"texts\":[\"1,2\",\"-1,2\",\"1\",\"0,5\""), std::string::npos);
+}
+
+// The map's lines, point by point in shares as the workers compute them, are pid-trace's
+// sweep output; the plan's command is the one that prints them.
+TEST(WebExplorer, MapSharesTogetherArePidTraceSweepOutput) {
+    WebExplorer explorer(",");
+    explorer.SetText(kKd, "0,2");
+    explorer.SetPresses(2);
+    const WebMapSide across{"Kp", "0", "3", 4};
+    const WebMapSide up{"Ki", "0,1", "2", 5};
+    const std::string plan = explorer.MapPlan(across, up, "itae");
+    ASSERT_NE(plan.find("\"problem\":null,\"points\":20"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("\"across\":[\"0\",\"1\",\"2\",\"3\"]"), std::string::npos) << plan;
+    std::string lines = Member(plan, "header");
+    for (const auto& [begin, end] : {std::pair{0, 7}, std::pair{7, 8}, std::pair{8, 20}}) {
+        lines += Member(explorer.MapShare(across, up, "itae", begin, end), "lines");
+    }
+    EXPECT_EQ(lines, Output(Member(plan, "command")));
+}
+
+struct PlanCase {
+    const char* Name;
+    WebMapSide Across;
+    WebMapSide Up;
+    const char* Metric;
+    const char* Problem;
+};
+
+class MapPlanProblemTest : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(MapPlanProblemTest, NamesTheProblem) {
+    const PlanCase& c = GetParam();
+    WebExplorer explorer(",");
+    const std::string plan = explorer.MapPlan(c.Across, c.Up, c.Metric);
+    EXPECT_NE(plan.find(std::string("\"problem\":\"") + c.Problem + "\""), std::string::npos)
+        << plan;
+    EXPECT_EQ(explorer.MapShare(c.Across, c.Up, c.Metric, 0, 10), "{\"values\":[],\"lines\":\"\"}");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, MapPlanProblemTest,
+    testing::Values(
+        PlanCase{"BadText", {"Kp", "0.5", "1", 3}, {"Ki", "0", "1", 3}, "iae", "text"},
+        PlanCase{"OneValue", {"Kp", "0", "1", 1}, {"Ki", "0", "1", 3}, "iae", "count"},
+        PlanCase{"NegativeCount", {"Kp", "0", "1", 3}, {"Ki", "0", "1", -3}, "iae", "count"},
+        PlanCase{"SameField", {"Kp", "0", "1", 3}, {"Kp", "0", "1", 3}, "iae", "sameField"},
+        PlanCase{
+            "OutputBound", {"Kp", "0", "1", 3}, {"OutputBound", "0", "1", 3}, "iae", "outputBound"},
+        PlanCase{"UnknownField", {"Kq", "0", "1", 3}, {"Ki", "0", "1", 3}, "iae", "name"},
+        PlanCase{"UnknownMetric", {"Kp", "0", "1", 3}, {"Ki", "0", "1", 3}, "area", "name"}),
+    [](const testing::TestParamInfo<PlanCase>& info) { return info.param.Name; });
+
+TEST(WebExplorer, MapValuesMarkStoppedRuns) {
+    WebExplorer explorer(",");
+    explorer.SetText(kKd, "x");
+    const WebMapSide across{"Kp", "0", "1", 2};
+    const WebMapSide up{"Ki", "0", "1", 2};
+    const std::string share = explorer.MapShare(across, up, "iae", 0, 4);
+    EXPECT_EQ(share.substr(0, 31), "{\"values\":[\"nan\",\"nan\",\"nan\",\"n") << share;
+}
+
+} // namespace

@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: MIT
+#include "web/engine/WebExplorer.h"
+
+#include "analysis/PointSession.h"
+#include "analysis/TraceLines.h"
+#include "explorer/TraceCommand.h"
+#include "text/Utf8.h"
+#include "web/engine/JsonText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+namespace {
+
+char32_t SeparatorOf(const std::string& text) {
+    const std::optional<DecodedCharacter> decoded = DecodeFirstCharacter(text);
+    return decoded && decoded->Length == text.size() ? decoded->Character : U'.';
+}
+
+// A field number from the page, or nothing when it names none.
+std::optional<RegulatorField> FieldAt(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= kFieldTexts.size()) {
+        return std::nullopt;
+    }
+    return static_cast<RegulatorField>(index);
+}
+
+bool HasSlider(RegulatorField field) {
+    return std::find(kSliderFields.begin(), kSliderFields.end(), field) != kSliderFields.end();
+}
+
+std::optional<RegulatorField> FieldNamed(const std::string& name) {
+    for (const FieldText& field : kFieldTexts) {
+        if (field.Name == name) {
+            return field.Field;
+        }
+    }
+    return std::nullopt;
+}
+
+void AppendBuffer(std::string& out, const TraceBuffer& buffer) {
+    out += '[';
+    for (std::size_t j = 0; j < buffer.size(); ++j) {
+        out += j == 0 ? "" : ",";
+        AppendJsonNumber(out, buffer[j]);
+    }
+    out += ']';
+}
+
+void AppendOptionalBuffer(std::string& out, const std::optional<TraceBuffer>& buffer) {
+    if (buffer) {
+        AppendBuffer(out, *buffer);
+    } else {
+        out += "null";
+    }
+}
+
+template <typename Items, typename Append>
+void AppendArray(std::string& out, const Items& items, Append append) {
+    out += '[';
+    bool first = true;
+    for (const auto& item : items) {
+        out += first ? "" : ",";
+        first = false;
+        append(item);
+    }
+    out += ']';
+}
+
+// Step lines of one run, as pid-trace collects them.
+class StepLines final : public StepObserver {
+public:
+    StepLines(std::string& out, std::uint64_t run, char32_t separator)
+        : out_(out), run_(run), separator_(separator) {}
+    void StepCompleted(const StepRecord& record) override {
+        AppendStepLine(out_, run_, record, separator_);
+    }
+
+private:
+    std::string& out_;
+    std::uint64_t run_;
+    char32_t separator_;
+};
+
+// A map value: a number, or the string "inf" (a figure without bound) or "nan" (the run
+// stopped), which the map draws in colours of their own.
+void AppendMapValue(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "\"nan\"";
+    } else if (std::isinf(value)) {
+        out += value > 0 ? "\"inf\"" : "\"-inf\"";
+    } else {
+        AppendJsonNumber(out, value);
+    }
+}
+
+const char* ProblemName(MapProblem problem) {
+    switch (problem) {
+    case MapProblem::Text:
+        return "text";
+    case MapProblem::Count:
+        return "count";
+    case MapProblem::SameField:
+        return "sameField";
+    case MapProblem::OutputBound:
+        return "outputBound";
+    }
+    return "text";
+}
+
+} // namespace
+
+struct WebExplorer::Plan {
+    MapRequest Request;
+    std::variant<SweepGrid, MapRequestError> Grid;
+    // The request named a field or a metric pid-trace does not know.
+    bool UnknownName = false;
+};
+
+WebExplorer::WebExplorer(const std::string& separator) : model_(SeparatorOf(separator)) {}
+
+void WebExplorer::SetText(int field, const std::string& text) {
+    if (const auto which = FieldAt(field)) {
+        model_.SetText(*which, text);
+    }
+}
+
+void WebExplorer::MoveSlider(int field, int position) {
+    if (const auto which = FieldAt(field); which && HasSlider(*which)) {
+        model_.MoveSlider(*which, std::clamp(position, 0, kSliderSteps));
+    }
+}
+
+void WebExplorer::SetRange(int field, const std::string& fromText, const std::string& toText) {
+    if (const auto which = FieldAt(field); which && HasSlider(*which)) {
+        model_.SetRange(*which, fromText, toText);
+    }
+}
+
+void WebExplorer::SetPresses(int presses) {
+    model_.SetPresses(std::clamp(presses, 1, kMaxPresses));
+}
+
+bool WebExplorer::Pin(bool withRegulatorSignal) {
+    return model_.PinShown(withRegulatorSignal);
+}
+
+void WebExplorer::Unpin(int id) {
+    model_.Unpin(id);
+}
+
+std::string WebExplorer::View() const {
+    std::string out = "{\"separator\":";
+    AppendJsonString(out, EncodeUtf8(model_.Separator()));
+    out += ",\"texts\":";
+    AppendArray(out, kFieldTexts,
+                [&](const FieldText& f) { AppendJsonString(out, model_.Text(f.Field)); });
+    out += ",\"errors\":";
+    AppendArray(out, kFieldTexts,
+                [&](const FieldText& f) { AppendJsonOptional(out, model_.FieldError(f.Field)); });
+    out += ",\"sliders\":";
+    AppendArray(out, kSliderFields, [&](RegulatorField field) {
+        const SliderRange& range = model_.Range(field);
+        out += "{\"field\":" + std::to_string(static_cast<int>(field)) + ",\"fromText\":";
+        AppendJsonString(out, range.FromText);
+        out += ",\"toText\":";
+        AppendJsonString(out, range.ToText);
+        out += ",\"error\":";
+        AppendJsonOptional(out, range.Error);
+        out += ",\"position\":" + std::to_string(model_.SliderPosition(field)) + '}';
+    });
+    out += ",\"sliderSteps\":" + std::to_string(kSliderSteps);
+    out += ",\"presses\":" + std::to_string(model_.Presses());
+    out += ",\"maxPresses\":" + std::to_string(kMaxPresses);
+    const ShownRun& shown = model_.Shown();
+    out += ",\"series\":";
+    AppendArray(out, shown.Series, [&](const auto& series) { AppendOptionalBuffer(out, series); });
+    out += ",\"startupError\":";
+    AppendJsonOptional(out, shown.StartupError);
+    out += ",\"runError\":";
+    AppendJsonOptional(out, shown.Last.Error);
+    out += ",\"outputText\":";
+    AppendJsonString(out, shown.Last.OutputText);
+    out += ",\"characteristics\":";
+    AppendArray(out, model_.Characteristics(), [&](const CharacteristicRow& row) {
+        out += "{\"value\":";
+        AppendJsonString(out, row.Value);
+        out += row.Worse ? ",\"worse\":true}" : ",\"worse\":false}";
+    });
+    out += ",\"pins\":";
+    AppendArray(out, model_.Pins(), [&](const ::Pin& pin) {
+        out += "{\"id\":" + std::to_string(pin.Id) + ",\"colour\":" + std::to_string(pin.Colour) +
+               ",\"label\":";
+        AppendJsonString(out, pin.Label);
+        out += ",\"output\":";
+        AppendBuffer(out, pin.Output);
+        out += ",\"regulator\":";
+        AppendOptionalBuffer(out, pin.Regulator);
+        out += '}';
+    });
+    out += ",\"maxPins\":" + std::to_string(kMaxPins);
+    out += ",\"command\":";
+    AppendJsonString(out, ShellCommand(RunTraceArguments(model_)));
+    out += '}';
+    return out;
+}
+
+std::string WebExplorer::RunLines() const {
+    std::string lines = StepHeader();
+    PointSession session(model_.Inputs(), model_.Separator(), ExplorerModel::kMetrics);
+    for (int run = 1; run <= model_.Presses(); ++run) {
+        StepLines steps(lines, static_cast<std::uint64_t>(run), model_.Separator());
+        session.Press(&steps);
+    }
+    return lines;
+}
+
+WebExplorer::Plan WebExplorer::plan(const WebMapSide& across, const WebMapSide& up,
+                                    const std::string& metric) const {
+    Plan plan{{}, MapRequestError{MapProblem::Text, {}}, false};
+    const auto acrossField = FieldNamed(across.Field);
+    const auto upField = FieldNamed(up.Field);
+    const auto tuneMetric = FindMetric(metric);
+    if (!acrossField || !upField || !tuneMetric) {
+        plan.UnknownName = true;
+        return plan;
+    }
+    // A count below 2 (negative ones too) is the request's count problem.
+    const auto count = [](int value) { return static_cast<std::uint64_t>(std::max(value, 0)); };
+    plan.Request.Across = {*acrossField, across.FromText, across.ToText, count(across.Count)};
+    plan.Request.Up = {*upField, up.FromText, up.ToText, count(up.Count)};
+    plan.Request.Metric = *tuneMetric;
+    plan.Grid = MapGrid(plan.Request, model_.Inputs(), model_.Separator());
+    return plan;
+}
+
+std::string WebExplorer::MapPlan(const WebMapSide& across, const WebMapSide& up,
+                                 const std::string& metric) const {
+    const Plan plan = this->plan(across, up, metric);
+    if (plan.UnknownName) {
+        return "{\"problem\":\"name\"}";
+    }
+    if (const auto* error = std::get_if<MapRequestError>(&plan.Grid)) {
+        std::string out = "{\"problem\":\"";
+        out += ProblemName(error->Problem);
+        out += "\",\"report\":";
+        AppendJsonString(out, error->Report);
+        out += ",\"maxSide\":" + std::to_string(kMaxMapSide) + '}';
+        return out;
+    }
+    const SweepGrid& grid = std::get<SweepGrid>(plan.Grid);
+    std::string out = "{\"problem\":null,\"points\":" + std::to_string(grid.PointCount());
+    for (const auto& [name, axis] :
+         {std::pair{"across", &grid.Axes()[0]}, std::pair{"up", &grid.Axes()[1]}}) {
+        out += ",\"";
+        out += name;
+        out += "\":[";
+        for (std::uint64_t j = 0; j < axis->Count; ++j) {
+            out += j == 0 ? "" : ",";
+            AppendJsonString(out, grid.ValueText(*axis, j));
+        }
+        out += ']';
+    }
+    out += ",\"command\":";
+    AppendJsonString(out, ShellCommand(MapTraceArguments(
+                              model_.Separator(), static_cast<std::uint64_t>(model_.Presses()),
+                              plan.Request, grid)));
+    out += ",\"header\":";
+    AppendJsonString(out, SummaryHeader(grid.Axes()));
+    out += '}';
+    return out;
+}
+
+std::string WebExplorer::MapShare(const WebMapSide& across, const WebMapSide& up,
+                                  const std::string& metric, double begin, double end) const {
+    const Plan plan = this->plan(across, up, metric);
+    const auto* grid = std::get_if<SweepGrid>(&plan.Grid);
+    if (plan.UnknownName || grid == nullptr) {
+        return "{\"values\":[],\"lines\":\"\"}";
+    }
+    const auto first = static_cast<std::uint64_t>(std::clamp(begin, 0.0, 1e18));
+    const std::uint64_t last =
+        std::min(grid->PointCount(), static_cast<std::uint64_t>(std::clamp(end, 0.0, 1e18)));
+    std::string values = "{\"values\":[";
+    std::string lines;
+    SweepTexts points(*grid);
+    for (std::uint64_t point = first; point < last; ++point) {
+        const InputTexts& texts = points.At(point);
+        std::string prefix;
+        for (const SweepAxis& axis : grid->Axes()) {
+            prefix += texts[Slot(axis.Input)];
+            prefix += '\t';
+        }
+        PointSession session(texts, model_.Separator(), ExplorerModel::kMetrics);
+        RunReport report;
+        for (int run = 1; run <= model_.Presses(); ++run) {
+            report = session.Press();
+            AppendSummaryLine(lines, prefix, static_cast<std::uint64_t>(run), report);
+        }
+        values += point == first ? "" : ",";
+        AppendMapValue(values, MapValue(report.Metrics, plan.Request.Metric));
+    }
+    values += "],\"lines\":";
+    AppendJsonString(values, lines);
+    values += '}';
+    return values;
+}

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "explorer/ExplorerModel.h"
+
+#include <cstdint>
+#include <string>
+
+// One side of a map as the page's form holds it: the field by its pid-trace name, the range
+// texts as typed and the number of values.
+struct WebMapSide {
+    std::string Field;
+    std::string FromText;
+    std::string ToText;
+    int Count = 0;
+};
+
+// The explorer's model as the web page drives it: texts in, JSON texts out. Fields are numbered
+// as RegulatorField; every figure, line and message the page shows comes from here.
+class WebExplorer {
+public:
+    // `separator` is the decimal separator as one UTF-8 character; a point when it is not one.
+    explicit WebExplorer(const std::string& separator);
+
+    void SetText(int field, const std::string& text);
+    void MoveSlider(int field, int position);
+    void SetRange(int field, const std::string& fromText, const std::string& toText);
+    void SetPresses(int presses);
+    bool Pin(bool withRegulatorSignal);
+    void Unpin(int id);
+
+    // Everything the page shows of the model, as one JSON object.
+    std::string View() const;
+    // The shown run's lines, byte for byte what the copied pid-trace command prints.
+    std::string RunLines() const;
+
+    // What the map of the two sides and the metric (by its pid-trace name) would sweep around
+    // the current texts: the problem with the request, or the points, the sides' value texts,
+    // the pid-trace command and the first line of its output.
+    std::string MapPlan(const WebMapSide& across, const WebMapSide& up,
+                        const std::string& metric) const;
+    // The map's points [begin, end): each point's value and the summary lines pid-trace prints
+    // for it, in point order. Empty when the request has a problem.
+    std::string MapShare(const WebMapSide& across, const WebMapSide& up, const std::string& metric,
+                         double begin, double end) const;
+
+private:
+    struct Plan;
+    Plan plan(const WebMapSide& across, const WebMapSide& up, const std::string& metric) const;
+
+    ExplorerModel model_;
+};

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+// The transient chart as a list of shapes, drawn on a canvas or written as SVG from the same list.
+import { tr } from './messages';
+import { PinView, View } from './engine';
+
+type Shape =
+  | { kind: 'line'; points: [number, number][]; colour: string; width: number; dash?: number[] }
+  | { kind: 'text'; x: number; y: number; text: string; colour: string; align: 'left' | 'center' | 'right'; size: number };
+
+const SERIES = [
+  { title: 'Прежнее значение выхода', colour: '#ff0000', width: 1 },
+  { title: 'Сигнал ПИД-регулятора', colour: '#0000ff', width: 3 },
+  { title: 'Ошибка (вход-выход)', colour: '#008000', width: 1 },
+  { title: 'Сигнал на выходе', colour: '#ffff00', width: 2 },
+];
+export const PIN_COLOURS = ['#8b4513', '#ff00ff', '#00a0a0', '#ff8c00', '#4b0082', '#556b2f', '#808080', '#dc143c'];
+
+// Round label steps: 1, 2 or 5 times a power of ten, about six labels.
+function ticks(low: number, high: number): number[] {
+  if (!(high > low)) return [low];
+  const raw = (high - low) / 6;
+  const power = 10 ** Math.floor(Math.log10(raw));
+  const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw) ?? raw;
+  const out: number[] = [];
+  for (let v = Math.ceil(low / step) * step; v <= high + step * 1e-9; v += step) out.push(Math.abs(v) < step * 1e-9 ? 0 : v);
+  return out;
+}
+
+export function chartShapes(view: View, width: number, height: number, separator: string): Shape[] {
+  const shapes: Shape[] = [];
+  const curves: { values: number[]; colour: string; width: number; dash?: number[] }[] = [];
+  view.series.forEach((values, i) => { if (values) curves.push({ values, ...SERIES[i] }); });
+  view.pins.forEach((pin: PinView) => {
+    curves.unshift({ values: pin.output, colour: PIN_COLOURS[pin.colour], width: 2, dash: [6, 4] });
+    if (pin.regulator) curves.unshift({ values: pin.regulator, colour: PIN_COLOURS[pin.colour], width: 1, dash: [2, 3] });
+  });
+  const all = curves.flatMap((c) => c.values);
+  let low = all.length ? Math.min(...all) : 0;
+  let high = all.length ? Math.max(...all) : 1;
+  if (low === high) { low -= 1; high += 1; }
+  const left = 70, right = width - 10, top = 30, legendRows = Math.ceil((SERIES.length + view.pins.length) / 2);
+  const bottom = height - 40 - legendRows * 18;
+  const x = (j: number) => left + (right - left) * j / 99;
+  const y = (v: number) => bottom - (bottom - top) * (v - low) / (high - low);
+  shapes.push({ kind: 'text', x: left, y: 18, text: tr('График переходного процесса'), colour: '#0000ff', align: 'left', size: 13 });
+  for (const v of ticks(low, high)) {
+    shapes.push({ kind: 'line', points: [[left, y(v)], [right, y(v)]], colour: '#c0c0c0', width: 1, dash: [1, 2] });
+    shapes.push({ kind: 'text', x: left - 4, y: y(v) + 4, text: formatTick(v, separator), colour: '#000', align: 'right', size: 11 });
+  }
+  for (const j of [0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99]) {
+    shapes.push({ kind: 'text', x: x(j), y: bottom + 14, text: String(j), colour: '#000', align: 'center', size: 11 });
+  }
+  shapes.push({ kind: 'text', x: (left + right) / 2, y: bottom + 28, text: tr('шаг'), colour: '#000', align: 'center', size: 11 });
+  shapes.push({ kind: 'text', x: 12, y: top - 6, text: tr('значение'), colour: '#000', align: 'left', size: 11 });
+  shapes.push({ kind: 'line', points: [[left, top], [right, top], [right, bottom], [left, bottom], [left, top]], colour: '#000', width: 1 });
+  for (const c of curves) {
+    shapes.push({ kind: 'line', points: c.values.map((v, j) => [x(j), y(v)]), colour: c.colour, width: c.width, dash: c.dash });
+  }
+  const legend = [...SERIES.map((s) => ({ title: tr(s.title), colour: s.colour, width: s.width, dash: undefined as number[] | undefined })),
+    ...view.pins.map((p) => ({ title: p.label, colour: PIN_COLOURS[p.colour], width: 2, dash: [6, 4] }))];
+  legend.forEach((item, i) => {
+    const lx = left + (i % 2) * (right - left) / 2, ly = bottom + 46 + Math.floor(i / 2) * 18;
+    shapes.push({ kind: 'line', points: [[lx, ly - 4], [lx + 24, ly - 4]], colour: item.colour, width: item.width, dash: item.dash });
+    shapes.push({ kind: 'text', x: lx + 30, y: ly, text: item.title, colour: '#000', align: 'left', size: 11 });
+  });
+  return shapes;
+}
+
+function formatTick(v: number, separator: string): string {
+  const text = Number(v.toPrecision(12)).toString();
+  return separator === '.' ? text : text.replace('.', separator);
+}
+
+export function drawShapes(canvas: HTMLCanvasElement, shapes: Shape[]): void {
+  const g = canvas.getContext('2d')!;
+  g.fillStyle = '#ece9d8';
+  g.fillRect(0, 0, canvas.width, canvas.height);
+  for (const s of shapes) {
+    if (s.kind === 'line') {
+      g.strokeStyle = s.colour; g.lineWidth = s.width; g.setLineDash(s.dash ?? []);
+      g.beginPath();
+      s.points.forEach(([px, py], i) => (i ? g.lineTo(px, py) : g.moveTo(px, py)));
+      g.stroke();
+    } else {
+      g.fillStyle = s.colour; g.font = `${s.size}px sans-serif`; g.textAlign = s.align;
+      g.fillText(s.text, s.x, s.y);
+    }
+  }
+  g.setLineDash([]);
+}
+
+const escapeXml = (t: string) => t.replace(/[<>&"']/g, (c) => `&#${c.charCodeAt(0)};`);
+
+export function svgOf(shapes: Shape[], width: number, height: number): string {
+  const anchor = { left: 'start', center: 'middle', right: 'end' };
+  const body = shapes.map((s) => s.kind === 'line'
+    ? `<polyline fill="none" stroke="${s.colour}" stroke-width="${s.width}"${s.dash ? ` stroke-dasharray="${s.dash.join(' ')}"` : ''} points="${s.points.map(([px, py]) => `${px.toFixed(2)},${py.toFixed(2)}`).join(' ')}"/>`
+    : `<text x="${s.x}" y="${s.y}" fill="${s.colour}" font-family="sans-serif" font-size="${s.size}" text-anchor="${anchor[s.align]}">${escapeXml(s.text)}</text>`);
+  return `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}"><rect width="100%" height="100%" fill="#ece9d8"/>${body.join('')}</svg>\n`;
+}

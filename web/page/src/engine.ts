@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// The engine's face as the page sees it: a WebExplorer in WebAssembly, texts in, JSON out.
+
+export interface MapSide { field: string; fromText: string; toText: string; count: number }
+
+export interface NativeExplorer {
+  setText(field: number, text: string): void;
+  moveSlider(field: number, position: number): void;
+  setRange(field: number, fromText: string, toText: string): void;
+  setPresses(presses: number): void;
+  pin(withRegulator: boolean): boolean;
+  unpin(id: number): void;
+  view(): string;
+  runLines(): string;
+  mapPlan(across: MapSide, up: MapSide, metric: string): string;
+  mapShare(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;
+}
+
+export interface Engine { WebExplorer: new (separator: string) => NativeExplorer }
+
+export interface SliderView { field: number; fromText: string; toText: string; error: string | null; position: number }
+export interface PinView { id: number; colour: number; label: string; output: number[]; regulator: number[] | null }
+export interface View {
+  separator: string;
+  texts: string[];
+  errors: (string | null)[];
+  sliders: SliderView[];
+  sliderSteps: number;
+  presses: number;
+  maxPresses: number;
+  series: (number[] | null)[];
+  startupError: string | null;
+  runError: string | null;
+  outputText: string;
+  characteristics: { value: string; worse: boolean }[];
+  pins: PinView[];
+  maxPins: number;
+  command: string;
+}
+
+export interface MapPlan {
+  problem: null | 'text' | 'count' | 'sameField' | 'outputBound' | 'name';
+  report?: string;
+  maxSide?: number;
+  points?: number;
+  across?: string[];
+  up?: string[];
+  command?: string;
+  header?: string;
+}
+
+export type MapValue = number | 'nan' | 'inf' | '-inf';
+
+export async function loadEngine(): Promise<Engine> {
+  const module = await import('./engine.mjs' as string);
+  return (await module.default()) as Engine;
+}
+
+// The fields by their pid-trace names, in the engine's order.
+export const FIELD_NAMES = ['ErrorMax', 'ErrorMin', 'Kp', 'Ki', 'Kd', 'Setpoint', 'OutputBound'];
+export const METRICS = ['iae', 'ise', 'itae', 'overshoot', 'overshoot_pct', 'rise_time', 'settling_time', 'steady_state_error'];

@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: MIT
+// The explorer's page: every figure, line and message comes from the engine; this file only
+// shows them, reads the controls, keeps the link and hands the map to workers.
+import { FIELD_NAMES, loadEngine, MapPlan, MapSide, MapValue, METRICS, NativeExplorer, View } from './engine';
+import { chartShapes, drawShapes, svgOf } from './chart';
+import { readFragment, writeFragment } from './fragment';
+import { browserSeparator, english, tr } from './messages';
+import { MapView } from './map';
+
+const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
+
+// Field captions in the window's screen order, by the engine's field number.
+const FIELD_ORDER = [2, 3, 0, 1, 4, 5, 6];
+const CAPTIONS = ['Error_m&ax:', 'Error_m&in:', 'К &пропорц.', 'К &интегр.', 'К &диферен.', '&Входное воздействие', 'Вы&ход начальный'];
+const FIGURES = ['Выполнено шагов', 'Время нарастания, с', 'Время пика, с', 'Перерегулирование', 'Перерегулирование, %',
+  'Время установления, с', 'Установившаяся ошибка', 'Остаточная ошибка', 'IAE, T·Σ|e|', 'ISE, T·Σe²', 'ITAE, T·Σ kT·|e|',
+  'Шагов в насыщении', 'Шагов в полосе ошибки'];
+
+let explorer: NativeExplorer;
+let view: View;
+let startTexts: string[] = [];
+const startRanges = new Map<number, [string, string]>();
+let status = '';
+
+function download(name: string, data: BlobPart, type: string): void {
+  const url = URL.createObjectURL(new Blob([data], { type }));
+  const a = document.createElement('a');
+  a.href = url; a.download = name;
+  document.body.append(a); a.click(); a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+function setStatus(text: string): void { status = text; $('status').textContent = text; }
+
+function buildFields(): void {
+  const box = $('fields');
+  for (const field of FIELD_ORDER) {
+    const div = document.createElement('div');
+    div.className = 'field';
+    div.innerHTML = `<label for="field-${field}"></label><input id="field-${field}" type="text" spellcheck="false" autocomplete="off" aria-describedby="field-${field}-error"><p class="error" id="field-${field}-error" aria-live="polite"></p>`;
+    (div.querySelector('label') as HTMLLabelElement).textContent = tr(CAPTIONS[field]);
+    const input = div.querySelector('input') as HTMLInputElement;
+    input.addEventListener('input', () => { explorer.setText(field, input.value); refresh(); });
+    input.addEventListener('focus', () => input.select());
+    box.append(div);
+  }
+  const presses = $<HTMLInputElement>('presses');
+  presses.addEventListener('input', () => {
+    if (/^\d+$/.test(presses.value)) { explorer.setPresses(Number(presses.value)); refresh(); }
+  });
+}
+
+function buildSliders(): void {
+  const box = $('sliders');
+  for (const slider of view.sliders) {
+    const name = tr(CAPTIONS[slider.field]);
+    const div = document.createElement('div');
+    div.className = 'slider';
+    div.innerHTML = `<label for="slider-${slider.field}"></label><span></span><span></span>` +
+      `<input id="slider-${slider.field}" type="range" min="0" max="${view.sliderSteps}" step="1">` +
+      `<input id="from-${slider.field}" type="text"><input id="to-${slider.field}" type="text"><p class="error" id="range-${slider.field}-error"></p>`;
+    (div.querySelector('label') as HTMLLabelElement).textContent = name;
+    const range = div.querySelector('input[type=range]') as HTMLInputElement;
+    const from = $in(div, `from-${slider.field}`), to = $in(div, `to-${slider.field}`);
+    from.setAttribute('aria-label', `${name} ${tr('от')}`);
+    to.setAttribute('aria-label', `${name} ${tr('до')}`);
+    range.addEventListener('input', () => { explorer.moveSlider(slider.field, Number(range.value)); refresh(); });
+    const setRange = () => { explorer.setRange(slider.field, from.value, to.value); refresh(); };
+    from.addEventListener('input', setRange);
+    to.addEventListener('input', setRange);
+    box.append(div);
+  }
+}
+const $in = (root: Element, id: string) => root.querySelector(`#${id}`) as HTMLInputElement;
+
+function buildFigures(): void {
+  const body = $('figures').querySelector('tbody')!;
+  FIGURES.forEach((caption) => {
+    const row = document.createElement('tr');
+    row.innerHTML = '<th scope="row"></th><td></td><td></td>';
+    row.cells[0].textContent = tr(caption);
+    body.append(row);
+  });
+}
+
+function setValue(input: HTMLInputElement, text: string): void {
+  if (input.value !== text) input.value = text;
+}
+
+function refresh(): void {
+  view = JSON.parse(explorer.view());
+  for (const field of FIELD_ORDER) {
+    const input = $<HTMLInputElement>(`field-${field}`);
+    setValue(input, view.texts[field]);
+    const error = view.errors[field];
+    $(`field-${field}-error`).textContent = error ?? '';
+    input.setAttribute('aria-invalid', String(error !== null));
+  }
+  setValue($<HTMLInputElement>('presses'), String(view.presses));
+  for (const slider of view.sliders) {
+    const range = $<HTMLInputElement>(`slider-${slider.field}`);
+    setValue(range, String(slider.position));
+    range.setAttribute('aria-valuetext', view.texts[slider.field]);
+    setValue($<HTMLInputElement>(`from-${slider.field}`), slider.fromText);
+    setValue($<HTMLInputElement>(`to-${slider.field}`), slider.toText);
+    $(`range-${slider.field}-error`).textContent = slider.error ?? '';
+  }
+  const rows = $('figures').querySelector('tbody')!.rows;
+  view.characteristics.forEach((figure, i) => {
+    rows[i].cells[1].textContent = figure.value;
+    rows[i].cells[2].textContent = figure.worse ? tr('хуже') : '';
+    rows[i].cells[1].className = figure.worse ? 'worse' : '';
+  });
+  drawChart();
+  drawPins();
+  $('command').textContent = view.command;
+  map.markStale(staleMap());
+  history.replaceState(null, '', location.pathname + location.search + linkFragment());
+}
+
+function drawChart(): void {
+  const canvas = $<HTMLCanvasElement>('chart');
+  drawShapes(canvas, chartShapes(view, canvas.width, canvas.height, view.separator));
+  const errors: string[] = [];
+  if (view.startupError) errors.push(tr('При запуске: %1', view.startupError));
+  if (view.runError) errors.push(tr('Последний запуск: %1', view.runError));
+  const description = tr('Выход процесса, сигнал регулятора и ошибка по шагам; закреплённых кривых: %1. ', view.pins.length) +
+    `${view.outputText}. ${errors.join(' ')}`;
+  canvas.setAttribute('aria-label', tr('График переходного процесса'));
+  $('chart-description').textContent = description;
+}
+
+function drawPins(): void {
+  const list = $('pins');
+  list.replaceChildren(...view.pins.map((pin) => {
+    const item = document.createElement('li');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = tr('&Убрать');
+    button.setAttribute('aria-label', `${tr('&Убрать')} ${pin.label}`);
+    button.addEventListener('click', () => { explorer.unpin(pin.id); refresh(); });
+    item.append(pin.label + ' ', button);
+    return item;
+  }));
+  $<HTMLButtonElement>('pin').disabled = view.pins.length >= view.maxPins;
+}
+
+function linkFragment(): string {
+  const ranges = view.sliders.map((s) => [s.field, s.fromText, s.toText] as [number, string, string]);
+  return writeFragment(view.texts, startTexts, view.presses, ranges, startRanges, map.linkState());
+}
+
+function staleMap(): boolean {
+  const drawn = map.drawnWith();
+  if (!drawn) return false;
+  const swept = [FIELD_NAMES.indexOf(drawn.across.field), FIELD_NAMES.indexOf(drawn.up.field)];
+  return view.presses !== drawn.presses || view.texts.some((t, f) => !swept.includes(f) && t !== drawn.texts[f]);
+}
+
+function buildSaveButtons(): void {
+  const box = $('save-buttons');
+  const add = (caption: string, action: () => void) => {
+    const b = document.createElement('button');
+    b.type = 'button'; b.textContent = tr(caption);
+    b.addEventListener('click', action);
+    box.append(b);
+    return b;
+  };
+  add('Копировать ссылку', () => copy(location.href, tr('Ссылка скопирована.')));
+  add('Копировать ко&манду', () => copy(view.command, tr('Команда pid-trace скопирована.')));
+  add('Сохранить график (PNG)', () => $<HTMLCanvasElement>('chart').toBlob((b) => b && download('pid-explorer.png', b, 'image/png')));
+  add('Сохранить график (SVG)', () => {
+    const c = $<HTMLCanvasElement>('chart');
+    download('pid-explorer.svg', svgOf(chartShapes(view, c.width, c.height, view.separator), c.width, c.height), 'image/svg+xml');
+  });
+  add('Сохранить с&троки…', () => download('pid-explorer.tsv', explorer.runLines(), 'text/tab-separated-values'));
+  add('Строки карт&ы…', () => {
+    const lines = map.lines();
+    if (lines === null) setStatus(tr('Карты пока нет.'));
+    else download('pid-explorer-map.tsv', lines, 'text/tab-separated-values');
+  });
+  add('Команда д&ля карты', () => {
+    const command = map.command();
+    if (command === null) setStatus(tr('Карты пока нет.'));
+    else copy(command, tr('Команда pid-trace для карты скопирована.'));
+  });
+}
+
+async function copy(text: string, done: string): Promise<void> {
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    // Without clipboard access the text stays visible to copy by hand.
+  }
+  setStatus(done);
+}
+
+let map: MapView;
+
+function showLinkProblems(problems: ReturnType<typeof readFragment>['problems']): void {
+  const box = $('page-error');
+  const texts = problems.map((p) => p.kind === 'name' ? tr('В ссылке неизвестное имя: %1', p.name) : tr('В ссылке неверное значение %1: %2', p.name, p.value));
+  box.textContent = texts.join(' ');
+  box.hidden = texts.length === 0;
+}
+
+function applyLink(): void {
+  const { state, problems } = readFragment(location.hash);
+  for (const [field, [from, to]] of state.ranges) explorer.setRange(field, from, to);
+  for (const [field, text] of state.texts) explorer.setText(field, text);
+  if (state.runs !== undefined) {
+    if (state.runs > view.maxPresses) problems.push({ kind: 'value', name: 'runs', value: String(state.runs) });
+    else explorer.setPresses(state.runs);
+  }
+  showLinkProblems(problems);
+  refresh();
+  if (state.map) map.request(state.map.across, state.map.up, state.metric ?? 'iae');
+}
+
+function texts(): void {
+  document.documentElement.lang = english ? 'en' : 'ru';
+  $('title').textContent = tr('pid-explorer: подбор коэффициентов ПИД-регулятора');
+  document.title = $('title').textContent!;
+  $('fields-title').textContent = tr('Параметры регулятора');
+  $('presses-label').textContent = tr('&Нажатий кнопки запуска:');
+  $('chart-title').textContent = tr('График переходного процесса');
+  $('figures-title').textContent = tr('Показатели переходного процесса');
+  $('figure-head').textContent = tr('Показатель');
+  $('value-head').textContent = tr('Значение');
+  $('worse-head').textContent = tr('хуже');
+  $('pins-title').textContent = tr('Закреплённые кривые');
+  $('pin').textContent = tr('&Закрепить выход');
+  $('pin-regulator-label').textContent = tr('и &сигнал регулятора');
+  $('map-title').textContent = tr('Карта');
+  $('save-title').textContent = tr('Сохранить и повторить');
+}
+
+async function start(): Promise<void> {
+  texts();
+  let engine;
+  try {
+    engine = await loadEngine();
+  } catch (error) {
+    showLinkProblems([]);
+    $('page-error').textContent = tr('Движок не загрузился: %1', String(error));
+    $('page-error').hidden = false;
+    return;
+  }
+  explorer = new engine.WebExplorer(browserSeparator());
+  view = JSON.parse(explorer.view());
+  startTexts = [...view.texts];
+  for (const s of view.sliders) startRanges.set(s.field, [s.fromText, s.toText]);
+  buildFields();
+  buildSliders();
+  buildFigures();
+  buildSaveButtons();
+  map = new MapView(explorer, () => view, (field: number, text: string) => explorer.setText(field, text), refresh);
+  $('pin').addEventListener('click', () => {
+    explorer.pin($<HTMLInputElement>('pin-regulator').checked);
+    refresh();
+  });
+  applyLink();
+  window.addEventListener('hashchange', () => { if (location.hash !== linkFragment()) applyLink(); });
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('service-worker.js').catch(() => undefined);
+  document.body.dataset.ready = 'true';
+}
+
+void start();
+export type { MapPlan, MapSide, MapValue };
+export { METRICS };
