@@ -227,14 +227,17 @@ std::optional<ExtendedFloat> ReducedNearestSine(ExtendedFloat x) {
                    (X(c.High) * sl + X(c.Low) * sine.High)) +
                   (X(s.High) * cl + X(s.Low) * ch);
     const Pair sum = TwoSum(next.High, low);
+    return NearestOfSum(sum.High, sum.Low);
+}
 
-    const ExtendedBits bits = sum.High.Bits();
+std::optional<ExtendedFloat> reduced_sine::NearestOfSum(ExtendedFloat high, ExtendedFloat low) {
+    const ExtendedBits bits = high.Bits();
     const X unit(std::ldexp(1.0, bits.Exponent - 63));
     const bool powerOfTwo = bits.Significand == std::uint64_t{1} << 63;
-    const bool towardZero = (sum.Low < X(0.0)) != bits.Negative;
+    const bool towardZero = (low < X(0.0)) != bits.Negative;
     const X margin = powerOfTwo && towardZero ? X(0.25 - 0x1p-8) : X(0.5 - 0x1p-8);
-    if (!(Abs(sum.Low) < margin * unit)) {
+    if (!(Abs(low) < margin * unit)) {
         return std::nullopt;
     }
-    return sum.High;
+    return high;
 }

@@ -78,6 +78,12 @@ inline TableEntries EntriesOf(ExtendedFloat n) {
     return {&kSineOfMultiple[j & 127], &kSineOfMultiple[(j + 32) & 127]};
 }
 
+// The last step of ReducedNearestSine: high + low (high the sum rounded, low what that dropped)
+// lies within 2^-8 units in high's last place of the sine, so high is the sine rounded to nearest
+// when low keeps that far within the midpoints around high: half a unit away, or a quarter
+// toward zero from a power of two, where the numbers below lie half as far apart. Else nothing.
+std::optional<ExtendedFloat> NearestOfSum(ExtendedFloat high, ExtendedFloat low);
+
 } // namespace reduced_sine
 
 // Why the relative error is below 5.4u (u = 2^-64; every operation rounds to nearest at 64 bits,

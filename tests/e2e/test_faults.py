@@ -14,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11 import ProgramTestCase, Session, wait_for  # noqa: E402
+from x11 import ProgramTestCase, Session, TimeoutError_, wait_for  # noqa: E402
 
 MAIN_TITLE = r"10\*sin\(\(i-pid\)/40\)\."
 COMMA = "ru_RU.UTF-8"
@@ -186,7 +186,14 @@ class Faults(ProgramTestCase):
             if not reports and not closed:
                 session.close_window(window.window)
                 closed = True
-            time.sleep(0.5)
+            # Until the keys or the close show: the reports gone or a new one open, or the end;
+            # keys that went unheard are sent again.
+            try:
+                wait_for(lambda: not program.running()
+                         or session.windows("^pid-regulator$") != reports,
+                         5, "the reports or the window to answer")
+            except TimeoutError_:
+                pass
         self.assertEqual(program.wait_exit(10), 0, program.output())
 
     def test_a_stack_of_80_kib_is_refused_with_one_line(self):
@@ -423,6 +430,8 @@ class Faults(ProgramTestCase):
                 for field, length in ((EDIT1, len(start) + 200_000), (EDIT2, len(start) + 60)):
                     window.click(field)
                     session.key("Home")
+                    # Not a double click with the click before: the pause is longer than the
+                    # double-click interval (Qt's 400 ms), and time itself is what it waits for.
                     time.sleep(0.5)
                     window.click(field, dx=dx)
                     copied = session.selected_text(lambda: session.key("shift+End", "ctrl+c"),

@@ -176,6 +176,55 @@ TEST(ReducedSine, GivesNothingWhereItsReductionWouldLoseBits) {
     }
 }
 
+struct SumCase {
+    const char* Name;
+    double High;
+    double Unit;       // of high's last place, towards larger magnitudes
+    double LowInUnits; // what rounding the sum to high dropped
+    bool TakesHigh;    // else nothing: too close to a midpoint to tell
+};
+
+void PrintTo(const SumCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class DoubleLengthMargin : public testing::TestWithParam<SumCase> {};
+
+// The double-length sum lies within 2^-8 units of the sine, so high is the nearest 64-bit
+// number only while low stays that far inside the midpoints around it: half a unit away, but a
+// quarter unit below a power of two (towards zero), where the numbers lie half as far apart.
+TEST_P(DoubleLengthMargin, HighOnlyWhereNoMidpointLiesWithinTheError) {
+    const SumCase& c = GetParam();
+    const std::optional<X> nearest =
+        reduced_sine::NearestOfSum(X(c.High), X(c.LowInUnits) * X(c.Unit));
+    if (c.TakesHigh) {
+        ASSERT_TRUE(nearest);
+        EXPECT_EQ(nearest->Bits(), X(c.High).Bits());
+    } else {
+        EXPECT_EQ(nearest, std::nullopt);
+    }
+}
+
+constexpr double kClear = 0x1p-7;  // beyond the sum's error of 2^-8 units
+constexpr double kWithin = 0x1p-9; // inside it
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, DoubleLengthMargin,
+    testing::Values(
+        SumCase{"JustBelowAPowerOfTwoClearOfTheQuarter", 0.5, 0x1p-64, -(0.25 - kClear), true},
+        SumCase{"JustBelowAPowerOfTwoWithinTheQuarter", 0.5, 0x1p-64, -(0.25 - kWithin), false},
+        SumCase{"TowardZeroFromANegativePowerOfTwoWithinTheQuarter", -0x1p-20, 0x1p-83,
+                0.25 - kWithin, false},
+        SumCase{"TowardZeroFromANegativePowerOfTwoClearOfTheQuarter", -0x1p-20, 0x1p-83,
+                0.25 - kClear, true},
+        SumCase{"AboveAPowerOfTwoClearOfTheHalf", 0.5, 0x1p-64, 0.5 - kClear, true},
+        SumCase{"AboveAPowerOfTwoWithinTheHalf", 0.5, 0x1p-64, 0.5 - kWithin, false},
+        SumCase{"AwayFromZeroFromANegativePowerOfTwoClearOfTheHalf", -0.5, 0x1p-64, -(0.5 - kClear),
+                true},
+        SumCase{"BelowAnyOtherNumberClearOfTheHalf", 0.75, 0x1p-64, -(0.5 - kClear), true},
+        SumCase{"BelowAnyOtherNumberWithinTheHalf", 0.75, 0x1p-64, -(0.5 - kWithin), false}),
+    [](const testing::TestParamInfo<SumCase>& info) { return info.param.Name; });
+
 void PrintTo(const ReducedRow& row, std::ostream* out) {
     *out << row.Name;
 }

@@ -126,6 +126,23 @@ TEST(PidTraceSweep, ShardsConcatenateToTheWholeSweep) {
     }
 }
 
+// --tune's metric is optional; a field after it stays a field, as it would anywhere else.
+TEST(PidTraceTune, AFieldAfterTuneIsAFieldNotAMetric) {
+    const std::vector<std::string> box = {"--separator", ",",       "--sweep",
+                                          "Kp=0:3:3",    "--sweep", "Kd=0:1:3"};
+    std::vector<std::string> fieldAfter = box;
+    fieldAfter.insert(fieldAfter.end(), {"--tune", "Ki=0,3"});
+    std::vector<std::string> fieldFirst = {"Ki=0,3"};
+    fieldFirst.insert(fieldFirst.end(), box.begin(), box.end());
+    fieldFirst.push_back("--tune");
+    const TraceOutcome after = Trace(fieldAfter);
+    EXPECT_EQ(after.Status, 0) << after.Err;
+    EXPECT_EQ(after.Out, Trace(fieldFirst).Out);
+    std::vector<std::string> twice = fieldAfter;
+    twice.push_back("Ki=1");
+    EXPECT_EQ(Trace(twice).Err.rfind("pid-trace: Ki is given twice\n", 0), 0u);
+}
+
 TEST(PidTraceTune, NoWorseThanTheGridReproducibleAndReadyToType) {
     const std::vector<std::string> box = {"--separator", ",",        "--sweep", "Kp=0:3:4",
                                           "--sweep",     "Ki=0:2:3", "--sweep", "Kd=0:0,5:3"};
@@ -423,10 +440,12 @@ const std::vector<std::string> kEndlessRuns = {"--separator", ",", "--runs",
 const std::vector<std::string> kHugeSweep = {"--separator",  ",",       "--sweep",
                                              "Kp=0:1:31622", "--sweep", "Ki=0:1:31622"};
 
-TEST_P(PidTraceWriteFailure, EndsPromptlyWithAMessageAndOne) {
+// Status 3, never 1: a caller keeps a file of the lines only when they were written whole, and
+// runs that report errors still write whole lines.
+TEST_P(PidTraceWriteFailure, EndsPromptlyWithAMessageAndThree) {
     const WriteFailure& c = GetParam();
     const TraceOutcome r = RunPidTrace({c.Args, "C.UTF-8", c.Stdout, c.IgnoreSigpipe, false});
-    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Status, 3);
     EXPECT_EQ(r.Err, "pid-trace: cannot write the output: " + c.Message + "\n");
 }
 
@@ -441,6 +460,16 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailure{"PipeClosedEarlyInASweep", Output::PipeReadOnce, true, kHugeSweep,
                      "Broken pipe"}),
     [](const testing::TestParamInfo<WriteFailure>& info) { return info.param.Name; });
+
+// Runs that report errors and output that cannot be written: the output decides, as the lines
+// a caller got are not whole.
+TEST(PidTraceWriteFailure, OutranksARunsError) {
+    const TraceOutcome r =
+        RunPidTrace({{"--separator", ",", "--runs", "3", "Kp=x"}, "C.UTF-8", Output::DevFull});
+    EXPECT_EQ(r.Status, 3);
+    EXPECT_EQ(r.Err, "'x' is not a valid floating point value.\n"
+                     "pid-trace: cannot write the output: No space left on device\n");
+}
 
 TEST(PidTraceInterrupt, StopsASweepWithWholeLines) {
     const TraceOutcome r = RunAndInterrupt(kHugeSweep, 2000);

@@ -90,7 +90,7 @@ TEST_P(PidTracePictureFile, AFailedWriteLeavesTheFolderAsItWas) {
         {"--separator", ",", "--summary", "--plot", Path(), "--plot-size", "4000x4000"}};
     process.FileSizeLimit = 64 * 1024;
     const TraceOutcome r = RunPidTrace(process);
-    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Status, 3);
     EXPECT_EQ(r.Err, "pid-trace: cannot write the picture '" + Path() + "': File too large\n");
     ExpectOnlyTheOldPicture(folder_, Existed());
 }
@@ -145,6 +145,20 @@ TEST(PidTracePictureFileWritten, KeepsTheOldPicturesPermissionsAndALinkToIt) {
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     ASSERT_EQ(stat(folder.File("chart.png").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A name of up to 255 bytes is a valid name; the temporary file beside it must fit too.
+TEST(PidTracePictureFileWritten, TakesNamesOf248To255Bytes) {
+    if (!PID_PICTURES) {
+        GTEST_SKIP() << "this build of pid-trace has no picture output";
+    }
+    for (std::size_t bytes = 248; bytes <= 255; ++bytes) {
+        PictureFolder folder;
+        const std::string name = std::string(bytes - 4, 'p') + ".svg";
+        const TraceOutcome r = RunPidTrace({{"--separator", ",", "--plot", folder.File(name)}});
+        EXPECT_EQ(r.Status, 0) << bytes << ": " << r.Err;
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{name}) << bytes;
+    }
 }
 
 } // namespace

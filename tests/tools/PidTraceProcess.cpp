@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/ioctl.h>
@@ -178,30 +179,65 @@ TraceOutcome RunPidTrace(const TraceProcess& process) {
     return outcome;
 }
 
+namespace {
+
+// Reads what the pipe holds into `out`, waiting at most until `deadline`; false at its end or
+// at the deadline.
+bool ReadSome(int pipe, std::string& out, std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd waiting{pipe, POLLIN, 0};
+    if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) {
+        return false;
+    }
+    char buffer[65536];
+    const ssize_t got = read(pipe, buffer, sizeof buffer);
+    if (got <= 0) {
+        return false;
+    }
+    out.append(buffer, static_cast<std::size_t>(got));
+    return true;
+}
+
+} // namespace
+
+// The output goes through a pipe that is read only until the lines are there: pid-trace can
+// write no further than the pipe holds while the signal is sent, so the test waits for the same
+// thing however fast the machine, and never re-reads what it already has.
 TraceOutcome RunAndSignal(const std::vector<std::string>& args, SignalAt at,
                           std::chrono::duration<double>* ended) {
     TempDir dir;
-    const std::string outPath = dir.File("out"), errPath = dir.File("err");
+    const std::string errPath = dir.File("err");
+    int pipeEnds[2] = {-1, -1};
+    EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
     const pid_t pid = Spawn(args, "C.UTF-8", actions);
     posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+
+    TraceOutcome outcome;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (SplitLines(ReadFile(outPath)).size() < static_cast<std::size_t>(at.Lines) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (std::size_t lines = 0; lines < static_cast<std::size_t>(at.Lines);) {
+        const std::size_t counted = outcome.Out.size();
+        if (!ReadSome(pipeEnds[0], outcome.Out, deadline)) {
+            break;
+        }
+        lines += static_cast<std::size_t>(std::count(
+            outcome.Out.begin() + static_cast<std::ptrdiff_t>(counted), outcome.Out.end(), '\n'));
     }
     std::this_thread::sleep_for(at.Delay);
     const auto signalled = std::chrono::steady_clock::now();
     kill(pid, at.Signal);
-    TraceOutcome outcome;
+    while (ReadSome(pipeEnds[0], outcome.Out, signalled + std::chrono::seconds(60))) {
+    }
+    close(pipeEnds[0]);
     Wait(pid, outcome);
     if (ended != nullptr) {
         *ended = std::chrono::steady_clock::now() - signalled;
     }
-    outcome.Out = ReadFile(outPath);
     outcome.Err = ReadFile(errPath);
     return outcome;
 }

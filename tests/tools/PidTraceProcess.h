@@ -31,8 +31,9 @@ struct TraceOutcome {
 
 TraceOutcome RunPidTrace(const TraceProcess& process);
 
-// Starts pid-trace writing to a file and sends it `signal` once it has written `lines` lines and
-// `delay` has passed since; `ended` tells how long it ran on after the signal.
+// Starts pid-trace writing to a pipe and sends it `signal` once `lines` lines have come and
+// `delay` has passed since; then reads the rest. `ended` tells how long it ran on after the
+// signal.
 struct SignalAt {
     int Lines = 0;
     int Signal = SIGINT;

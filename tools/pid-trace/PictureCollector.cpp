@@ -9,9 +9,7 @@
 #include "tools/pid-trace/PictureOutput.h"
 #include "tools/pid-trace/Signals.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -129,9 +127,9 @@ std::optional<std::string> LogScaleProblem(const TraceOptions& options, const Sw
 
 } // namespace
 
-bool PictureCollector::Finish(ErrorStream& errors) {
+PictureEnd PictureCollector::Finish(ErrorStream& errors) {
     if (!drawing_) {
-        return true;
+        return PictureEnd::Done;
     }
     if (drawing_->Options.PlotLogScale) {
         const std::optional<double> tuned =
@@ -139,14 +137,16 @@ bool PictureCollector::Finish(ErrorStream& errors) {
         if (const auto problem =
                 LogScaleProblem(drawing_->Options, drawing_->Grid, drawing_->MapValues, tuned)) {
             errors.Report("pid-trace: " + *problem);
-            return false;
+            return PictureEnd::Refused;
         }
     }
     const EndAtInterrupt atOnce;
-    if (!drawing_->File->Write(drawing_->Draw())) {
+    try {
+        drawing_->File->Write(drawing_->Draw());
+    } catch (const WholeFileError& error) {
         errors.Report("pid-trace: cannot write the picture '" + drawing_->File->Path() +
-                      "': " + std::strerror(errno));
-        return false;
+                      "': " + error.Reason());
+        return PictureEnd::NotWritten;
     }
-    return true;
+    return PictureEnd::Done;
 }

@@ -12,6 +12,10 @@
 #include <memory>
 #include <string>
 
+// How drawing the picture ended: done (or none asked for), refused (a value the scale cannot
+// show), or the file could not be written.
+enum class PictureEnd { Done, Refused, NotWritten };
+
 // What --plot draws after the runs: the chart of a single point's last run, or the heat map of a
 // grid's last runs. Without --plot, and in a build without pictures (which refuses --plot), it
 // collects and draws nothing.
@@ -31,9 +35,9 @@ public:
     void See(std::uint64_t point, const RunMetrics& last);
     // Marks the tuned point, which may lie between the grid's points, instead of the grid's best.
     void MarkTuned(const InputTexts& texts, const RunMetrics& last);
-    // Draws the picture and puts it in the file's place; false once the reason it could not be
-    // written is reported. SIGINT meanwhile ends the program at once.
-    bool Finish(ErrorStream& errors);
+    // Draws the picture and puts it in the file's place; anything but Done once the reason is
+    // reported. SIGINT meanwhile ends the program at once.
+    PictureEnd Finish(ErrorStream& errors);
 
 private:
     struct Drawing;

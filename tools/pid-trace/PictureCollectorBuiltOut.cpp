@@ -22,6 +22,6 @@ void PictureCollector::See(std::uint64_t, const RunMetrics&) {}
 
 void PictureCollector::MarkTuned(const InputTexts&, const RunMetrics&) {}
 
-bool PictureCollector::Finish(ErrorStream&) {
-    return true;
+PictureEnd PictureCollector::Finish(ErrorStream&) {
+    return PictureEnd::Done;
 }

@@ -1,140 +1,64 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/PictureOutput.h"
 
-
 #include "text/NumberText.h"
 #include "tools/pid-trace/Signals.h"
 #include "ui/look/ProgramLook.h"
 
-#include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <pthread.h>
 
 namespace {
 
-// The permissions of a file created now: what open(2) would give with 0666.
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// The folder part of a path, with its slash; empty for the current folder.
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A temporary file beside `target`, known to the signal handlers before any signal can leave it
-// behind; -1 with errno set when the folder takes no new file.
-int CreateBeside(const std::string& target, std::string& temporary) {
-    temporary = FolderOf(target) + "." + target.substr(FolderOf(target).size()) + ".XXXXXX";
+// The temporary file, created with the endings blocked so that none comes between its creation
+// and the signal handlers' knowing it.
+std::unique_ptr<WholeFile> CreateKnownToSignals(const std::string& path) {
     sigset_t endings, previous;
     sigemptyset(&endings);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         sigaddset(&endings, signal);
     }
     pthread_sigmask(SIG_BLOCK, &endings, &previous);
-    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-    const int error = errno;
-    if (descriptor >= 0) {
-        RemoveOnSignal(temporary);
+    std::unique_ptr<WholeFile> file;
+    try {
+        file = std::make_unique<WholeFile>(path);
+        RemoveOnSignal(file->Temporary());
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        throw;
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    errno = error;
-    return descriptor;
-}
-
-bool WriteAll(int descriptor, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t done = write(descriptor, data, left);
-        if (done < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += done;
-        left -= static_cast<std::size_t>(done);
-    }
-    return true;
+    return file;
 }
 
 } // namespace
 
 std::unique_ptr<PictureFile> PictureFile::Open(const std::string& path, std::string& problem) {
-    const auto fail = [&](int error) {
-        problem = "cannot write the picture '" + path + "': " + std::strerror(error);
+    try {
+        const PictureFormat format =
+            path.ends_with(".svg") ? PictureFormat::Svg : PictureFormat::Png;
+        return std::unique_ptr<PictureFile>(new PictureFile(CreateKnownToSignals(path), format));
+    } catch (const WholeFileError& error) {
+        problem = "cannot write the picture '" + path + "': " + error.Reason();
         return nullptr;
-    };
-    // An existing picture keeps its place behind a link, its permissions and its protection.
-    std::string target = path;
-    mode_t mode = NewFileMode();
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) {
-            return fail(EISDIR);
-        }
-        if (access(path.c_str(), W_OK) != 0) {
-            return fail(errno);
-        }
-        mode = existing.st_mode & 07777;
-        const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
-                                                                   &std::free);
-        if (!resolved) {
-            return fail(errno);
-        }
-        target = resolved.get();
-    } else if (errno != ENOENT) {
-        return fail(errno);
     }
-    std::string temporary;
-    const int descriptor = CreateBeside(target, temporary);
-    if (descriptor < 0) {
-        return fail(errno);
-    }
-    return std::unique_ptr<PictureFile>(
-        new PictureFile(path, std::move(target), std::move(temporary), descriptor, mode));
 }
 
-PictureFile::PictureFile(std::string path, std::string target, std::string temporary,
-                         int descriptor, mode_t mode)
-    : path_(std::move(path)), target_(std::move(target)), temporary_(std::move(temporary)),
-      descriptor_(descriptor), mode_(mode),
-      format_(path_.ends_with(".svg") ? PictureFormat::Svg : PictureFormat::Png) {}
+PictureFile::PictureFile(std::unique_ptr<WholeFile> file, PictureFormat format)
+    : file_(std::move(file)), format_(format) {}
 
+// The handlers forget the temporary file once it is gone, so a signal in between removes
+// nothing that is left.
 PictureFile::~PictureFile() {
-    if (descriptor_ >= 0) {
-        close(descriptor_);
-    }
-    if (!temporary_.empty()) {
-        unlink(temporary_.c_str());
-        RemoveOnSignal({});
-    }
+    file_.reset();
+    RemoveOnSignal({});
 }
 
-bool PictureFile::Write(const QByteArray& bytes) {
-    bool written = WriteAll(descriptor_, bytes) && (fsync(descriptor_) == 0 || errno == EINVAL) &&
-                   fchmod(descriptor_, mode_) == 0;
-    written = close(descriptor_) == 0 && written;
-    descriptor_ = -1;
-    written = written && rename(temporary_.c_str(), target_.c_str()) == 0;
-    const int error = errno;
-    if (written) {
-        temporary_.clear();
-        RemoveOnSignal({});
-    }
-    errno = error;
-    return written;
+void PictureFile::Write(const QByteArray& bytes) {
+    file_->Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    file_->Commit();
+    RemoveOnSignal({});
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "analysis/RunMetrics.h"
 #include "analysis/SweepGrid.h"
 #include "analysis/Tuner.h"
+#include "files/WholeFile.h"
 #include "pictures/HeatMap.h"
 #include "pictures/Picture.h"
 #include "pictures/SweepHeatMap.h"
@@ -11,39 +12,31 @@
 
 #include <QApplication>
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
-// The picture file named by --plot. A temporary file beside it is created before any run, so
-// that an unwritable folder is reported at once rather than after a long sweep; the picture is
-// written there and renamed over the file only when complete, so a failed write or a signal
-// leaves the file as it was and nothing beside it.
+// The picture file named by --plot, written whole or not at all. Its temporary file is created
+// before any run, so that an unwritable folder is reported at once rather than after a long
+// sweep, and a signal that ends the program removes it, so the file stays as it was and nothing
+// is left beside it.
 class PictureFile {
 public:
     // Nothing, with `problem` set, when the file cannot be written.
     static std::unique_ptr<PictureFile> Open(const std::string& path, std::string& problem);
-    // Removes the temporary file unless it became the picture.
     ~PictureFile();
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return file_->Path(); }
     PictureFormat Format() const { return format_; }
-    // Writes the picture and puts it in the file's place; false with errno set when that failed.
-    bool Write(const QByteArray& bytes);
+    // Writes the picture and puts it in the file's place; throws WholeFileError.
+    void Write(const QByteArray& bytes);
 
 private:
-    PictureFile(std::string path, std::string target, std::string temporary, int descriptor,
-                mode_t mode);
+    PictureFile(std::unique_ptr<WholeFile> file, PictureFormat format);
 
-    std::string path_;      // as the user named it
-    std::string target_;    // the file it names, a link followed
-    std::string temporary_; // beside the target
-    int descriptor_;
-    mode_t mode_; // the target's permissions, or a new file's
+    std::unique_ptr<WholeFile> file_;
     PictureFormat format_;
 };
 

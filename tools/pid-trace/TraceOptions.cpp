@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/TraceOptions.h"
 
+#include "analysis/SummaryColumns.h"
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
 #include "text/NumberText.h"
 #include "text/RegionalSeparator.h"
 #include "text/Utf8.h"
-#include "analysis/SummaryColumns.h"
 
 #include <CLI/CLI.hpp>
 
@@ -199,8 +199,9 @@ std::string HelpFooter() {
         "texts in front):\n" +
         SummaryHelp() +
         "\n"
-        "Exit status: 0 without errors, 1 when a run reported an error or the output could not\n"
-        "be written, 2 for a usage error, 130 when interrupted.\n";
+        "Exit status: 0 without errors, 1 when a run reported an error (or --plot-scale log\n"
+        "refused a value), 2 for a usage error, 3 when the output or the picture could not be\n"
+        "written (whatever the runs reported), 130 when interrupted.\n";
     return footer;
 }
 
@@ -216,7 +217,7 @@ public:
 
 struct RawOptions {
     std::vector<std::string> Assignments;
-    std::string Runs = "1";
+    std::optional<std::string> Runs;
     std::optional<std::string> Separator;
     bool Summary = false;
     std::optional<std::string> Settle;
@@ -226,11 +227,26 @@ struct RawOptions {
     std::optional<std::string> Jobs;
     std::optional<std::string> Shard;
     std::optional<std::string> Tune;
-    std::string Seed = "1";
+    std::optional<std::string> Seed;
     std::optional<std::string> Plot;
     std::optional<std::string> PlotSize;
     std::optional<std::string> PlotScale;
 };
+
+// An option that takes one value, kept as typed for the readers below: its name, the name of
+// its value in the help, what it does.
+struct ValueOption {
+    const char* Name;
+    const char* ValueName;
+    std::string Help;
+    std::optional<std::string> RawOptions::*Raw;
+};
+
+void AddValueOptions(CLI::App& app, RawOptions& raw, const std::vector<ValueOption>& options) {
+    for (const ValueOption& option : options) {
+        app.add_option(option.Name, raw.*option.Raw, option.Help)->type_name(option.ValueName);
+    }
+}
 
 void Configure(CLI::App& app, RawOptions& raw) {
     app.description("Performs regulator runs as the window would from start-up and prints them as\n"
@@ -241,58 +257,62 @@ void Configure(CLI::App& app, RawOptions& raw) {
     app.set_version_flag("--version", std::string(kVersion), "Print the version and exit");
     app.add_option("NAME=TEXT", raw.Assignments, "Field texts, as typed into the window")
         ->type_name("");
-    app.add_option("--runs", raw.Runs,
-                   "Presses of the start button (default 1, at most " + std::to_string(kMaxCount) +
-                       ")")
-        ->type_name("N");
-    app.add_option("--separator", raw.Separator,
-                   "Decimal separator, one character (default: the regional one)")
-        ->type_name("C");
+    // The options in the order the help lists them, a table wherever one value is all they take.
+    AddValueOptions(
+        app, raw,
+        {{"--runs", "N",
+          "Presses of the start button (default 1, at most " + std::to_string(kMaxCount) + ")",
+          &RawOptions::Runs},
+         {"--separator", "C", "Decimal separator, one character (default: the regional one)",
+          &RawOptions::Separator}});
     app.add_flag("--summary", raw.Summary, "One line of metrics per run instead of step lines");
-    app.add_option("--settle", raw.Settle,
-                   "Settling band's half-width as a fraction of the step |Setpoint - y0| (default "
-                   "0.02, written with the separator)")
-        ->type_name("F");
-    app.add_option("--settle-abs", raw.SettleAbs,
-                   "Settling band's half-width in output units instead of --settle")
-        ->type_name("X");
-    app.add_option("--tail", raw.Tail,
-                   "Completed steps the steady-state error is the mean over (default 10)")
-        ->type_name("N");
+    AddValueOptions(
+        app, raw,
+        {{"--settle", "F",
+          "Settling band's half-width as a fraction of the step |Setpoint - y0| "
+          "(default 0.02, written with the separator)",
+          &RawOptions::Settle},
+         {"--settle-abs", "X", "Settling band's half-width in output units instead of --settle",
+          &RawOptions::SettleAbs},
+         {"--tail", "N", "Completed steps the steady-state error is the mean over (default 10)",
+          &RawOptions::Tail}});
     app.add_option("--sweep", raw.Sweeps,
                    "Sweep a field over COUNT evenly spaced values from FROM to TO; repeatable, "
                    "the first varies slowest; implies --summary")
         ->type_name("NAME=FROM:TO:COUNT")
         ->allow_extra_args(false);
-    app.add_option("--jobs", raw.Jobs,
-                   "Grid points computed in parallel (default: every core, at most " +
-                       std::to_string(kMaxJobs) + ")")
-        ->type_name("N");
-    app.add_option("--shard", raw.Shard,
-                   "Only the K-th of N contiguous blocks of the grid; the shards' outputs "
-                   "concatenated in order are the whole sweep")
-        ->type_name("K/N");
+    AddValueOptions(app, raw,
+                    {{"--jobs", "N",
+                      "Grid points computed in parallel (default: every core, at most " +
+                          std::to_string(kMaxJobs) + ")",
+                      &RawOptions::Jobs},
+                     {"--shard", "K/N",
+                      "Only the K-th of N contiguous blocks of the grid; the shards' outputs "
+                      "concatenated in order are the whole sweep",
+                      &RawOptions::Shard}});
     app.add_option("--tune", raw.Tune,
                    "Find the field texts within the --sweep ranges that minimise METRIC of the "
                    "last run: iae (default), " +
                        MetricList().substr(4) + " (of the steady-state error its magnitude)")
         ->type_name("[METRIC]")
         ->expected(0, 1);
-    app.add_option("--seed", raw.Seed,
-                   "Seed of the tuning's global search (default 1, at most " +
-                       std::to_string(kMaxSeed) + ")")
-        ->type_name("N");
-    app.add_option("--plot", raw.Plot,
-                   "Draw the chart after the runs, or with two swept fields a heat map of the "
-                   "metric, into FILE.png or FILE.svg")
-        ->type_name("FILE");
-    app.add_option("--plot-size", raw.PlotSize,
-                   "Picture size (default 769x465, at most " + std::to_string(kMaxPlotSide) + ")")
-        ->type_name("WxH");
-    app.add_option("--plot-scale", raw.PlotScale,
-                   "A heat map's colour scale: linear (default) or log, for a metric spanning "
-                   "decades; log refuses values of 0 or less")
-        ->type_name("linear|log");
+    AddValueOptions(
+        app, raw,
+        {{"--seed", "N",
+          "Seed of the tuning's global search (default 1, at most " + std::to_string(kMaxSeed) +
+              ")",
+          &RawOptions::Seed},
+         {"--plot", "FILE",
+          "Draw the chart after the runs, or with two swept fields a heat map of the metric, "
+          "into FILE.png or FILE.svg",
+          &RawOptions::Plot},
+         {"--plot-size", "WxH",
+          "Picture size (default 769x465, at most " + std::to_string(kMaxPlotSide) + ")",
+          &RawOptions::PlotSize},
+         {"--plot-scale", "linear|log",
+          "A heat map's colour scale: linear (default) or log, for a metric spanning decades; "
+          "log refuses values of 0 or less",
+          &RawOptions::PlotScale}});
     app.footer(HelpFooter());
 }
 
@@ -349,9 +369,10 @@ void ReadMetricsSettings(const RawOptions& raw, TraceOptions& options) {
 }
 
 void ReadRuns(const RawOptions& raw, TraceOptions& options) {
-    const std::optional<std::uint64_t> runs = ReadCount(raw.Runs);
+    const std::string& text = raw.Runs.value_or("1");
+    const std::optional<std::uint64_t> runs = ReadCount(text);
     if (!runs) {
-        Fail("--runs takes a count from 0 to " + std::to_string(kMaxCount) + ", not '" + raw.Runs +
+        Fail("--runs takes a count from 0 to " + std::to_string(kMaxCount) + ", not '" + text +
              "'");
     }
     options.Runs = *runs;
@@ -406,10 +427,11 @@ void ReadTuning(const RawOptions& raw, TraceOptions& options) {
             Fail("--tune judges the last run and needs --runs 1 or more");
         }
     }
-    const std::optional<std::uint64_t> seed = ReadCount(raw.Seed);
+    const std::string& seedText = raw.Seed.value_or("1");
+    const std::optional<std::uint64_t> seed = ReadCount(seedText);
     if (!seed || *seed > kMaxSeed) {
         Fail("--seed takes a whole number from 0 to " + std::to_string(kMaxSeed) + ", not '" +
-             raw.Seed + "'");
+             seedText + "'");
     }
     options.Seed = static_cast<decltype(options.Seed)>(*seed);
 }
@@ -454,6 +476,15 @@ void ReadPictures(const RawOptions& raw, TraceOptions& options) {
     options.PlotPath = path;
 }
 
+// --tune's metric is optional, so the parser hands it the argument after it, whatever that is;
+// a text with '=' is never a metric but the field it reads as.
+void GiveTheFieldBackFromTune(RawOptions& raw) {
+    if (raw.Tune && raw.Tune->find('=') != std::string::npos) {
+        raw.Assignments.push_back(*raw.Tune);
+        raw.Tune = std::string();
+    }
+}
+
 TraceOptions Check(const RawOptions& raw) {
     TraceOptions options;
     std::array<bool, kFieldInputCount> given{};
@@ -478,6 +509,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     Configure(app, raw);
     try {
         app.parse(argc, argv);
+        GiveTheFieldBackFromTune(raw);
         return {Check(raw), 0, {}};
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();

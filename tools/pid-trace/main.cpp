@@ -21,9 +21,13 @@
 
 namespace {
 
+// The exit statuses --help promises.
+constexpr int kRunReportedAnError = 1;
+constexpr int kOutputNotWritten = 3;
+
 int WriteFailure(ErrorStream& errors, int error) {
     errors.Report(std::string("pid-trace: cannot write the output: ") + std::strerror(error));
-    return 1;
+    return kOutputNotWritten;
 }
 
 // Standard output in blocks, with a run's error report on standard error after the lines of
@@ -76,8 +80,9 @@ private:
     bool failed_ = false;
 };
 
-// The exit status the help promises: 1 when the output or the picture could not be written or a
-// run reported an error, 130 when interrupted. The picture is drawn only after complete runs.
+// The exit status the help promises: 3 when the output or the picture could not be written (a
+// caller must not take what it got for the whole), else 1 when a run reported an error or the
+// picture was refused, 130 when interrupted. The picture is drawn only after complete runs.
 int ExitStatus(SweepEnd end, bool reported, TraceSink& sink, ErrorStream& errors,
                PictureCollector& pictures) {
     switch (end) {
@@ -89,10 +94,15 @@ int ExitStatus(SweepEnd end, bool reported, TraceSink& sink, ErrorStream& errors
     case SweepEnd::Completed:
         break;
     }
-    if (!pictures.Finish(errors)) {
-        return 1;
+    switch (pictures.Finish(errors)) {
+    case PictureEnd::NotWritten:
+        return kOutputNotWritten;
+    case PictureEnd::Refused:
+        return kRunReportedAnError;
+    case PictureEnd::Done:
+        break;
     }
-    return reported ? 1 : 0;
+    return reported ? kRunReportedAnError : 0;
 }
 
 int Sweep(const TraceOptions& options, const SweepGrid& grid, ErrorStream& errors,
@@ -222,7 +232,7 @@ int EndWithoutRuns(const ParsedCommandLine& command, ErrorStream& errors) {
 int main(int argc, char** argv) {
     ErrorStream errors;
     if (!StandardStreamsOpen(errors)) {
-        return 1;
+        return kOutputNotWritten;
     }
     const ParsedCommandLine command = ParseCommandLine(argc, argv);
     if (!command.Options) {
