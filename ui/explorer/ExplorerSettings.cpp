@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/ExplorerSettings.h"
 
+#include "files/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -233,9 +234,11 @@ std::optional<QString> SaveState(const QString& path, const ExplorerState& state
     }
     const QByteArray bytes = draft.readAll();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return notSaved(file.errorString());
+    try {
+        WriteWholeFile(QFile::encodeName(path).toStdString(),
+                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const WholeFileError& error) {
+        return notSaved(QString::fromLocal8Bit(error.Reason().c_str()));
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 
 #include "chart/TChart.h"
 #include "explorer/TraceCommand.h"
+#include "files/WholeFile.h"
 #include "pictures/Picture.h"
 #include "ui/explorer/ExplorerText.h"
 #include "ui/explorer/MapPanel.h"
@@ -17,12 +18,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -42,12 +38,23 @@ PictureFormat FormatOf(const QString& path) {
                                                                       : PictureFormat::Png;
 }
 
+std::string PathOf(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString NotWritten(const QString& path, const WholeFileError& error) {
+    return ExportPanel::tr("Не удалось записать %1: %2")
+        .arg(path, QString::fromLocal8Bit(error.Reason().c_str()));
+}
+
 // Writes the whole file or nothing: an existing file is replaced only once the new one is
-// complete.
+// complete, keeping its permissions and links.
 std::optional<QString> WriteWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return ExportPanel::tr("Не удалось записать %1: %2").arg(path, file.errorString());
+    try {
+        WriteWholeFile(PathOf(path),
+                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const WholeFileError& error) {
+        return NotWritten(path, error);
     }
     return std::nullopt;
 }
@@ -86,7 +93,6 @@ ExportPanel::~ExportPanel() {
         saving_->disconnect(this);
         saving_->kill();
         saving_->waitForFinished();
-        QFile::remove(savingPart_);
     }
 }
 
@@ -165,25 +171,23 @@ void ExportPanel::SaveLines(const QString& path, bool ofTheMap) {
         linesSaved(path, tr("Строки ещё записываются."));
         return;
     }
-    // The lines go into a file beside the chosen one, made with the user's usual permissions,
-    // which replaces it once pid-trace has written everything.
-    const QString part =
-        path + QStringLiteral(".part") + QString::number(QCoreApplication::applicationPid());
-    const int made = ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (made < 0) {
-        linesSaved(path, tr("Не удалось записать %1: %2").arg(part, std::strerror(errno)));
+    // pid-trace prints into a file beside the chosen one, which replaces it once everything is
+    // written.
+    try {
+        lines_ = std::make_unique<WholeFile>(PathOf(path));
+    } catch (const WholeFileError& error) {
+        linesSaved(path, NotWritten(path, error));
         return;
     }
-    ::close(made);
     const std::vector<std::string> arguments = ArgumentsOf(model_, ofTheMap);
     QStringList list;
     for (std::size_t a = 1; a < arguments.size(); ++a) {
         list << FromUtf8(arguments[a]);
     }
     savingPath_ = path;
-    savingPart_ = part;
     saving_ = new QProcess(this);
-    saving_->setStandardOutputFile(part);
+    const int output = lines_->Descriptor();
+    saving_->setChildProcessModifier([output] { ::dup2(output, STDOUT_FILENO); });
     connect(saving_, &QProcess::finished, this, &ExportPanel::linesWritten);
     connect(saving_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
@@ -206,13 +210,14 @@ void ExportPanel::linesWritten(int exitCode, QProcess::ExitStatus status) {
         error = tr("Не удалось записать %1: %2").arg(savingPath_, problem);
     } else if (!ended || (exitCode != kLinesPrinted && exitCode != kRunReportedAnError)) {
         error = tr("pid-trace не выполнился: %1").arg(problem);
-    } else if (std::rename(QFile::encodeName(savingPart_).constData(),
-                           QFile::encodeName(savingPath_).constData()) != 0) {
-        error = tr("Не удалось записать %1: %2").arg(savingPath_, std::strerror(errno));
+    } else {
+        try {
+            lines_->Commit();
+        } catch (const WholeFileError& failure) {
+            error = NotWritten(savingPath_, failure);
+        }
     }
-    if (!error.isEmpty()) {
-        QFile::remove(savingPart_);
-    }
+    lines_.reset();
     linesSaved(savingPath_, error);
 }
 

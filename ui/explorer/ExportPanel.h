@@ -6,9 +6,11 @@
 #include <QGroupBox>
 #include <QProcess>
 
+#include <memory>
 #include <optional>
 
 class NoticeLabel;
+class WholeFile;
 class QPushButton;
 class RunChartPanel;
 
@@ -62,8 +64,8 @@ private:
     QPushButton* saveMap_ = nullptr;
     QPushButton* saveMapLines_ = nullptr;
     NoticeLabel* status_ = nullptr;
-    // pid-trace writing lines into savingPart_, which becomes savingPath_ once complete.
+    // pid-trace writing lines into lines_, which becomes savingPath_ once complete.
     QProcess* saving_ = nullptr;
+    std::unique_ptr<WholeFile> lines_;
     QString savingPath_;
-    QString savingPart_;
 };

@@ -732,6 +732,34 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
     }
 
+    // Lines written over a file keep what the file was: its permissions, and a link stays a link
+    // to the file it names, as the pictures do.
+    void linesKeepTheFilesPermissionsAndLinks() {
+        QTemporaryDir dir;
+        const QString trace = dir.filePath("pid-trace");
+        WriteFile(trace, "#!/bin/sh\nprintf 'new lines'\n");
+        QVERIFY(QFile::setPermissions(trace, QFile::ReadOwner | QFile::ExeOwner));
+        const QString target = dir.filePath("target.tsv");
+        WriteFile(target, "old lines\n");
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        const QString link = dir.filePath("link.tsv");
+        QVERIFY(QFile::link(target, link));
+        ExplorerModel model(U',');
+        RunChartPanel chart(model, nullptr);
+        chart.ShowPins();
+        ExportPanel panel(model, chart, trace, nullptr);
+        QSignalSpy written(&panel, &ExportPanel::LinesSaved);
+        panel.SaveLines(link, false);
+        QVERIFY(written.wait(30000));
+        QCOMPARE(written.first().at(1).toString(), QString());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QCOMPARE(QFileInfo(target).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("new lines"));
+    }
+
     // The README's lists of the characteristics and of the map's metrics are the window's own.
     void theReadmeListsWhatTheWindowShows() {
         QFile file(QStringLiteral(PID_SOURCE_DIR "/README.md"));
