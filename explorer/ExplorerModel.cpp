@@ -160,7 +160,6 @@ ModelChanges ModelChanges::Everything() {
     changes.Checks.set();
     changes.Presses = true;
     changes.Run = true;
-    changes.Pins = true;
     return changes;
 }
 

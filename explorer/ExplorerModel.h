@@ -127,7 +127,6 @@ struct ModelChanges {
     bool Presses = false;
     // The shown run, its figures, and whether it can be pinned.
     bool Run = false;
-    bool Pins = false;
 
     static ModelChanges Everything();
     static ModelChanges Field(RegulatorField field);

@@ -562,7 +562,7 @@ TEST(ExplorerModel, AnIntentSaysWhatItChanged) {
     EXPECT_EQ(slid.Texts, ModelChanges::Fields().set(kd));
     EXPECT_EQ(slid.Checks, ModelChanges::Fields().set(kd));
     EXPECT_TRUE(slid.Run);
-    EXPECT_FALSE(slid.Presses || slid.Pins);
+    EXPECT_FALSE(slid.Presses);
 
     const ModelChanges typed = model.SetText(RegulatorField::Kd, "0,5");
     EXPECT_TRUE(typed.Texts.none());

@@ -11,7 +11,6 @@
 #include "ui/explorer/RunChartPanel.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
