@@ -61,6 +61,12 @@ ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget
     FieldEdit(RegulatorField::Kp)->setFocus(Qt::OtherFocusReason);
 }
 
+// The panels go first, while the model they show is still there: the members are gone before
+// QWidget's destructor would remove the children.
+ExplorerWindow::~ExplorerWindow() {
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
 void ExplorerWindow::loadSettings() {
     if (settingsPath_.isEmpty()) {
         return;

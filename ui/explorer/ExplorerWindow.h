@@ -34,6 +34,7 @@ public:
     // closed; without a path it keeps nothing.
     explicit ExplorerWindow(char32_t separator, QString settingsPath = {},
                             QWidget* parent = nullptr);
+    ~ExplorerWindow() override;
 
     const ExplorerModel& Model() const { return model_; }
     FieldsPanel* Fields() const { return fields_; }

@@ -58,6 +58,12 @@ FieldsPanel::FieldsPanel(ExplorerModel& model, QWidget* parent)
     setFixedWidth(230);
 }
 
+FieldsPanel::~FieldsPanel() {
+    for (const FieldRow& row : rows_) {
+        row.Edit->blockSignals(true);
+    }
+}
+
 QString FieldsPanel::Caption(RegulatorField field) {
     switch (field) {
     case RegulatorField::Kp:

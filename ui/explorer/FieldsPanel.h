@@ -22,6 +22,8 @@ class FieldsPanel final : public QGroupBox {
     Q_OBJECT
 public:
     FieldsPanel(ExplorerModel& model, QWidget* parent);
+    // A field still taking over an edit while it goes tells no one.
+    ~FieldsPanel() override;
 
     // The caption of a field with its mnemonic, the main window's label text.
     static QString Caption(RegulatorField field);

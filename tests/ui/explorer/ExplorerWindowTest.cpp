@@ -760,6 +760,18 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("new lines"));
     }
 
+    // An edit made through QLineEdit's own functions is taken over at the field's next event,
+    // which may come while the window goes (hiding its children): the model is still there
+    // then, and nothing is told of it (the sanitizers' run sees any use of a model gone).
+    void aWindowClosedRightAfterAnEditLeavesNothingDangling() {
+        auto window = ShownWindow();
+        QLineEdit* held = window->FieldEdit(RegulatorField::Kd);
+        held->selectAll();
+        held->del();
+        window.reset();
+        QVERIFY(!window);
+    }
+
     // The README's lists of the characteristics and of the map's metrics are the window's own.
     void theReadmeListsWhatTheWindowShows() {
         QFile file(QStringLiteral(PID_SOURCE_DIR "/README.md"));
