@@ -7,11 +7,6 @@ namespace {
 
 using E = ExtendedFloat;
 
-// The time at which step k ends.
-double StepTime(int k) {
-    return RoundMetric(E(k) * E(kTimeStep));
-}
-
 } // namespace
 
 MetricsObserver::MetricsObserver(const MetricsContext& context)
@@ -67,7 +62,7 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
         const E absError = Abs(E(error));
         iae = iae + absError;
         ise = ise + E(error) * E(error);
-        itae = itae + E(k) * E(kTimeStep) * absError;
+        itae = itae + E(k - 1) * E(kTimeStep) * absError;
 
         const double finalError = errorAfter(k, recorded);
         // s * (y - Setpoint) rounded: s is +-1 and rounding to nearest is symmetric.
@@ -95,16 +90,17 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
     m.Itae = RoundMetric(E(kTimeStep) * itae);
     const bool noStep = !(E(0.0) < stepSize_);
     if (!noStep && ninetyPercentStep != 0) {
-        m.RiseTime = RoundMetric(E(ninetyPercentStep - tenPercentStep) * E(kTimeStep));
+        m.RiseTime = StepsTime(ninetyPercentStep - tenPercentStep);
     }
     if (peakStep != 0) {
-        m.PeakTime = StepTime(peakStep);
+        m.PeakTime = StepsTime(peakStep);
     }
     if (!noStep) {
         m.OvershootPct = RoundMetric(E(100.0) * E(m.Overshoot) / stepSize_);
     }
-    if (lastStepOutsideBand < m.Steps) {
-        m.SettlingTime = StepTime(lastStepOutsideBand + 1);
+    const int stepsInBand = m.Steps - lastStepOutsideBand;
+    if (stepsInBand > 0 && static_cast<std::uint64_t>(stepsInBand) >= context_.Settings.Tail) {
+        m.SettlingTime = StepsTime(lastStepOutsideBand + 1);
     }
     m.SteadyStateError = steadyStateError();
     return m;

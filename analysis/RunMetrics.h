@@ -11,15 +11,17 @@
 #include <optional>
 
 // How good one run's transient was, over its completed steps k = 1 .. Steps, step k ending at
-// time k * T (T = kTimeStep seconds). The step of a run is Setpoint - y0, y0 being the output the
-// run started from. Every figure is evaluated in extended precision and rounded to double once,
-// like the run's own formulas; a figure that does not exist for the run is empty.
+// time k * T (T = kTimeStep seconds) with the output y_k. The error e of step k is
+// Setpoint - y_(k-1), the output at (k - 1) * T, y_0 being the output the run started from, so
+// the integrals are left-rectangle sums over the error at 0, T, ..., (Steps - 1) * T. The step
+// of a run is Setpoint - y0. Every figure is evaluated in extended precision and rounded to
+// double once, like the run's own formulas; a figure that does not exist for the run is empty.
 struct RunMetrics {
     int Steps = 0;        // completed steps: 100, or fewer when the run stopped on an error
     bool Stopped = false; // the run ended on an error
     double Iae = 0.0;     // T * sum of |e|
     double Ise = 0.0;     // T * sum of e^2
-    double Itae = 0.0;    // T * sum of (k * T) * |e|
+    double Itae = 0.0;    // T * sum of ((k - 1) * T) * |e|: each error at the time of its output
     // Time from the first step whose output covered 10 % of the step to the first that covered
     // 90 %; empty when 90 % was never covered or the step is 0.
     std::optional<double> RiseTime;
@@ -29,7 +31,8 @@ struct RunMetrics {
     double Overshoot = 0.0;
     std::optional<double> OvershootPct; // 100 * Overshoot / |step|; empty when the step is 0
     // Time of the first step from which the output stays within the settling band to the last
-    // completed step; empty when there is none.
+    // completed step, those being at least the last Tail steps; empty otherwise (a run that only
+    // passes through the band at its end has not settled).
     std::optional<double> SettlingTime;
     // Mean of Setpoint - y over the last Tail completed steps; empty with fewer steps.
     std::optional<double> SteadyStateError;
@@ -44,7 +47,9 @@ struct MetricsSettings {
     // The settling band's half-width: this fraction of |step|, or SettleHalfWidth when given.
     double SettleFraction = 0.02;
     std::optional<double> SettleHalfWidth;
-    std::uint64_t Tail = 10; // the steps the steady-state error is the mean over
+    // The steps the steady-state error is the mean over, and that a settled run stays in its
+    // band at least.
+    std::uint64_t Tail = 10;
 };
 
 // What the metrics need to know of a run besides its steps.
@@ -59,6 +64,16 @@ struct MetricsContext {
 // A metric may exceed the double range without being an error of the run: it becomes infinite.
 inline double RoundMetric(ExtendedFloat value) {
     return value.RoundToDouble();
+}
+
+// The time of a whole number of steps, in seconds: the double nearest the decimal steps/10. A
+// time is printed as that decimal (5.6, where k * T rounds to 5.6000000000000005), and a reader
+// of the text gets back this very double, so the figures a program keeps and the ones a file
+// gives a spreadsheet or a script are the same numbers. The division of two exact doubles is
+// correctly rounded on every build.
+inline double StepsTime(int steps) {
+    static_assert(kTimeStep == 0.1, "a time is printed as a number of tenths of a second");
+    return static_cast<double>(steps) / 10.0;
 }
 
 // Computes the metrics of one run from its completed steps; no allocation, no output. A step

@@ -19,7 +19,8 @@ constexpr std::array<SummaryColumn, 16> kColumns{{
     {"stopped", "1 when the run stopped on an error (reported on standard error), else 0"},
     {"iae", "T * sum of |e| (integral of the absolute error)"},
     {"ise", "T * sum of e^2 (integral of the squared error)"},
-    {"itae", "T * sum of t*|e| (integral of time times the absolute error)"},
+    {"itae", "T * sum of t*|e|, t = (k-1)*T the time of the output each e is computed from "
+             "(integral of time times the absolute error)"},
     {"rise_time", "t of the first step whose output covered 90 % of the step from y0 towards "
                   "Setpoint, minus t of the first that covered 10 % (s); NA when 90 % is never "
                   "covered or the step is 0"},
@@ -28,8 +29,9 @@ constexpr std::array<SummaryColumn, 16> kColumns{{
     {"overshoot_pct", "100 * overshoot / |Setpoint - y0|; NA when the step is 0"},
     {"settling_time",
      "t of the first step from which |Setpoint - y| <= F*|Setpoint - y0| (--settle F, default "
-     "0.02), or <= X (--settle-abs X), up to the last completed step (s); NA when the run never "
-     "settles"},
+     "0.02), or <= X (--settle-abs X), up to the last completed step, those steps being at "
+     "least the last N (--tail N, default 10) (s); NA when the output is not within the band "
+     "over its last N steps"},
     {"steady_state_error",
      "mean of Setpoint - y over the last N completed steps (--tail N, default 10); NA with "
      "fewer steps"},
@@ -83,10 +85,13 @@ std::string_view SummaryColumnName(std::size_t index) {
 std::string SummaryPreface() {
     return "Over the completed steps k of a run; step k ends at t = k*T, T = " +
            FormatNumber(kTimeStep, U'.') +
-           " s, the regulator's time step. y0 is the output the run started from and the step "
-           "is Setpoint - y0. Sums are taken in extended precision in step order and rounded "
-           "once; numbers are printed in the shortest form that reads back to the same double, "
-           "and NA where a value does not exist.";
+           " s, the regulator's time step, with the output y. y0 is the output the run started "
+           "from and the step is Setpoint - y0. The error e of step k is Setpoint - y of the "
+           "output before it, at t = (k-1)*T, so the integrals are sums of left rectangles. "
+           "Sums are taken in extended precision in step order and rounded once. A time is a "
+           "whole number of steps and is the decimal number of tenths (5.6, not k*T rounded "
+           "to a double); numbers are printed in the shortest form that reads back to the same "
+           "double, and NA where a value does not exist.";
 }
 
 std::string SummaryHelp() {

@@ -8,11 +8,19 @@
 
 namespace {
 
-// The shortest text that reads back to the same double.
-void AppendRoundTrip(std::string& out, double value) {
+// The shortest text that reads back to the same double, with `mark` for its decimal point.
+void AppendRoundTrip(std::string& out, double value, std::string_view mark) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::size_t point = mark == "." ? std::string_view::npos : text.find('.');
+    if (point == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += text.substr(0, point);
+    out += mark;
+    out += text.substr(point + 1);
 }
 
 void AppendCount(std::string& out, std::uint64_t value) {
@@ -23,9 +31,9 @@ void AppendCount(std::string& out, std::uint64_t value) {
 
 } // namespace
 
-void AppendFigure(std::string& out, std::optional<double> value) {
+void AppendFigure(std::string& out, std::optional<double> value, std::string_view mark) {
     if (value) {
-        AppendRoundTrip(out, *value);
+        AppendRoundTrip(out, *value, mark);
     } else {
         out += "NA";
     }
@@ -35,14 +43,15 @@ std::string StepHeader() {
     return "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\n";
 }
 
-void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& r, char32_t separator) {
+void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& r, char32_t separator,
+                    std::string_view mark) {
     AppendCount(out, run);
     out += '\t';
     AppendCount(out, static_cast<std::uint64_t>(r.Step));
     for (const double value :
          {r.Error, r.ErrorSum, r.UnboundedOutput, r.RegulatorOutput, r.ProcessOutput}) {
         out += '\t';
-        AppendRoundTrip(out, value);
+        AppendRoundTrip(out, value, mark);
     }
     out += '\t';
     out += FormatNumber(r.Error, separator);
@@ -66,7 +75,7 @@ std::string SummaryHeader(const std::vector<SweepAxis>& axes) {
 }
 
 void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t run,
-                       const RunReport& report) {
+                       const RunReport& report, std::string_view mark) {
     const RunMetrics& m = report.Metrics;
     out += swept;
     AppendCount(out, run);
@@ -78,14 +87,14 @@ void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t r
          {std::optional(m.Iae), std::optional(m.Ise), std::optional(m.Itae), m.RiseTime, m.PeakTime,
           std::optional(m.Overshoot), m.OvershootPct, m.SettlingTime, m.SteadyStateError}) {
         out += '\t';
-        AppendFigure(out, value);
+        AppendFigure(out, value, mark);
     }
     for (const int count : {m.SaturatedSteps, m.BandSteps}) {
         out += '\t';
         AppendCount(out, static_cast<std::uint64_t>(count));
     }
     out += '\t';
-    AppendFigure(out, m.FinalError);
+    AppendFigure(out, m.FinalError, mark);
     out += '\t';
     out += report.OutputText;
     out += '\n';

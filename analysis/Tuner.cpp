@@ -35,14 +35,18 @@ constexpr std::size_t kLocalStarts = 3;
 constexpr int kGlobalEvaluationsPerDimension = 400;
 constexpr int kLocalEvaluationsPerDimension = 150;
 
-// A point of the search: the cost and the grid index or order of evaluation, so that ties go to
-// the earlier point and the outcome never depends on timing.
+// A point of the search: its standing and cost, and the grid index or order of evaluation, so
+// that ties go to the earlier point and the outcome never depends on timing.
 struct Candidate {
+    MetricStanding Standing;
     double Cost;
     std::uint64_t Order;
     InputTexts Texts;
 
     bool operator<(const Candidate& other) const {
+        if (Standing != other.Standing) {
+            return Standing < other.Standing;
+        }
         return Cost < other.Cost || (Cost == other.Cost && Order < other.Order);
     }
 };
@@ -67,6 +71,7 @@ public:
     std::size_t Dimensions() const { return axes_.size(); }
     const Candidate& Best() const { return best_; }
     std::uint64_t Evaluations() const { return evaluations_; }
+    std::uint64_t StoppedEvaluations() const { return stopped_; }
 
     // Where a point's texts lie in the searched dimensions.
     std::vector<double> Position(const InputTexts& texts) const {
@@ -110,7 +115,9 @@ private:
             return kWorst;
         }
         const double cost = MetricCost(last, search.settings_.Metric);
-        Candidate candidate{cost, kSearchOrder + search.evaluations_++, std::move(texts)};
+        search.stopped_ += last.Stopped ? 1 : 0;
+        Candidate candidate{StandingOf(last, search.settings_.Metric), cost,
+                            kSearchOrder + search.evaluations_++, std::move(texts)};
         if (candidate < search.best_) {
             search.best_ = std::move(candidate);
         }
@@ -127,6 +134,7 @@ private:
     std::vector<double> lower_;
     std::vector<double> upper_;
     std::uint64_t evaluations_ = 0;
+    std::uint64_t stopped_ = 0;
     nlopt_opt current_ = nullptr;
 };
 
@@ -194,6 +202,18 @@ double MetricCost(const RunMetrics& m, TuneMetric metric) {
     return *figure;
 }
 
+MetricStanding StandingOf(const RunMetrics& m, TuneMetric metric) {
+    const std::optional<double> figure = MetricFigure(m, metric);
+    if (m.Stopped || !figure) {
+        return MetricStanding::Missing;
+    }
+    return std::isfinite(*figure) ? MetricStanding::Finite : MetricStanding::Infinite;
+}
+
+bool IsStepValued(TuneMetric metric) {
+    return metric == TuneMetric::RiseTime || metric == TuneMetric::SettlingTime;
+}
+
 double MapValue(const RunMetrics& last, TuneMetric metric) {
     if (last.Stopped) {
         return std::nan("");
@@ -248,12 +268,18 @@ std::vector<TunedNeighbourhood> Neighbourhood(const SweepGrid& grid, const TuneS
         }
         const std::size_t slot = Slot(axis.Input);
         const double value = TextValue(tuned[slot], settings.Separator);
-        TunedNeighbourhood n{axis.Input, EdgeOf(axis, value, settings.Separator), {}, {}, {}, {}};
+        TunedNeighbourhood n{
+            axis.Input, EdgeOf(axis, value, settings.Separator), value == 0.0, {}, {}, {}, {}};
+        const E range = Abs(E(axis.To) - E(axis.From));
+        const auto probe = [&](double factor, double shareOfRange) {
+            return n.OfTheRange ? (E(shareOfRange) * range).RoundToDouble()
+                                : (E(value) * E(factor)).RoundToDouble();
+        };
         InputTexts texts = tuned;
-        n.BelowText = FormatNumber((E(value) * E(0.99)).RoundToDouble(), settings.Separator);
+        n.BelowText = FormatNumber(probe(0.99, -0.01), settings.Separator);
         texts[slot] = n.BelowText;
         n.Below = LastRunMetrics(texts, settings);
-        n.AboveText = FormatNumber((E(value) * E(1.01)).RoundToDouble(), settings.Separator);
+        n.AboveText = FormatNumber(probe(1.01, 0.01), settings.Separator);
         texts[slot] = n.AboveText;
         n.Above = LastRunMetrics(texts, settings);
         found.push_back(std::move(n));
@@ -267,6 +293,7 @@ Tune(const SweepGrid& grid, const TuneSettings& settings, const std::atomic<bool
     // The grid, in parallel; the few best points in (cost, index) order whatever the timing.
     std::mutex mutex;
     std::vector<Candidate> leaders;
+    std::atomic<std::uint64_t> stopped = 0;
     SweepCallbacks callbacks;
     callbacks.Produce = [&](std::uint64_t point, PointOutput&) {
         InputTexts texts;
@@ -278,12 +305,17 @@ Tune(const SweepGrid& grid, const TuneSettings& settings, const std::atomic<bool
         if (onGridPoint) {
             onGridPoint(point, last);
         }
-        const double cost = MetricCost(last, settings.Metric);
+        if (last.Stopped) {
+            ++stopped;
+        }
+        Candidate candidate{
+            StandingOf(last, settings.Metric), MetricCost(last, settings.Metric), point, {}};
         std::lock_guard lock(mutex);
-        if (leaders.size() == kLocalStarts && !(Candidate{cost, point, {}} < leaders.back())) {
+        if (leaders.size() == kLocalStarts && !(candidate < leaders.back())) {
             return;
         }
-        leaders.push_back({cost, point, std::move(texts)});
+        candidate.Texts = std::move(texts);
+        leaders.push_back(std::move(candidate));
         std::sort(leaders.begin(), leaders.end());
         if (leaders.size() > kLocalStarts) {
             leaders.pop_back();
@@ -299,7 +331,8 @@ Tune(const SweepGrid& grid, const TuneSettings& settings, const std::atomic<bool
     }
 
     Search search(grid, settings, interrupt, leaders.front());
-    if (search.Dimensions() > 0) {
+    result.GridOnly = IsStepValued(settings.Metric);
+    if (search.Dimensions() > 0 && !result.GridOnly) {
         // Global: controlled random search with local mutation, seeded, started from the
         // grid's best; then a bounded quadratic-model refinement from the best points.
         nlopt_srand(settings.Seed);
@@ -319,7 +352,9 @@ Tune(const SweepGrid& grid, const TuneSettings& settings, const std::atomic<bool
     }
     result.Texts = search.Best().Texts;
     result.Cost = search.Best().Cost;
+    result.HasMetric = search.Best().Standing != MetricStanding::Missing;
     result.SearchPoints = search.Evaluations();
+    result.StoppedPoints = stopped + search.StoppedEvaluations();
     result.Interrupted = interrupt;
     return result;
 }

@@ -37,6 +37,16 @@ std::optional<double> MetricFigure(const RunMetrics& metrics, TuneMetric metric)
 // run without the figure (or with an infinite one) worse than any other.
 double MetricCost(const RunMetrics& metrics, TuneMetric metric);
 
+// How a run stands in a search besides its cost: a run without the figure (NA, or stopped on an
+// error) is worse than one with an infinite figure, which is worse than any finite one.
+enum class MetricStanding { Finite, Infinite, Missing };
+MetricStanding StandingOf(const RunMetrics& metrics, TuneMetric metric);
+
+// Whether the metric counts whole steps (a time): flat between them, so that a local search
+// finds no slope; these are searched on the grid alone, which a person can make as fine as the
+// answer needs (a grid point costs microseconds, on every core).
+bool IsStepValued(TuneMetric metric);
+
 // The metric a map shows for a point's last run (as the search judges it): not a number where
 // the run stopped, -infinite where it has no such value (NA), infinite where it is infinite.
 double MapValue(const RunMetrics& last, TuneMetric metric);
@@ -53,8 +63,13 @@ struct TuneSettings {
 struct TuneResult {
     InputTexts Texts; // the best point's texts, ready to type
     double Cost = 0.0;
+    // False when no point tried has the metric (every one NA or stopped): Texts are then no
+    // answer.
+    bool HasMetric = false;
     std::uint64_t GridPoints = 0;
-    std::uint64_t SearchPoints = 0; // points the optimiser tried after the grid
+    std::uint64_t SearchPoints = 0;  // points the optimiser tried after the grid
+    std::uint64_t StoppedPoints = 0; // points of either whose last run stopped on an error
+    bool GridOnly = false;           // a step-valued metric, searched on the grid alone
     bool Interrupted = false;
 };
 
@@ -73,7 +88,11 @@ enum class TunedEdge { Inside, Bottom, Top };
 struct TunedNeighbourhood {
     FieldInput Input;
     TunedEdge Edge = TunedEdge::Inside;
-    // The texts of the value times 0.99 and times 1.01, and the last run's metrics there.
+    // The value is 0, where one percent of it is no step at all: the probes lie one percent of
+    // the box's range to each side instead.
+    bool OfTheRange = false;
+    // The texts of the value times 0.99 and times 1.01 (or 0 -+ 1 % of the range), and the last
+    // run's metrics there.
     std::string BelowText;
     RunMetrics Below;
     std::string AboveText;

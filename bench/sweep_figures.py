@@ -47,6 +47,7 @@ def numpy_sweep(count):
     kp = np.repeat(np.linspace(KP[0], KP[1], count), count)
     ki = np.tile(np.linspace(KI[0], KI[1], count), count)
     kd, setpoint, bound, e_max, e_min, dt, settle = 0.1, 10.0, 10.0, 1.2, -1.2, 0.1, 0.02
+    tail = 10
     y = np.full(kp.shape, 10.0)
     sign = 1.0 if setpoint >= 10.0 else -1.0
     error_sum, prev_error = np.zeros_like(kp), np.zeros_like(kp)
@@ -63,7 +64,7 @@ def numpy_sweep(count):
         prev_error = e
         iae += np.abs(e)
         ise += e * e
-        itae += i * np.abs(e)
+        itae += (i - 1) * np.abs(e)  # e is that of the output at (i - 1) dt
         over = sign * (y - setpoint)
         higher = over > overshoot
         overshoot = np.where(higher, over, overshoot)
@@ -73,7 +74,8 @@ def numpy_sweep(count):
                                 last_outside, i)
         saturated += u != unbounded
         band += in_band
-    settling = np.where(last_outside < 100, last_outside + 1, 0)
+    # Settled only when inside the band over the last `tail` steps at least.
+    settling = np.where(last_outside <= 100 - tail, last_outside + 1, 0)
     # The sums as pid-trace prints them: times the step time, and the times of the steps.
     return (dt * iae, dt * ise, dt * dt * itae, overshoot, peak_step, settling, saturated, band,
             final_error)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -27,9 +28,12 @@ RunReport PressOnce(const InputTexts& texts) {
     return session.Press();
 }
 
-// The end of step k, in seconds.
+// The time of k steps as the columns define it: the decimal k/10 s, read as a double.
 double Time(int k) {
-    return (E(k) * E(kTimeStep)).RoundToDouble();
+    const std::string text = std::to_string(k / 10) + "." + std::to_string(k % 10);
+    double seconds = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return seconds;
 }
 
 // A column without a value.
@@ -52,7 +56,8 @@ RunMetrics Reference(const std::vector<StepRecord>& steps, double setpoint, doub
     for (const StepRecord& r : steps) {
         iae = iae + Abs(E(r.Error));
         ise = ise + E(r.Error) * E(r.Error);
-        itae = itae + E(r.Step) * E(0.1) * Abs(E(r.Error));
+        // The error of step k is that of the output at (k - 1) T.
+        itae = itae + E(r.Step - 1) * E(0.1) * Abs(E(r.Error));
         m.SaturatedSteps += r.RegulatorOutput != r.UnboundedOutput ? 1 : 0;
         m.BandSteps += (r.Error > errorMin && r.Error < errorMax) ? 1 : 0;
     }
@@ -98,7 +103,9 @@ RunMetrics Reference(const std::vector<StepRecord>& steps, double setpoint, doub
            std::fabs((E(setpoint) - E(steps[settled - 2].ProcessOutput)).RoundToDouble()) <= band) {
         --settled;
     }
-    if (settled <= m.Steps) {
+    // Settled only when the band held over at least the tail.
+    const int stepsInBand = m.Steps + 1 - settled;
+    if (stepsInBand >= 1 && static_cast<std::uint64_t>(stepsInBand) >= settings.Tail) {
         m.SettlingTime = Time(settled);
     }
     if (settings.Tail <= steps.size()) {
@@ -184,6 +191,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{FieldInput::Setpoint, "-4"}, {FieldInput::OutputBound, "200"}},
                                  {0.1, std::nullopt, 1}},
                     ReferenceRun{"SetpointZero", {{FieldInput::Setpoint, "0"}}, {0.02, 0.5, 100}},
+                    // Swings between -6.9 and 9.8 over steps 90 to 99 and is inside the 2 %
+                    // band only at step 100: not settled.
+                    ReferenceRun{"InTheBandOnlyAtItsLastStep",
+                                 {{FieldInput::Kp, "-8,75"},
+                                  {FieldInput::Ki, "10"},
+                                  {FieldInput::Kd, "0"},
+                                  {FieldInput::Setpoint, "5"},
+                                  {FieldInput::InitialOutput, "0"},
+                                  {FieldInput::ErrorMax, "1E9"},
+                                  {FieldInput::ErrorMin, "-1E9"},
+                                  {FieldInput::OutputBound, "1000"}},
+                                 {}},
                     ReferenceRun{"Saturating",
                                  {{FieldInput::Kp, "40"}, {FieldInput::OutputBound, "3"}},
                                  {0.02, std::nullopt, 10}}),
@@ -202,7 +221,7 @@ TEST(RunMetrics, ZeroOutputBoundFollowsThePlainSine) {
         const double e = (E(10.0) - E(y)).RoundToDouble();
         iae = iae + Abs(E(e));
         ise = ise + E(e) * E(e);
-        itae = itae + E(i) * E(0.1) * Abs(E(e));
+        itae = itae + E(i - 1) * E(0.1) * Abs(E(e));
         band += (e > -1.2 && e < 1.2) ? 1 : 0;
         y = (E(10.0) * NearestSine(E(i) / E(40.0))).RoundToDouble();
     }
@@ -238,6 +257,26 @@ TEST(RunMetrics, DefaultRunsFromStartUp) {
     const RunReport second = session.Press();
     EXPECT_EQ(second.Metrics.FinalError, first.Metrics.FinalError);
     EXPECT_EQ(second.Metrics.Overshoot, 0.0);
+}
+
+// Inside the band at its last step only, after swinging through it: a settling time only once
+// the tail asks for no more than that one step.
+TEST(RunMetrics, PassingThroughTheBandAtTheEndIsNoSettling) {
+    InputTexts texts = CommaTexts();
+    for (const auto& [input, text] :
+         std::vector<std::pair<FieldInput, std::string>>{{FieldInput::Kp, "-8,75"},
+                                                         {FieldInput::Ki, "10"},
+                                                         {FieldInput::Kd, "0"},
+                                                         {FieldInput::Setpoint, "5"},
+                                                         {FieldInput::InitialOutput, "0"},
+                                                         {FieldInput::ErrorMax, "1E9"},
+                                                         {FieldInput::ErrorMin, "-1E9"},
+                                                         {FieldInput::OutputBound, "1000"}}) {
+        texts[Slot(input)] = text;
+    }
+    EXPECT_EQ(PointSession(texts, U',').Press().Metrics.SettlingTime, NA);
+    EXPECT_EQ(PointSession(texts, U',', {0.02, std::nullopt, 1}).Press().Metrics.SettlingTime,
+              10.0);
 }
 
 TEST(RunMetrics, StoppedRunCountsItsCompletedSteps) {
@@ -322,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, MetricBits,
                                                        {},
                                                        0x1.07adde551bd13p+5,
                                                        0x1.d859ec181d164p+7,
-                                                       0x1.60784770185a8p+6,
+                                                       0x1.53492f8570901p+6,
                                                        0.0,
                                                        NA,
                                                        0x1.58b71db819b24p+1,
@@ -334,9 +373,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, MetricBits,
                                                         {FieldInput::Setpoint, "7,3"}},
                                                        0x1.7d21b5daaa3a4p+4,
                                                        0x1.7c5c11f4cbf0dp+6,
-                                                       0x1.581965a33314dp+6,
+                                                       0x1.4e92277dbba02p+6,
                                                        0x1.5998ce2a81f5ap+1,
-                                                       0x1.8666666666667p+2,
+                                                       0x1.8666666666666p+2,
                                                        0x1.6859d4a3dc06ap-2,
                                                        0x1.15bd34d23c2cp+0}),
                          [](const testing::TestParamInfo<PinnedMetrics>& info) {
@@ -401,7 +440,8 @@ double Percent(double overshoot, double step) {
 }
 
 // From 0 to 10 the band is 0.02 * 10 = 0.2 around the setpoint and 10 % and 90 % are 1 and 9;
-// a setpoint of -10 mirrors one of 10. Times are step times k * 0.1 s; the tail is 2 steps.
+// a setpoint of -10 mirrors one of 10. Times are step times k * 0.1 s; the tail is 2 steps, so
+// a run settles only when its last two steps at least lie in the band.
 INSTANTIATE_TEST_SUITE_P(Rules, MetricEdges,
                          testing::Values(EdgeCase{"OnTheBandEdgeIsSettled",
                                                   10.0,
@@ -434,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, MetricEdges,
                                                   NA,
                                                   0.0,
                                                   0.0,
-                                                  Time(5),
+                                                  NA,
                                                   TailMean(10.0, {9.0, 9.9})},
                                          EdgeCase{"NeverReachingNinetyPercentHasNoRise",
                                                   10.0,
@@ -450,14 +490,14 @@ INSTANTIATE_TEST_SUITE_P(Rules, MetricEdges,
                                          EdgeCase{"FromAboveCountsTheDropBelow",
                                                   10.0,
                                                   20.0,
-                                                  {15.0, 9.0, 10.0},
+                                                  {15.0, 9.0, 10.0, 10.0},
                                                   kTwoPercent,
                                                   Time(1),
                                                   Time(2),
                                                   1.0,
                                                   10.0,
                                                   Time(3),
-                                                  0.5},
+                                                  0.0},
                                          EdgeCase{"StepOfZeroHasNoRiseNorPercentage",
                                                   10.0,
                                                   10.0,
@@ -472,14 +512,14 @@ INSTANTIATE_TEST_SUITE_P(Rules, MetricEdges,
                                          EdgeCase{"StayingBelowHasNoOvershoot",
                                                   10.0,
                                                   0.0,
-                                                  {1.0, 9.85},
+                                                  {1.0, 9.85, 9.9},
                                                   kTwoPercent,
                                                   Time(1),
                                                   NA,
                                                   0.0,
                                                   0.0,
                                                   Time(2),
-                                                  TailMean(10.0, {1.0, 9.85})},
+                                                  TailMean(10.0, {9.85, 9.9})},
                                          EdgeCase{"NegativeSetpointMirrors",
                                                   -10.0,
                                                   0.0,
@@ -511,19 +551,41 @@ INSTANTIATE_TEST_SUITE_P(Rules, MetricEdges,
                                                   NA,
                                                   0.0,
                                                   0.0,
-                                                  Time(1),
+                                                  NA,
                                                   NA},
+                                         EdgeCase{"InTheBandOverTheWholeTailIsSettled",
+                                                  10.0,
+                                                  0.0,
+                                                  {5.0, 7.0, 9.9, 10.1, 10.0},
+                                                  {0.02, std::nullopt, 3},
+                                                  Time(2),
+                                                  Time(4),
+                                                  10.1 - 10.0,
+                                                  Percent(10.1 - 10.0, 10.0),
+                                                  Time(3),
+                                                  TailMean(10.0, {9.9, 10.1, 10.0})},
+                                         EdgeCase{"InTheBandOneStepShortOfTheTailIsNot",
+                                                  10.0,
+                                                  0.0,
+                                                  {5.0, 7.0, 9.7, 10.1, 10.0},
+                                                  {0.02, std::nullopt, 3},
+                                                  Time(2),
+                                                  Time(4),
+                                                  10.1 - 10.0,
+                                                  Percent(10.1 - 10.0, 10.0),
+                                                  NA,
+                                                  TailMean(10.0, {9.7, 10.1, 10.0})},
                                          EdgeCase{"SetpointZeroSettlesOnlyOnIt",
                                                   0.0,
                                                   0.0,
                                                   {0.0, 0x1p-1074, 0.0},
-                                                  kTwoPercent,
+                                                  {0.02, std::nullopt, 1},
                                                   NA,
                                                   Time(2),
                                                   0x1p-1074,
                                                   NA,
                                                   Time(3),
-                                                  TailMean(0.0, {0x1p-1074, 0.0})}),
+                                                  0.0}),
                          [](const testing::TestParamInfo<EdgeCase>& info) {
                              return info.param.Name;
                          });

@@ -279,7 +279,15 @@ TEST_P(Tuning, NeverWorseThanTheGridAndReproducible) {
     const TuneResult tuned = Tune(grid, settings, interrupt);
     EXPECT_LE(tuned.Cost, gridBest);
     EXPECT_EQ(PointCost(tuned.Texts, settings), tuned.Cost) << "the texts give the cost";
-    EXPECT_GT(tuned.SearchPoints, 0u);
+    EXPECT_TRUE(tuned.HasMetric);
+    if (IsStepValued(GetParam())) {
+        EXPECT_TRUE(tuned.GridOnly);
+        EXPECT_EQ(tuned.SearchPoints, 0u) << "a time is searched on the grid alone";
+        EXPECT_EQ(tuned.Cost, gridBest);
+    } else {
+        EXPECT_FALSE(tuned.GridOnly);
+        EXPECT_GT(tuned.SearchPoints, 0u);
+    }
 
     settings.Jobs = 1;
     const TuneResult again = Tune(grid, settings, interrupt);
@@ -295,6 +303,88 @@ INSTANTIATE_TEST_SUITE_P(Metrics, Tuning,
                          [](const testing::TestParamInfo<TuneMetric>& info) {
                              return std::string(MetricName(info.param));
                          });
+
+// A run without the figure, NA or stopped on an error, is worse than one whose figure is
+// infinite, although the grid reaches it first and the search finds only infinite ones.
+struct InfiniteAgainstMissing {
+    std::string Name;
+    std::vector<std::pair<FieldInput, std::string>> Texts;
+    SweepAxis Axis; // its first point has no figure, its second an infinite one
+    TuneMetric Metric;
+};
+
+void PrintTo(const InfiniteAgainstMissing& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class TuningWithoutAFiniteFigure : public testing::TestWithParam<InfiniteAgainstMissing> {};
+
+TEST_P(TuningWithoutAFiniteFigure, PrefersTheInfiniteFigure) {
+    const InfiniteAgainstMissing& c = GetParam();
+    InputTexts base = DefaultInputTexts();
+    for (const auto& [input, text] : c.Texts) {
+        base[Slot(input)] = text;
+    }
+    const SweepGrid grid(base, {c.Axis}, U',');
+    TuneSettings settings;
+    settings.Metric = c.Metric;
+    settings.Separator = U',';
+    settings.Jobs = 2;
+    InputTexts missing, infinite;
+    grid.TextsAt(0, missing);
+    grid.TextsAt(1, infinite);
+    ASSERT_EQ(StandingOf(LastRunMetrics(missing, settings), c.Metric), MetricStanding::Missing);
+    ASSERT_EQ(StandingOf(LastRunMetrics(infinite, settings), c.Metric), MetricStanding::Infinite);
+    const std::atomic<bool> interrupt = false;
+    const TuneResult tuned = Tune(grid, settings, interrupt);
+    EXPECT_TRUE(tuned.HasMetric);
+    EXPECT_EQ(StandingOf(LastRunMetrics(tuned.Texts, settings), c.Metric),
+              MetricStanding::Infinite);
+    EXPECT_EQ(tuned.Texts, infinite) << "the first infinite point, before the search's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TuningWithoutAFiniteFigure,
+    testing::Values(
+        // Kp 1E200 overflows u at step 1; below 1E108 u is bounded and e^2 = 1E400 is infinite.
+        InfiniteAgainstMissing{
+            "StoppedAgainstAnInfiniteIse",
+            {{FieldInput::Setpoint, "1E200"}, {FieldInput::Ki, "0"}, {FieldInput::Kd, "0"}},
+            {FieldInput::Kp, 1e200, 0.0, 2},
+            TuneMetric::Ise},
+        // From 0 a setpoint of 0 is no step (NA); one of 1E-320 is, and an overshoot of a few
+        // units is beyond any percentage of it.
+        InfiniteAgainstMissing{"NaAgainstAnInfinitePercentage",
+                               {{FieldInput::InitialOutput, "0"}},
+                               {FieldInput::Setpoint, 0.0, 1e-320, 2},
+                               TuneMetric::OvershootPct}),
+    [](const testing::TestParamInfo<InfiniteAgainstMissing>& info) { return info.param.Name; });
+
+// The probes beside a tuned value of 0 lie 1 % of its range away, where 1 % of 0 would be 0.
+TEST(TunedNeighbourhood, ProbesAZeroByOnePercentOfTheRange) {
+    InputTexts base = DefaultInputTexts();
+    base[Slot(FieldInput::InitialOutput)] = "0";
+    const SweepGrid grid(base, {{FieldInput::Kp, 0.0, 3.0, 4}, {FieldInput::Ki, 2.0, -2.0, 3}},
+                         U',');
+    TuneSettings settings;
+    settings.Separator = U',';
+    InputTexts tuned = base;
+    tuned[Slot(FieldInput::Kp)] = "0";
+    tuned[Slot(FieldInput::Ki)] = "1,5";
+    const std::vector<TunedNeighbourhood> found = Neighbourhood(grid, settings, tuned);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_TRUE(found[0].OfTheRange);
+    EXPECT_EQ(found[0].Edge, TunedEdge::Bottom);
+    EXPECT_EQ(found[0].BelowText + ' ' + found[0].AboveText, "-0,03 0,03");
+    EXPECT_FALSE(found[1].OfTheRange);
+    EXPECT_EQ(found[1].BelowText + ' ' + found[1].AboveText, "1,485 1,515");
+    tuned[Slot(FieldInput::Kp)] = "1";
+    tuned[Slot(FieldInput::Ki)] = "0";
+    const std::vector<TunedNeighbourhood> zeroKi = Neighbourhood(grid, settings, tuned);
+    EXPECT_EQ(zeroKi[1].BelowText + ' ' + zeroKi[1].AboveText, "-0,04 0,04")
+        << "a range from 2 down to -2 is 4 wide";
+    EXPECT_EQ(zeroKi[1].Edge, TunedEdge::Inside);
+}
 
 // Grids whose best point no search can beat: every point costs the same, or the best one
 // already has the least cost there is. The result must be that grid point, texts and cost.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -52,10 +53,96 @@ TEST(PidTraceSummary, DefaultRunsGiveTheirKnownFigures) {
     const std::vector<std::string> second = Columns(lines[2]);
     ASSERT_EQ(second.size(), 16u);
     EXPECT_EQ(second[0], "2");
-    EXPECT_EQ(second[6], "1.9000000000000001");
+    EXPECT_EQ(second[6], "1.9") << "19 steps of 0.1 s, printed as that decimal";
     EXPECT_EQ(second[7] + ' ' + second[8] + ' ' + second[9], "NA 0 0");
     EXPECT_EQ(second[10], "NA") << "3.36 away at the end, outside the band of 0.067";
 }
+
+// A time is a whole number of steps, printed as the decimal number of tenths of a second
+// (5.6, never 5.6000000000000005), over a grid whose runs rise, overshoot and settle.
+TEST(PidTraceSummary, TimesAreTenthsOfASecond) {
+    const TraceOutcome r =
+        Trace({"--separator", ",", "Setpoint=5", "InitialOutput=0", "ErrorMax=1E9", "ErrorMin=-1E9",
+               "OutputBound=1000", "Kd=0", "--settle", "0,1", "--tail", "3", "--sweep",
+               "Kp=-6:-1:11", "--sweep", "Ki=-30:0:11"});
+    EXPECT_EQ(r.Status, 0);
+    const std::vector<std::string> lines = SplitLines(r.Out);
+    ASSERT_EQ(lines.size(), 1u + 11 * 11);
+    int times = 0;
+    for (std::size_t line = 1; line < lines.size(); ++line) {
+        const std::vector<std::string> c = Columns(lines[line]);
+        ASSERT_EQ(c.size(), 18u);
+        // rise_time, peak_time and settling_time after the two swept texts.
+        for (const std::size_t column : {8u, 9u, 12u}) {
+            if (c[column] == "NA") {
+                continue;
+            }
+            const double tenths = std::stod(c[column]) * 10.0;
+            const long steps = std::lround(tenths);
+            std::string decimal = std::to_string(steps / 10);
+            if (steps % 10 != 0) {
+                decimal += '.';
+                decimal += static_cast<char>('0' + steps % 10);
+            }
+            EXPECT_EQ(c[column], decimal) << lines[line];
+            ++times;
+        }
+    }
+    EXPECT_GT(times, 100) << "the grid's runs have times to print";
+}
+
+// --numbers regional writes every stored double and metric with the decimal separator, so that
+// a spreadsheet set to the same regional settings reads the whole line; nothing else changes.
+class RegionalNumbers : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(RegionalNumbers, AreThePointFormsWithTheSeparator) {
+    // A comma, and the Arabic decimal separator of two bytes with the start texts in its form.
+    for (const std::string separator : {",", "\u066b"}) {
+        std::vector<std::string> args = GetParam();
+        args.insert(args.end(), {"--separator", separator});
+        if (separator != ",") {
+            args.insert(args.end(), {"Ki=0\u066b3", "Kd=0\u066b1", "ErrorMax=1\u066b2",
+                                     "ErrorMin=-1\u066b2", "InitialOutput=10", "OutputBound=10"});
+        }
+        const TraceOutcome point = Trace(args);
+        args.insert(args.end(), {"--numbers", "regional"});
+        const TraceOutcome regional = Trace(args);
+        EXPECT_EQ(regional.Status, point.Status);
+        EXPECT_EQ(regional.Err, point.Err);
+        const std::vector<std::string> pointLines = SplitLines(point.Out);
+        const std::vector<std::string> regionalLines = SplitLines(regional.Out);
+        ASSERT_EQ(regionalLines.size(), pointLines.size());
+        ASSERT_GE(pointLines.size(), 2u);
+        EXPECT_EQ(regionalLines[0], pointLines[0]) << "the header";
+        int changed = 0;
+        for (std::size_t line = 1; line < pointLines.size(); ++line) {
+            const std::vector<std::string> p = Columns(pointLines[line]);
+            const std::vector<std::string> r = Columns(regionalLines[line]);
+            ASSERT_EQ(r.size(), p.size());
+            for (std::size_t c = 0; c < p.size(); ++c) {
+                std::string expected = p[c];
+                if (const std::size_t dot = expected.find('.'); dot != std::string::npos) {
+                    expected.replace(dot, 1, separator);
+                    ++changed;
+                }
+                EXPECT_EQ(r[c], expected) << regionalLines[line];
+                EXPECT_EQ(r[c].find('.'), std::string::npos) << regionalLines[line];
+            }
+        }
+        EXPECT_GE(changed, 5) << "even the one tuned line has five numbers with a fraction";
+    }
+}
+
+const std::vector<std::string> kStepLines = {"--runs", "2"};
+const std::vector<std::string> kSweepLines = {"--sweep", "Kp=-1:2:4", "--runs", "2"};
+const std::vector<std::string> kTunedLine = {"--sweep", "Kp=0:3:5", "--tune", "iae"};
+
+std::string LinesName(const testing::TestParamInfo<std::vector<std::string>>& info) {
+    return info.param == kStepLines ? "StepLines" : (info.param == kSweepLines ? "Sweep" : "Tune");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RegionalNumbers,
+                         testing::Values(kStepLines, kSweepLines, kTunedLine), LinesName);
 
 TEST(PidTraceSummary, StoppedRunsReportAndCountTheirSteps) {
     const TraceOutcome r =
@@ -251,6 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"SweptTwice", {"--sweep", "Kp=0:1:2", "--sweep", "Kp=1:2:2"}, "Kp is swept twice"},
         BadInput{"SetAndSwept", {"Kp=2", "--sweep", "Kp=0:1:2"}, "Kp is both set and swept"},
         BadInput{"JobsZero", {"--jobs", "0"}, "--jobs takes a count from 1 to 1024, not '0'"},
+        BadInput{"NumbersOfNoKnownForm",
+                 {"--numbers", "comma"},
+                 "--numbers takes point or regional, not 'comma'"},
         BadInput{
             "JobsTooMany", {"--jobs", "5000"}, "--jobs takes a count from 1 to 1024, not '5000'"},
         BadInput{"RunsNegative",
@@ -670,6 +760,73 @@ TEST(PidTraceTerminal, NoProgressWhenStandardOutputIsTheSameTerminal) {
     EXPECT_EQ(shared.Err, file.Out);
 }
 
+// Where no run of the box has the metric, there is nothing to tune: one line says so, no point
+// is printed and the status is 1, whether the runs lack the figure or stop on an error.
+TEST(PidTraceTune, SaysSoWhereNoRunHasTheMetric) {
+    const TraceOutcome na =
+        Trace({"--separator", ",", "--sweep", "Kp=0:3:4", "--tune", "rise_time"});
+    EXPECT_EQ(na.Status, 1);
+    EXPECT_EQ(na.Out, "") << "the start output is the setpoint: a step of 0 has no rise";
+    const std::vector<std::string> naReport = SplitLines(na.Err);
+    ASSERT_FALSE(naReport.empty());
+    EXPECT_EQ(naReport.back(), "pid-trace: no run in the box has rise_time (4 points tried, 0 of "
+                               "them stopped on an error): nothing to tune");
+
+    const TraceOutcome stopped = Trace({"--separator", ",", "Setpoint=1E10", "--sweep",
+                                        "Kp=1E300:1E301:3", "--tune", "iae", "--jobs", "2"});
+    EXPECT_EQ(stopped.Status, 1);
+    EXPECT_EQ(stopped.Out, "");
+    const std::vector<std::string> report = SplitLines(stopped.Err);
+    ASSERT_EQ(report.size(), 2u) << stopped.Err;
+    const std::string tried = report[0].substr(report[0].find(" runs (") + 7);
+    const std::string points = std::to_string(3 + std::stoull(tried.substr(tried.find(", ") + 2)));
+    EXPECT_EQ(report[1], "pid-trace: no run in the box has iae (" + points + " points tried, " +
+                             points + " of them stopped on an error): nothing to tune");
+}
+
+// A time counts whole steps: flat between them, it is searched on the grid alone, whose first
+// best point is the answer, as a sweep of the same box shows it.
+TEST(PidTraceTune, SearchesAStepValuedMetricOnTheGrid) {
+    const std::vector<std::string> box = {"--separator",
+                                          ",",
+                                          "InitialOutput=0",
+                                          "Setpoint=5",
+                                          "ErrorMax=1E9",
+                                          "ErrorMin=-1E9",
+                                          "OutputBound=1000",
+                                          "--settle",
+                                          "0,1",
+                                          "--sweep",
+                                          "Kp=-6:0:7",
+                                          "--sweep",
+                                          "Ki=-30:0:7",
+                                          "--sweep",
+                                          "Kd=0:0,4:3"};
+    std::vector<std::string> tune = box;
+    tune.insert(tune.end(), {"--tune", "settling_time"});
+    const TraceOutcome tuned = Trace(tune);
+    EXPECT_EQ(tuned.Status, 0) << tuned.Err;
+    const std::vector<std::string> report = SplitLines(tuned.Err);
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[0], "pid-trace: the search took 147 runs (147 grid points, 0 points of the "
+                         "optimiser, 1 per point)");
+    EXPECT_EQ(report[1], "pid-trace: settling_time counts whole steps of 0.1 s and is flat "
+                         "between them, where a local search stalls: searched on the grid alone "
+                         "(a finer grid searches finer)");
+    const std::vector<std::string> sweep = SplitLines(Trace(box).Out);
+    std::string best;
+    double least = HUGE_VAL;
+    for (std::size_t line = 1; line < sweep.size(); ++line) {
+        const std::string settling = Columns(sweep[line]).at(13);
+        if (settling != "NA" && std::stod(settling) < least) {
+            least = std::stod(settling);
+            best = sweep[line];
+        }
+    }
+    ASSERT_FALSE(best.empty()) << "some runs of the box settle";
+    EXPECT_EQ(SplitLines(tuned.Out).at(1), best);
+}
+
 // After the best point: which tuned values sit on an edge of their box, and the metric 1 % to
 // each side of every tuned value, each side the run of the texts shown.
 TEST(PidTraceTune, ReportsEdgesAndTheMetricOnePercentAside) {
@@ -685,7 +842,12 @@ TEST(PidTraceTune, ReportsEdgesAndTheMetricOnePercentAside) {
     EXPECT_EQ(report[1], "pid-trace: Kp is at the bottom of its range: widen it");
     EXPECT_EQ(report[3], "pid-trace: Ki is at the top of its range: widen it");
     EXPECT_EQ(report[5], "pid-trace: Kd is at the bottom of its range: widen it");
-    EXPECT_EQ(report[6].rfind("pid-trace: itae at Kd -1 % (0): ", 0), 0u) << report[6];
+    // One percent of 0 is no step: the probes of a tuned 0 lie 1 % of the range aside.
+    EXPECT_EQ(report[2].rfind("pid-trace: itae at Kp -1 % of its range (-0,03): ", 0), 0u)
+        << report[2];
+    EXPECT_NE(report[2].find(", at +1 % of its range (0,03): "), std::string::npos) << report[2];
+    EXPECT_EQ(report[6].rfind("pid-trace: itae at Kd -1 % of its range (-0,005): ", 0), 0u)
+        << report[6];
     // Ki's neighbours, typed in, give the figures the report names.
     const std::string line = report[4];
     const std::string prefix = "pid-trace: itae at Ki -1 % (1,98): ";

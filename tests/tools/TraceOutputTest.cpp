@@ -45,4 +45,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Escape{"OverlongSlash", "\xc0\xaf", "\\xc0\\xaf"}),
     [](const testing::TestParamInfo<Escape>& info) { return info.param.Name; });
 
+// Every time a run can have, 0 to 100 steps, prints as its decimal number of tenths.
+TEST(SummaryFigures, StepTimesPrintAsTenthsOfASecond) {
+    for (int steps = 0; steps <= kTraceCapacity; ++steps) {
+        std::string tenths = std::to_string(steps / 10);
+        if (steps % 10 != 0) {
+            tenths += '.';
+            tenths += static_cast<char>('0' + steps % 10);
+        }
+        std::string printed;
+        AppendFigure(printed, StepsTime(steps));
+        EXPECT_EQ(printed, tenths);
+    }
+}
+
 } // namespace

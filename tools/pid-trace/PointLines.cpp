@@ -16,16 +16,16 @@ namespace {
 // Step lines of one run, collected for the run's output block.
 class StepLines final : public StepObserver {
 public:
-    StepLines(std::string& out, std::uint64_t run, char32_t separator)
-        : out_(out), run_(run), separator_(separator) {}
+    StepLines(std::string& out, std::uint64_t run, const TraceOptions& options)
+        : out_(out), run_(run), options_(options) {}
     void StepCompleted(const StepRecord& record) override {
-        AppendStepLine(out_, run_, record, separator_);
+        AppendStepLine(out_, run_, record, options_.Separator, options_.NumberMark);
     }
 
 private:
     std::string& out_;
     std::uint64_t run_;
-    char32_t separator_;
+    const TraceOptions& options_;
 };
 
 // The swept texts of a point, each followed by a tab, as summary lines start.
@@ -53,12 +53,12 @@ PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, cons
     for (std::uint64_t done = 0; done < options.Runs && !out.Stopping(); ++done) {
         lines.clear();
         const std::uint64_t run = done + 1;
-        StepLines steps(lines, run, options.Separator);
+        StepLines steps(lines, run, options);
         const RunReport report = session.Press(options.Summary ? nullptr : &steps,
                                                run == options.Runs ? chart : nullptr);
         outcome.Last = report.Metrics;
         if (options.Summary) {
-            AppendSummaryLine(lines, prefix, run, report);
+            AppendSummaryLine(lines, prefix, run, report, options.NumberMark);
         }
         out.Write(kOutputStream, lines);
         if (report.Error) {
@@ -108,7 +108,7 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepText
         for (std::uint64_t run = 1; run <= runs; ++run) {
             const RunReport& report = reports[run - 1][l];
             line.clear();
-            AppendSummaryLine(line, prefixes[l], run, report);
+            AppendSummaryLine(line, prefixes[l], run, report, options.NumberMark);
             out.Write(kOutputStream, line);
             outcomes[l].Last = report.Metrics;
             if (report.Error) {

@@ -200,8 +200,9 @@ std::string HelpFooter() {
         SummaryHelp() +
         "\n"
         "Exit status: 0 without errors, 1 when a run reported an error (or --plot-scale log\n"
-        "refused a value), 2 for a usage error, 3 when the output or the picture could not be\n"
-        "written (whatever the runs reported), 130 when interrupted.\n";
+        "refused a value, or --tune found no run with the metric), 2 for a usage error, 3 when\n"
+        "the output or the picture could not be written (whatever the runs reported), 130 when\n"
+        "interrupted.\n";
     return footer;
 }
 
@@ -219,6 +220,7 @@ struct RawOptions {
     std::vector<std::string> Assignments;
     std::optional<std::string> Runs;
     std::optional<std::string> Separator;
+    std::optional<std::string> Numbers;
     bool Summary = false;
     std::optional<std::string> Settle;
     std::optional<std::string> SettleAbs;
@@ -264,7 +266,11 @@ void Configure(CLI::App& app, RawOptions& raw) {
           "Presses of the start button (default 1, at most " + std::to_string(kMaxCount) + ")",
           &RawOptions::Runs},
          {"--separator", "C", "Decimal separator, one character (default: the regional one)",
-          &RawOptions::Separator}});
+          &RawOptions::Separator},
+         {"--numbers", "point|regional",
+          "The stored doubles and metrics with a point (default), as programs read them, or "
+          "with the decimal separator, as a spreadsheet under the regional settings reads them",
+          &RawOptions::Numbers}});
     app.add_flag("--summary", raw.Summary, "One line of metrics per run instead of step lines");
     AddValueOptions(
         app, raw,
@@ -274,7 +280,9 @@ void Configure(CLI::App& app, RawOptions& raw) {
           &RawOptions::Settle},
          {"--settle-abs", "X", "Settling band's half-width in output units instead of --settle",
           &RawOptions::SettleAbs},
-         {"--tail", "N", "Completed steps the steady-state error is the mean over (default 10)",
+         {"--tail", "N",
+          "Completed steps the steady-state error is the mean over, and that a settled run "
+          "stays in its band at least (default 10)",
           &RawOptions::Tail}});
     app.add_option("--sweep", raw.Sweeps,
                    "Sweep a field over COUNT evenly spaced values from FROM to TO; repeatable, "
@@ -323,6 +331,12 @@ void ReadFields(const RawOptions& raw, TraceOptions& options,
                 std::array<bool, kFieldInputCount>& given) {
     options.Separator = raw.Separator ? ReadSeparator(*raw.Separator, !raw.Sweeps.empty())
                                       : RegionalDecimalSeparator();
+    if (raw.Numbers) {
+        if (*raw.Numbers != "point" && *raw.Numbers != "regional") {
+            Fail("--numbers takes point or regional, not '" + *raw.Numbers + "'");
+        }
+        options.NumberMark = *raw.Numbers == "regional" ? EncodeUtf8(options.Separator) : ".";
+    }
     for (const std::string& assignment : raw.Assignments) {
         const std::size_t eq = assignment.find('=');
         if (eq == std::string::npos) {

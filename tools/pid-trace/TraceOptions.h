@@ -20,6 +20,9 @@ struct PictureSize {
 struct TraceOptions {
     InputTexts Texts = DefaultInputTexts();
     char32_t Separator = U'.';
+    // The decimal mark of the stored doubles and metrics printed: a point, or the separator
+    // (--numbers regional).
+    std::string NumberMark = ".";
     std::uint64_t Runs = 1;
     bool Summary = false;
     MetricsSettings Metrics;

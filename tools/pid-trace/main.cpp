@@ -169,9 +169,10 @@ void ReportNeighbourhood(const SweepGrid& grid, const TuneSettings& settings,
                           (n.Edge == TunedEdge::Top ? "top" : "bottom") +
                           " of its range: widen it");
         }
-        errors.Report("pid-trace: " + metric + " at " + name + " -1 % (" +
+        const std::string share = n.OfTheRange ? " % of its range (" : " % (";
+        errors.Report("pid-trace: " + metric + " at " + name + " -1" + share +
                       errors.Shown(n.BelowText) + "): " + FigureText(n.Below, settings.Metric) +
-                      ", at +1 % (" + errors.Shown(n.AboveText) +
+                      ", at +1" + share + errors.Shown(n.AboveText) +
                       "): " + FigureText(n.Above, settings.Metric));
     }
 }
@@ -188,6 +189,20 @@ int TuneGains(const TraceOptions& options, const SweepGrid& grid, ErrorStream& e
         return ExitStatus(SweepEnd::Interrupted, false, sink, errors, pictures);
     }
     errors.Report(SearchEffort(tuned, options.Runs));
+    const std::string metric(MetricName(settings.Metric));
+    if (tuned.GridOnly) {
+        errors.Report("pid-trace: " + metric +
+                      " counts whole steps of 0.1 s and is flat between them, where a local "
+                      "search stalls: searched on the grid alone (a finer grid searches finer)");
+    }
+    if (!tuned.HasMetric) {
+        // No point to print: the picture, if asked for, still shows where the runs stand.
+        errors.Report("pid-trace: no run in the box has " + metric + " (" +
+                      std::to_string(tuned.GridPoints + tuned.SearchPoints) + " points tried, " +
+                      std::to_string(tuned.StoppedPoints) +
+                      " of them stopped on an error): nothing to tune");
+        return ExitStatus(SweepEnd::Completed, true, sink, errors, pictures);
+    }
 
     // The best point, printed as a sweep prints a point.
     if (!sink.Write(kOutputStream, SummaryHeader(grid.Axes()))) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/window/TEdit.h"
 
+#include "ui/window/FieldAccessibility.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -15,18 +16,15 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
-#include <utility>
+#include <string_view>
 
 namespace {
 
-// A caret this close to an edge of QLineEdit's part moves the part along, unless the edge is the
-// text's. Word moves and word deletes reach at least this far.
-constexpr qsizetype kEdgeRoom = TEdit::kShownSpan / 4;
-
-bool SplitsSurrogatePair(const QString& text, qsizetype at) {
-    return at > 0 && at < text.size() && text[at].isLowSurrogate() &&
-           text[at - 1].isHighSurrogate();
+// QString and the model count the same UTF-16 units, as QStringView reads the model's.
+std::u16string_view ViewOf(const QString& text) {
+    return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
 }
 
 // The end of QLineEdit's selection that stays when the caret moves.
@@ -36,86 +34,6 @@ qsizetype AnchorOf(const QLineEdit& edit) {
         return caret;
     const qsizetype start = edit.QLineEdit::selectionStart();
     return caret == start ? edit.QLineEdit::selectionEnd() : start;
-}
-
-// The field as accessibility tools read it: its whole text, caret and selection, not only the
-// part QLineEdit holds.
-class FieldAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
-    explicit FieldAccessible(TEdit* field) : QAccessibleWidget(field, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value)
-            return field().text();
-        return QAccessibleWidget::text(kind);
-    }
-
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = !field().isReadOnly();
-        state.selectableText = true;
-        return state;
-    }
-
-    void selection(int index, int* startOffset, int* endOffset) const override {
-        const bool selected = index == 0 && field().hasSelectedText();
-        *startOffset = selected ? field().selectionStart() : 0;
-        *endOffset = selected ? field().selectionEnd() : 0;
-    }
-    int selectionCount() const override { return field().hasSelectedText() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override {
-        setSelection(0, startOffset, endOffset);
-    }
-    void removeSelection(int index) override {
-        if (index == 0)
-            field().setCursorPosition(field().cursorPosition());
-    }
-    void setSelection(int index, int startOffset, int endOffset) override {
-        if (index == 0)
-            field().setSelection(startOffset, endOffset - startOffset);
-    }
-    int cursorPosition() const override { return field().cursorPosition(); }
-    void setCursorPosition(int position) override { field().setCursorPosition(position); }
-    QString text(int startOffset, int endOffset) const override {
-        return field().text().mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return static_cast<int>(field().text().size()); }
-    // Only the caret's place is known outside QLineEdit's own drawing.
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint& point) const override {
-        return field().PositionAt(field().mapFromGlobal(point));
-    }
-    void scrollToSubstring(int startIndex, int endIndex) override {
-        field().setSelection(startIndex, endIndex - startIndex);
-    }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        *startOffset = offset;
-        *endOffset = offset;
-        return {};
-    }
-
-private:
-    TEdit& field() const { return *static_cast<TEdit*>(widget()); }
-};
-
-QAccessibleInterface* FieldAccessibility(const QString& className, QObject* object) {
-    if (className == QLatin1String("TEdit") && object != nullptr && object->isWidgetType())
-        return new FieldAccessible(static_cast<TEdit*>(object));
-    return nullptr;
-}
-
-// Replaces the characters from position on, without copying the text when all of it goes.
-void Splice(QString& text, qsizetype position, qsizetype length, const QString& inserted) {
-    if (position == 0 && length == text.size())
-        text = inserted;
-    else
-        text.replace(position, length, inserted);
 }
 
 QString WithShortcut(const QString& caption, QKeySequence::StandardKey key) {
@@ -137,57 +55,52 @@ TEdit::TEdit(const QString& text, QWidget* parent) : QLineEdit(parent) {
     setText(text);
 }
 
+QString TEdit::text() const {
+    return QStringView(model_.Text()).toString();
+}
+
 void TEdit::setText(const QString& text) {
-    text_ = text;
-    anchor_ = caret_ = text_.size();
-    steps_.clear();
-    done_ = 0;
-    stepCharacters_ = 0;
-    stepClosed_ = true;
-    holdAroundCaret(true);
+    model_.SetText(text.toStdU16String());
+    showModel();
 }
 
 int TEdit::PositionAt(const QPoint& point) {
-    return static_cast<int>(heldFrom_) + cursorPositionAt(point);
+    return static_cast<int>(model_.PartStart()) + cursorPositionAt(point);
 }
 
 void TEdit::setCursorPosition(int position) {
-    moveCaret(std::clamp<qsizetype>(position, 0, text_.size()), false);
+    moveCaret(position, false);
 }
 
 QString TEdit::selectedText() const {
-    return text_.mid(std::min(anchor_, caret_), std::abs(anchor_ - caret_));
+    return QStringView(model_.SelectedText()).toString();
 }
 
 int TEdit::selectionStart() const {
-    return hasSelectedText() ? static_cast<int>(std::min(anchor_, caret_)) : -1;
+    return hasSelectedText() ? static_cast<int>(model_.SelectionStart()) : -1;
 }
 
 int TEdit::selectionEnd() const {
-    return hasSelectedText() ? static_cast<int>(std::max(anchor_, caret_)) : -1;
+    return hasSelectedText() ? static_cast<int>(model_.SelectionEnd()) : -1;
 }
 
 int TEdit::selectionLength() const {
-    return static_cast<int>(std::abs(anchor_ - caret_));
+    return static_cast<int>(model_.SelectionEnd() - model_.SelectionStart());
 }
 
 void TEdit::setSelection(int start, int length) {
-    const qsizetype anchor = std::clamp<qsizetype>(start, 0, text_.size());
-    anchor_ = anchor;
-    moveCaret(std::clamp<qsizetype>(qsizetype{start} + length, 0, text_.size()), true);
+    model_.Select(std::max(start, 0), std::max<qsizetype>(qsizetype{start} + length, 0));
+    showModel();
 }
 
 void TEdit::selectAll() {
-    anchor_ = 0;
-    moveCaret(text_.size(), true);
+    model_.SelectAll();
+    showModel();
 }
 
 void TEdit::moveCaret(qsizetype position, bool extendSelection) {
-    caret_ = position;
-    if (!extendSelection)
-        anchor_ = position;
-    stepClosed_ = true;
-    holdAroundCaret(false);
+    model_.MoveCaret(std::max<qsizetype>(position, 0), extendSelection);
+    showModel();
 }
 
 // Every change QLineEdit makes to its part, whatever event made it, is taken over once the event
@@ -198,7 +111,7 @@ bool TEdit::event(QEvent* event) {
     if (holding_)
         return handled;
     followHeldPart();
-    holdAroundCaret(false);
+    showModel();
     return handled;
 }
 
@@ -224,6 +137,7 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    using EditKind = WindowedText::EditKind;
     const bool withCommand =
         event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (event->key() == Qt::Key_Backspace && !withCommand)
@@ -241,6 +155,7 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
 // The keys whose work reaches beyond QLineEdit's part.
 bool TEdit::takeKey(QKeyEvent* event) {
     const auto is = [event](QKeySequence::StandardKey key) { return event->matches(key); };
+    const qsizetype end = model_.Text().size();
     if (is(QKeySequence::Undo) || is(QKeySequence::Redo))
         undoStep(is(QKeySequence::Undo));
     else if (is(QKeySequence::SelectAll))
@@ -254,13 +169,13 @@ bool TEdit::takeKey(QKeyEvent* event) {
     else if (is(QKeySequence::MoveToStartOfLine) || is(QKeySequence::MoveToStartOfBlock))
         moveCaret(0, false);
     else if (is(QKeySequence::MoveToEndOfLine) || is(QKeySequence::MoveToEndOfBlock))
-        moveCaret(text_.size(), false);
+        moveCaret(end, false);
     else if (is(QKeySequence::SelectStartOfLine) || is(QKeySequence::SelectStartOfBlock))
         moveCaret(0, true);
     else if (is(QKeySequence::SelectEndOfLine) || is(QKeySequence::SelectEndOfBlock))
-        moveCaret(text_.size(), true);
+        moveCaret(end, true);
     else if (is(QKeySequence::DeleteEndOfLine) && !isReadOnly()) {
-        moveCaret(text_.size(), true);
+        moveCaret(end, true);
         cutSelection();
     } else if (is(QKeySequence::DeleteCompleteLine) && !isReadOnly()) {
         selectAll();
@@ -275,7 +190,7 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly()) {
         followHeldPart();
-        anchor_ = caret_;
+        model_.MoveCaret(model_.Caret(), false);
         paste(clipboard->text(QClipboard::Selection));
         event->accept();
         return;
@@ -307,9 +222,8 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event) {
         QAction* action = menu->addAction(WithShortcut(QLineEdit::tr(caption), key), this, work);
         action->setEnabled(enabled);
     };
-    add("&Undo", QKeySequence::Undo, editable && done_ > 0, [this] { undoStep(true); });
-    add("&Redo", QKeySequence::Redo, editable && done_ < steps_.size(),
-        [this] { undoStep(false); });
+    add("&Undo", QKeySequence::Undo, editable && model_.CanUndo(), [this] { undoStep(true); });
+    add("&Redo", QKeySequence::Redo, editable && model_.CanRedo(), [this] { undoStep(false); });
     menu->addSeparator();
     add("Cu&t", QKeySequence::Cut, editable && hasSelectedText(), [this] { cutSelection(); });
     add("&Copy", QKeySequence::Copy, hasSelectedText(), [this] { copySelection(); });
@@ -318,114 +232,31 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event) {
     add("Delete", QKeySequence::UnknownKey, editable && hasSelectedText(),
         [this] { replaceSelection({}); });
     menu->addSeparator();
-    add("Select All", QKeySequence::SelectAll, !text_.isEmpty(), [this] { selectAll(); });
+    add("Select All", QKeySequence::SelectAll, !model_.Text().empty(), [this] { selectAll(); });
     menu->popup(event->globalPos());
     event->accept();
 }
 
-// Takes over what QLineEdit did in its part: an edit becomes an edit of the whole text, a caret
-// move or a selection one in the whole text.
+// Reports what QLineEdit did in its part to the model: an edit, or a caret move or a selection.
 void TEdit::followHeldPart() {
     const QString held = QLineEdit::text();
     const qsizetype caret = QLineEdit::cursorPosition();
     const qsizetype anchor = AnchorOf(*this);
-    const bool edited = held.constData() != held_.constData() && held != held_;
-    if (edited) {
-        takeHeldEdit(held, caret);
-    } else if (caret == heldCaret_ && anchor == heldAnchor_) {
-        return;
-    } else {
-        stepClosed_ = true;
-    }
-    placeFromHeld(caret, anchor, edited);
+    if (held.constData() != held_.constData() && held != held_)
+        model_.TakePartEdit(ViewOf(held), caret, anchor, keyKind_);
+    else
+        model_.TakePartSelection(caret, anchor);
     held_ = held;
-    heldCaret_ = caret;
-    heldAnchor_ = anchor;
 }
 
-// An edit with a selection replaced the selection, which may reach beyond the part; any other
-// ends at the caret.
-void TEdit::takeHeldEdit(const QString& held, qsizetype caret) {
-    const qsizetype start = std::min(heldAnchor_, heldCaret_);
-    const qsizetype end = std::max(heldAnchor_, heldCaret_);
-    const qsizetype kept = held_.size() - end;
-    const QStringView before(held_);
-    if (start != end && held.size() >= start + kept && held.startsWith(before.left(start)) &&
-        held.endsWith(before.mid(end))) {
-        const qsizetype wholeStart = std::min(anchor_, caret_);
-        heldFrom_ = std::min(heldFrom_, wholeStart);
-        changeText(wholeStart, std::abs(anchor_ - caret_),
-                   held.mid(start, held.size() - start - kept), keyKind_);
-        return;
-    }
-    const qsizetype shorter = std::min(held.size(), held_.size());
-    qsizetype head = 0;
-    while (head < shorter && held[head] == held_[head])
-        ++head;
-    const qsizetype tailRoom = std::min(shorter - head, held.size() - std::max(caret, head));
-    qsizetype tail = 0;
-    while (tail < tailRoom && held[held.size() - 1 - tail] == held_[held_.size() - 1 - tail])
-        ++tail;
-    changeText(heldFrom_ + head, held_.size() - head - tail,
-               held.mid(head, held.size() - head - tail), keyKind_);
-}
-
-// QLineEdit's caret and anchor in the whole text. An anchor beyond the part stands at the part's
-// edge in QLineEdit, so it stays while QLineEdit's does; a caret that lands on it (Left or Right
-// ending a selection) lands on the real one. A selection of the whole part is a selection of the
-// whole text (a triple click).
-void TEdit::placeFromHeld(qsizetype caret, qsizetype anchor, bool edited) {
-    const qsizetype heldSize = QLineEdit::text().size();
-    const bool partSelected = std::min(caret, anchor) == 0 && std::max(caret, anchor) == heldSize &&
-                              heldSize < text_.size();
-    if (edited) {
-        anchor_ = heldFrom_ + anchor;
-        caret_ = heldFrom_ + caret;
-    } else if (partSelected && anchor != heldAnchor_) {
-        anchor_ = anchor == 0 ? 0 : text_.size();
-        caret_ = caret == 0 ? 0 : text_.size();
-    } else if (anchor == heldAnchor_ && anchor != caret) {
-        caret_ = heldFrom_ + caret;
-    } else if (anchor == caret && heldAnchor_ != heldCaret_ && caret == heldAnchor_) {
-        caret_ = anchor_;
-    } else {
-        anchor_ = heldFrom_ + anchor;
-        caret_ = heldFrom_ + caret;
-    }
-}
-
-bool TEdit::caretHasRoom() const {
-    const qsizetype heldEnd = heldFrom_ + held_.size();
-    if (text_.size() <= kLongTextLength)
-        return heldFrom_ == 0 && heldEnd == text_.size();
-    return held_.size() <= 2 * kShownSpan && caret_ >= heldFrom_ && caret_ <= heldEnd &&
-           (heldFrom_ == 0 || caret_ - heldFrom_ >= kEdgeRoom) &&
-           (heldEnd == text_.size() || heldEnd - caret_ >= kEdgeRoom);
-}
-
-// Gives QLineEdit the part around the caret, unless the part it holds still has room around the
-// caret and the text did not change beyond it; then QLineEdit's caret and selection follow the
-// field's.
-void TEdit::holdAroundCaret(bool textChanged) {
+// Gives QLineEdit the part the model places around the caret, if it moved, and the model's
+// caret and selection in it.
+void TEdit::showModel() {
     holding_ = true;
-    if (textChanged || !caretHasRoom()) {
-        const qsizetype length = text_.size();
-        qsizetype from = 0;
-        qsizetype span = length;
-        if (length > kLongTextLength) {
-            from = std::clamp<qsizetype>(caret_ - kShownSpan / 2, 0, length - kShownSpan);
-            span = kShownSpan;
-            if (SplitsSurrogatePair(text_, from))
-                --from;
-            if (SplitsSurrogatePair(text_, from + span))
-                ++span;
-        }
-        QLineEdit::setText(text_.mid(from, span));
-        heldFrom_ = from;
-    }
-    const qsizetype caret = caret_ - heldFrom_;
-    const qsizetype anchor =
-        std::clamp<qsizetype>(anchor_ - heldFrom_, 0, QLineEdit::text().size());
+    if (model_.FitPart())
+        QLineEdit::setText(QStringView(model_.Part()).toString());
+    const qsizetype caret = model_.PartCaret();
+    const qsizetype anchor = model_.PartAnchor();
     if (caret != QLineEdit::cursorPosition() || anchor != AnchorOf(*this)) {
         if (caret == anchor)
             QLineEdit::setCursorPosition(static_cast<int>(caret));
@@ -434,8 +265,6 @@ void TEdit::holdAroundCaret(bool textChanged) {
     }
     holding_ = false;
     held_ = QLineEdit::text();
-    heldCaret_ = caret;
-    heldAnchor_ = anchor;
 }
 
 // QLineEdit puts its part of a selection on the primary selection; one that reaches beyond the
@@ -449,87 +278,17 @@ void TEdit::completePrimarySelection() {
         clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
-void TEdit::changeText(qsizetype position, qsizetype length, const QString& inserted,
-                       EditKind kind) {
-    Step step{position, text_.mid(position, length), inserted, anchor_, caret_, kind};
-    Splice(text_, position, length, inserted);
-    record(std::move(step));
-}
-
-// Each step counts its characters and what keeping a step costs besides them, so that many
-// small steps are bounded too.
-qsizetype TEdit::stepSize(const Step& step) {
-    constexpr qsizetype kStepCost = 32;
-    return step.removed.size() + step.inserted.size() + kStepCost;
-}
-
-bool TEdit::continuesLastStep(const Step& step) const {
-    if (stepClosed_ || steps_.empty() || steps_.back().kind != step.kind)
-        return false;
-    const Step& last = steps_.back();
-    switch (step.kind) {
-    case EditKind::Typing:
-        return step.removed.isEmpty() && step.position == last.position + last.inserted.size();
-    case EditKind::BackwardRemoval:
-        return last.inserted.isEmpty() && step.position + step.removed.size() == last.position;
-    case EditKind::ForwardRemoval:
-        return last.inserted.isEmpty() && step.position == last.position;
-    case EditKind::Other:
-        break;
-    }
-    return false;
-}
-
-void TEdit::record(Step step) {
-    while (steps_.size() > done_) {
-        stepCharacters_ -= stepSize(steps_.back());
-        steps_.pop_back();
-    }
-    if (continuesLastStep(step)) {
-        Step& last = steps_.back();
-        stepCharacters_ -= stepSize(last);
-        last.inserted += step.inserted;
-        if (step.kind == EditKind::BackwardRemoval) {
-            last.position = step.position;
-            last.removed.prepend(step.removed);
-        } else {
-            last.removed += step.removed;
-        }
-    } else {
-        steps_.push_back(std::move(step));
-    }
-    stepCharacters_ += stepSize(steps_.back());
-    stepClosed_ = steps_.back().kind == EditKind::Other;
-    // The oldest steps go first; the latest stays whatever its size.
-    while (steps_.size() > 1 && stepCharacters_ - stepSize(steps_.back()) > kUndoCharacters) {
-        stepCharacters_ -= stepSize(steps_.front());
-        steps_.pop_front();
-    }
-    done_ = steps_.size();
-}
-
-// Puts back the text, caret and selection from before the step, or makes the step again with the
-// caret behind what it inserted.
 void TEdit::undoStep(bool undo) {
-    if (isReadOnly() || (undo ? done_ == 0 : done_ == steps_.size()))
+    if (isReadOnly() || !(undo ? model_.Undo() : model_.Redo()))
         return;
-    const Step& step = steps_[undo ? --done_ : done_++];
-    const QString& from = undo ? step.inserted : step.removed;
-    const QString& to = undo ? step.removed : step.inserted;
-    Splice(text_, step.position, from.size(), to);
-    anchor_ = undo ? step.anchorBefore : step.position + to.size();
-    caret_ = undo ? step.caretBefore : step.position + to.size();
-    stepClosed_ = true;
-    holdAroundCaret(true);
+    showModel();
 }
 
 void TEdit::replaceSelection(const QString& inserted) {
     if (isReadOnly())
         return;
-    const qsizetype start = std::min(anchor_, caret_);
-    changeText(start, std::abs(anchor_ - caret_), inserted, EditKind::Other);
-    anchor_ = caret_ = start + inserted.size();
-    holdAroundCaret(true);
+    model_.ReplaceSelection(ViewOf(inserted));
+    showModel();
 }
 
 void TEdit::copySelection() const {
@@ -545,8 +304,8 @@ void TEdit::cutSelection() {
 }
 
 void TEdit::paste(const QString& inserted) {
-    if (isReadOnly() || (inserted.isEmpty() && !hasSelectedText()))
+    if (isReadOnly())
         return;
-    stepClosed_ = true;
-    replaceSelection(inserted);
+    model_.Paste(ViewOf(inserted));
+    showModel();
 }

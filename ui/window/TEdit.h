@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "text/WindowedText.h"
+
 #include <QLineEdit>
 #include <QString>
-
-#include <cstddef>
-#include <deque>
 
 // A single-line field that selects its whole text when it receives the focus from the keyboard
 // or the program. A mouse click places the caret instead, and getting the window back from
@@ -13,12 +12,12 @@
 //
 // It takes a text of any length. QLineEdit lays out and shapes its whole line at every change,
 // which takes seconds for a text of megabytes, and keeps an undo entry for every character
-// pasted. So the field keeps the whole text, its caret, selection and undo history itself and
-// lets QLineEdit hold only the part around the caret: the whole of a text up to kLongTextLength
-// characters, kShownSpan characters of a longer one. In that part QLineEdit draws, moves the
-// caret, selects and edits as it always does; the field takes each of its edits into the whole
-// text and moves the part along when the caret nears its edge. What reaches beyond the part
-// (Home and End, select all, copy, cut, paste, undo and redo) the field does on the whole text.
+// pasted. So the field's WindowedText keeps the whole text, its caret, selection and undo
+// history, and QLineEdit holds only the part of it the model gives: the whole of a short text,
+// the characters around the caret of a long one. In that part QLineEdit draws, moves the caret,
+// selects and edits as it always does; the field reports each of its changes to the model and
+// gives QLineEdit the part anew when the model moves it. What reaches beyond the part (Home and
+// End, select all, copy, cut, paste, undo and redo) the field has the model do on the whole text.
 //
 // QLineEdit's own text(), cursorPosition(), selectionStart() … are those of the part it holds;
 // the field's functions of the same names are the whole text's, and the program addresses the
@@ -26,21 +25,21 @@
 class TEdit : public QLineEdit {
     Q_OBJECT
 public:
-    // Texts up to this length QLineEdit holds whole.
-    static constexpr qsizetype kLongTextLength = 100'000;
-    // How many characters of a longer text QLineEdit holds: far more than the widest field shows.
-    static constexpr qsizetype kShownSpan = 4'000;
-    // The characters the undo history keeps at most besides its latest step (each step counting
-    // a few more): a few steps of a megabyte, never twenty of ten.
-    static constexpr qsizetype kUndoCharacters = qsizetype{4} << 20;
+    // The model's lengths, in QLineEdit's units: texts up to kLongTextLength characters
+    // QLineEdit holds whole, kShownSpan characters of a longer one; the undo history keeps
+    // kUndoCharacters besides its latest step.
+    static constexpr qsizetype kLongTextLength = WindowedText::kLongTextLength;
+    static constexpr qsizetype kShownSpan = WindowedText::kShownSpan;
+    static constexpr qsizetype kUndoCharacters = WindowedText::kUndoCharacters;
 
     TEdit(const QString& text, QWidget* parent);
 
-    QString text() const { return text_; }
+    // A copy of the whole text; Content() reads it in place.
+    QString text() const;
     void setText(const QString& text);
-    int cursorPosition() const { return static_cast<int>(caret_); }
+    int cursorPosition() const { return static_cast<int>(model_.Caret()); }
     void setCursorPosition(int position);
-    bool hasSelectedText() const { return anchor_ != caret_; }
+    bool hasSelectedText() const { return model_.HasSelection(); }
     QString selectedText() const;
     // -1 without a selection, as QLineEdit's.
     int selectionStart() const;
@@ -54,7 +53,9 @@ public:
     int PositionAt(const QPoint& point);
 
     // Whether QLineEdit holds only a part of the text, as it does for a long text.
-    bool drawsShownPartOnly() const { return held_.size() < text_.size(); }
+    bool drawsShownPartOnly() const { return model_.HoldsPartOnly(); }
+    // The whole text with its caret and selection, for reading without a copy of the text.
+    const WindowedText& Content() const { return model_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -65,55 +66,21 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // How the edit of a key continues the undo step before it, as in QLineEdit: characters typed
-    // one after another, or removed one after another with Backspace or with Delete, are undone
-    // together.
-    enum class EditKind { Typing, BackwardRemoval, ForwardRemoval, Other };
-
-    struct Step {
-        qsizetype position;
-        QString removed;
-        QString inserted;
-        // The caret and the selection before the step, which undoing it puts back.
-        qsizetype anchorBefore;
-        qsizetype caretBefore;
-        EditKind kind;
-    };
-
     bool takeKey(QKeyEvent* event);
     void followHeldPart();
-    void takeHeldEdit(const QString& held, qsizetype caret);
-    void placeFromHeld(qsizetype caret, qsizetype anchor, bool edited);
-    void holdAroundCaret(bool textChanged);
-    bool caretHasRoom() const;
+    void showModel();
     void completePrimarySelection();
-    void changeText(qsizetype position, qsizetype length, const QString& inserted, EditKind kind);
-    static qsizetype stepSize(const Step& step);
-    bool continuesLastStep(const Step& step) const;
-    void record(Step step);
-    void replaceSelection(const QString& inserted);
-    void undoStep(bool undo);
     void moveCaret(qsizetype position, bool extendSelection);
+    void undoStep(bool undo);
+    void replaceSelection(const QString& inserted);
     void copySelection() const;
     void cutSelection();
     void paste(const QString& inserted);
 
-    QString text_;
-    qsizetype anchor_ = 0;
-    qsizetype caret_ = 0;
-    // QLineEdit's part: where it starts in the whole text, and the part, its caret and its
-    // selection's anchor as the field last took them over.
-    qsizetype heldFrom_ = 0;
+    WindowedText model_;
+    // QLineEdit's part as the field last gave or took it, to see cheaply whether it changed.
     QString held_;
-    qsizetype heldCaret_ = 0;
-    qsizetype heldAnchor_ = 0;
     // Set while the field itself gives QLineEdit its part.
     bool holding_ = false;
-    // The steps before done_ can be undone, those from done_ on redone.
-    std::deque<Step> steps_;
-    std::size_t done_ = 0;
-    qsizetype stepCharacters_ = 0;
-    // The next edit starts a step of its own (after a caret move, a paste, an undo).
-    bool stepClosed_ = true;
-    EditKind keyKind_ = EditKind::Other;
+    WindowedText::EditKind keyKind_ = WindowedText::EditKind::Other;
 };

@@ -187,6 +187,27 @@ private slots:
         QVERIFY2(largestShown <= 2 * TEdit::kShownSpan, "QLineEdit held the long text");
     }
 
+    // Near the end of a long text a drop lands where a click there would place the caret, in the
+    // whole text: the reference holds what the field lays out there, as in the pictures below.
+    void aDropNearTheEndLandsUnderThePointer() {
+        FieldPair pair(LongText());
+        pair.reference.setText(LongText().right(TEdit::kShownSpan));
+        const QPoint point(40, 10);
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(&pair.field), &pair.reference}) {
+            Press(*edit, QStringLiteral("End"));
+            edit->grab(); // QLineEdit scrolls as it paints
+        }
+        const qsizetype landing =
+            LongText().size() - TEdit::kShownSpan + pair.reference.cursorPositionAt(point);
+        QMimeData dropped;
+        dropped.setText(QString(TEdit::kShownSpan + 1, u'7'));
+        QDropEvent drop(point, Qt::CopyAction, &dropped, Qt::LeftButton, {});
+        static_cast<QObject&>(pair.field).event(&drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY2(pair.field.text() == LongText().insert(landing, dropped.text()),
+                 "the drop landed elsewhere");
+    }
+
     // Near the end the field's QLineEdit holds the last kShownSpan characters, so there it looks
     // as a QLineEdit holding just those does: glyphs keep their place within the pixels only
     // relative to the start of a layout.
