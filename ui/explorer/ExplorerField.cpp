@@ -5,15 +5,19 @@
 
 ExplorerField::ExplorerField(QWidget* parent) : TEdit(QString(), parent) {}
 
+void ExplorerField::ShowText(const QString& text) {
+    setText(text);
+    known_ = Content().Text();
+}
+
 bool ExplorerField::event(QEvent* event) {
     // The one event after which the field is gone.
     if (event->type() == QEvent::DeferredDelete) {
         return TEdit::event(event);
     }
-    const QString before = text();
     const bool handled = TEdit::event(event);
-    // An unchanged text is still the same shared string: no comparison of a long one.
-    if (!text().isSharedWith(before) && text() != before) {
+    if (Content().Text() != known_) {
+        known_ = Content().Text();
         emit Edited(text());
     }
     return handled;

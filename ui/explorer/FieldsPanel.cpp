@@ -164,8 +164,8 @@ void FieldsPanel::showField(RegulatorField field, bool text) {
     FieldRow& row = rows_[static_cast<std::size_t>(field)];
     if (text) {
         const QString shown = FromUtf8(model_.Text(field));
-        if (row.Edit->text() != shown) {
-            row.Edit->setText(shown);
+        if (QStringView(row.Edit->Content().Text()) != shown) {
+            row.Edit->ShowText(shown);
         }
     }
     ShowError(*row.Error, model_.FieldError(field));
