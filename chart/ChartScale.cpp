@@ -31,6 +31,9 @@ std::optional<DataExtent> PointsExtent(std::span<const QVector<QPointF>* const> 
     std::optional<DataExtent> extent;
     for (const QVector<QPointF>* points : pointLists) {
         for (const QPointF& point : *points) {
+            if (!std::isfinite(point.x()) || !std::isfinite(point.y())) {
+                continue;
+            }
             if (!extent) {
                 extent = DataExtent{{point.x(), point.x()}, {point.y(), point.y()}};
                 continue;
@@ -42,87 +45,6 @@ std::optional<DataExtent> PointsExtent(std::span<const QVector<QPointF>* const> 
         }
     }
     return extent;
-}
-
-long double LabelIncrement(AxisRange range, double axisPixels, double labelPixels) {
-    const long double span = static_cast<long double>(range.Maximum) - range.Minimum;
-    if (!(span > 0.0L)) {
-        return 0.0L;
-    }
-    const long double pixels = std::max(axisPixels, 1.0);
-    const long double needed = span * std::max(labelPixels, 1.0) / pixels;
-    const long double power = std::pow(10.0L, std::floor(std::log10(needed)));
-    // The logarithm and the power are rounded; a step that is nice only up to that rounding
-    // still counts as nice.
-    const long double slack = 1.0L + 1e-12L;
-    for (const long double factor : {1.0L, 2.0L, 5.0L}) {
-        if (factor * power * slack >= needed) {
-            return factor * power;
-        }
-    }
-    return 10.0L * power;
-}
-
-std::vector<double> LabelValues(AxisRange range, long double increment, int maximumCount) {
-    if (range.Maximum < range.Minimum || maximumCount < 1) {
-        return {};
-    }
-    if (range.Minimum == range.Maximum || !(increment > 0.0L)) {
-        return {range.Minimum};
-    }
-    // Multiples computed as k * increment rather than by repeated addition: an increment below
-    // the resolution of the values could never advance a running sum.
-    constexpr long double tolerance = 1e-9L;
-    long double first = 0.0L;
-    long double count = 0.0L;
-    for (;;) {
-        first = std::ceil(range.Minimum / increment - tolerance);
-        const long double last = std::floor(range.Maximum / increment + tolerance);
-        count = last - first + 1.0L;
-        if (count <= maximumCount) {
-            break;
-        }
-        increment *= 10.0L;
-    }
-    std::vector<double> values;
-    for (long double k = 0.0L; k < count; k += 1.0L) {
-        const long double value = (first + k) * increment;
-        if (!FitsDouble(value)) {
-            continue;
-        }
-        const double stored = static_cast<double>(value) + 0.0;
-        if (values.empty() || values.back() != stored) {
-            values.push_back(stored);
-        }
-    }
-    return values;
-}
-
-std::vector<double> StackedTicks(AxisRange range, double axisPixels, int labelHeight) {
-    return LabelValues(range, LabelIncrement(range, axisPixels, labelHeight * 1.5), kMaximumTicks);
-}
-
-std::vector<double> SideBySideTicks(AxisRange range, double axisPixels, int gap,
-                                    const std::function<int(double)>& labelWidth) {
-    const auto widest = [&](const std::vector<double>& values) {
-        int width = 0;
-        for (const double value : values) {
-            width = std::max(width, labelWidth(value));
-        }
-        return width;
-    };
-    int assumedWidth = widest({range.Minimum, range.Maximum});
-    std::vector<double> values;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const long double increment = LabelIncrement(range, axisPixels, assumedWidth + gap);
-        values = LabelValues(range, increment, kMaximumTicks);
-        const int width = widest(values);
-        if (width <= assumedWidth) {
-            break;
-        }
-        assumedWidth = width;
-    }
-    return values;
 }
 
 QString FormatAxisLabel(double value, const QString& decimalPoint, const QString& groupSeparator) {

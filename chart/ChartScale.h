@@ -1,25 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "chart/Ticks.h"
+
 #include <QPointF>
 #include <QString>
 #include <QVector>
 
-#include <functional>
 #include <optional>
 #include <span>
-#include <vector>
 
-// The chart's scale arithmetic, free of any painting, so each rule can be checked alone.
-// Intermediates are long double: the x87 exponent range holds differences and quotients of
-// doubles near the double limits (1e308 - -1e308, 1e308 / 1e-300) without overflowing.
-
-struct AxisRange {
-    double Minimum = 0.0;
-    double Maximum = 0.0;
-
-    bool operator==(const AxisRange&) const = default;
-};
+// The chart's scale arithmetic, free of any painting, so each rule can be checked alone; its
+// label values come from the ticks every scale of the program shares. Intermediates are long
+// double, as there.
 
 struct DataExtent {
     AxisRange X;
@@ -28,30 +21,9 @@ struct DataExtent {
     bool operator==(const DataExtent&) const = default;
 };
 
-// Smallest and largest X and Y over all points of all lists; nothing when there is no point.
+// Smallest and largest X and Y over the points of all lists that have a place on a chart (both
+// coordinates finite); nothing when there is no such point.
 std::optional<DataExtent> PointsExtent(std::span<const QVector<QPointF>* const> pointLists);
-
-// The label step, a 1, 2 or 5 times a power of ten, chosen as the smallest such step that
-// keeps labelPixels between neighbouring labels on an axis of axisPixels. 0 for an empty range.
-long double LabelIncrement(AxisRange range, double axisPixels, double labelPixels);
-
-// The multiples of the increment inside the range, ascending; the single value of a zero
-// range. Never more than maximumCount values, however small the increment.
-std::vector<double> LabelValues(AxisRange range, long double increment, int maximumCount);
-
-// An axis never carries more labels than this, however small the step.
-constexpr int kMaximumTicks = 1000;
-
-// The label values of an axis whose labels stand one above the other, labelHeight pixels each
-// with half as much again between neighbours; none while the range is empty of points.
-std::vector<double> StackedTicks(AxisRange range, double axisPixels, int labelHeight);
-
-// The label values of an axis whose labels stand side by side, labelWidth(value) pixels wide
-// with gap pixels between neighbours. The widest label is known only once the values are, so the
-// step is chosen for the range's ends first and chosen again, at most twice, while the labels
-// came out wider than that.
-std::vector<double> SideBySideTicks(AxisRange range, double axisPixels, int gap,
-                                    const std::function<int(double)>& labelWidth);
 
 // The value in the format "#,##0.###": grouped integer digits, at most three decimals, no
 // trailing zeros, the given separators.

@@ -5,7 +5,20 @@
 
 #include <utility>
 
-bool ChartZoomPan::Press(const QMouseEvent& event) {
+bool ChartZoomPan::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return press(*static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove:
+        return move(*static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease:
+        return release(*static_cast<QMouseEvent*>(event));
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+bool ChartZoomPan::press(const QMouseEvent& event) {
     const QPoint position = event.position().toPoint();
     if (drag_ != Drag::None || !target_.PlotRect().contains(position)) {
         return false;
@@ -22,7 +35,7 @@ bool ChartZoomPan::Press(const QMouseEvent& event) {
     return true;
 }
 
-bool ChartZoomPan::Move(const QMouseEvent& event) {
+bool ChartZoomPan::move(const QMouseEvent& event) {
     const QPoint position = event.position().toPoint();
     switch (drag_) {
     case Drag::Zoom:
@@ -38,7 +51,7 @@ bool ChartZoomPan::Move(const QMouseEvent& event) {
     return false;
 }
 
-bool ChartZoomPan::Release(const QMouseEvent& event) {
+bool ChartZoomPan::release(const QMouseEvent& event) {
     const QPoint position = event.position().toPoint();
     if (drag_ == Drag::Zoom && event.button() == Qt::LeftButton) {
         drag_ = Drag::None;

@@ -3,11 +3,13 @@
 
 #include "chart/ChartScale.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 
 #include <optional>
 
+class QEvent;
 class QMouseEvent;
 
 // What zoom and pan need of the chart they act on.
@@ -32,22 +34,25 @@ protected:
 
 // Zoom and pan of a chart with the mouse, holding the state of the drag under way. A drag
 // starts inside the plot: with the left button it zooms into the dragged rectangle (or undoes
-// the zoom, see ClassifyLeftDrag), with the right button the curves follow the mouse.
-class ChartZoomPan {
+// the zoom, see ClassifyLeftDrag), with the right button the curves follow the mouse. It watches
+// the chart's mouse events as an event filter, so the chart itself handles none of them.
+class ChartZoomPan : public QObject {
 public:
     explicit ChartZoomPan(ZoomPanTarget& target) : target_(target) {}
 
-    // Each returns whether the event belonged to a zoom or pan drag; the chart passes on the
-    // others.
-    bool Press(const QMouseEvent& event);
-    bool Move(const QMouseEvent& event);
-    bool Release(const QMouseEvent& event);
+    // Takes the mouse events that belong to a zoom or pan drag; the chart gets the others.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The rectangle a zoom drag has spanned so far; nothing while none is under way.
     std::optional<QRect> RubberBand() const;
 
 private:
     enum class Drag { None, Zoom, Pan };
+
+    // Each returns whether the event belonged to a zoom or pan drag.
+    bool press(const QMouseEvent& event);
+    bool move(const QMouseEvent& event);
+    bool release(const QMouseEvent& event);
 
     void zoomTo(QPoint from, QPoint to);
     void panBy(QPoint delta);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pictures/HeatMap.h"
 
+#include "chart/Ticks.h"
 #include "text/Utf8.h"
 
 #include <QCoreApplication>
@@ -8,12 +9,14 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -41,12 +44,6 @@ QColor ScaleColour(double t) {
             std::lround(kStops[low][c] + f * (kStops[low + 1][c] - kStops[low][c])));
     }
     return QColor(rgb[0], rgb[1], rgb[2]);
-}
-
-// Every step-th value of an axis gets a label, so that neighbouring labels never touch.
-std::size_t LabelStep(double cellSize, int labelSize) {
-    const double needed = labelSize + 2.0 * kGap;
-    return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(needed / cellSize)));
 }
 
 // The finite metrics' range, and which of the other classes occur.
@@ -116,53 +113,6 @@ QColor CellColour(double v, const ColourScale& scale) {
     return ScaleColour(scale.Position(v));
 }
 
-// Linear ticks: the smallest step of 1, 2, 2.5 or 5 times a power of ten that divides the range
-// into at most five parts, at its multiples from the one at or below `low` to the one at or
-// above `high`.
-std::vector<double> LinearTicks(double low, double high) {
-    const long double needed = (static_cast<long double>(high) - low) / 5.0L;
-    const long double power = std::pow(10.0L, std::floor(std::log10(needed)));
-    long double step = 10.0L * power;
-    for (const long double factor : {1.0L, 2.0L, 2.5L, 5.0L}) {
-        if (factor * power >= needed) {
-            step = factor * power;
-            break;
-        }
-    }
-    std::vector<double> ticks;
-    const long double last = std::ceil(high / step);
-    for (long double k = std::floor(low / step); k <= last; k += 1.0L) {
-        ticks.push_back(static_cast<double>(k * step));
-    }
-    return ticks;
-}
-
-// Log ticks: every power of ten over at most six decades, or every few of them over more, with
-// 2 and 5 times them over at most two decades.
-std::vector<double> LogTicks(double low, double high) {
-    const long double first = std::floor(std::log10(static_cast<long double>(low)));
-    const long double last =
-        std::max(first + 1.0L, std::ceil(std::log10(static_cast<long double>(high))));
-    const long double every = std::max(1.0L, std::ceil((last - first) / 6.0L));
-    std::vector<double> ticks;
-    for (long double decade = first; decade < last + every; decade += every) {
-        const long double power = std::pow(10.0L, decade);
-        for (const long double factor : {1.0L, 2.0L, 5.0L}) {
-            if (factor == 1.0L || last - first <= 2.0L) {
-                ticks.push_back(static_cast<double>(factor * power));
-            }
-        }
-    }
-    // Only from the last tick at or below `low` to the first at or above `high`.
-    const auto from = std::upper_bound(ticks.begin(), ticks.end(), low);
-    ticks.erase(ticks.begin(), from == ticks.begin() ? from : from - 1);
-    const auto to = std::lower_bound(ticks.begin(), ticks.end(), high);
-    if (to != ticks.end()) {
-        ticks.erase(to + 1, ticks.end());
-    }
-    return ticks;
-}
-
 int WidestText(const QFontMetrics& metrics, const std::vector<QString>& texts) {
     int width = 0;
     for (const QString& text : texts) {
@@ -180,6 +130,43 @@ std::vector<QString> LabelTexts(const std::vector<double>& values, char32_t sepa
     return texts;
 }
 
+// Where a value of a swept field lies along its axis: cells are cellPixels wide, each centred
+// on its grid value.
+double AxisPixel(double value, const HeatMapAxis& axis, double cellPixels) {
+    return (GridStep(value, axis.Values) + 0.5) * cellPixels;
+}
+
+// The labelled values of a swept field's axis: its first and last grid values, and between them
+// round values (1, 2, 2.5 or 5 times a power of ten) as many as fit, each labelSize(value)
+// pixels along the axis with a gap to its neighbours. A round value that would crowd an end
+// gives way to it.
+std::vector<double> AxisTicks(const HeatMapAxis& axis, double cellPixels,
+                              const std::function<int(double)>& labelSize) {
+    constexpr int gap = 2 * kGap;
+    if (axis.Values.empty()) {
+        return {};
+    }
+    const double first = axis.Values.front(), last = axis.Values.back();
+    const AxisRange range{std::min(first, last), std::max(first, last)};
+    const double pixels = static_cast<double>(axis.Values.size() - 1) * cellPixels;
+    const std::vector<double> round = SideBySideTicks(range, pixels, gap, labelSize, kRoundSteps);
+    const auto apart = [&](double a, double b) {
+        const double distance =
+            std::abs(AxisPixel(a, axis, cellPixels) - AxisPixel(b, axis, cellPixels));
+        return distance >= (labelSize(a) + labelSize(b)) / 2.0 + gap;
+    };
+    std::vector<double> ticks{range.Minimum};
+    for (const double value : round) {
+        if (apart(value, range.Minimum) && apart(value, range.Maximum)) {
+            ticks.push_back(value);
+        }
+    }
+    if (range.Maximum != range.Minimum && apart(range.Minimum, range.Maximum)) {
+        ticks.push_back(range.Maximum);
+    }
+    return ticks;
+}
+
 // Where the parts of the picture go, with the texts measured for them.
 struct MapLayout {
     QSize Size;
@@ -188,52 +175,75 @@ struct MapLayout {
     int Line;
     std::vector<QString> ScaleTexts;
     int ScaleTextWidth;
+    std::vector<double> UpTicks;
     int UpTextWidth;
-    int AcrossTextWidth;
+    std::vector<double> AcrossTicks;
     QRect Plot;
+    // Empty where no cell has a finite value, so that nothing could be read off a scale.
     QRect Scale;
     double CellWidth;
     double CellHeight;
 };
 
 // The plot takes what is left by the titles above, the axis names and labels left and below,
-// and the colour scale with its labels on the right.
+// and the colour scale with its labels and title on the right.
 MapLayout Measure(const HeatMap& map, const ValueClasses& classes, const QFont& font, QSize size) {
     const QFontMetrics metrics(font);
     ColourScale colours = ScaleOf(classes, map.LogScale);
     std::vector<QString> scaleTexts = LabelTexts(colours.Ticks, map.Separator);
     const int line = metrics.height();
     const int scaleTextWidth = WidestText(metrics, scaleTexts);
-    const int upTextWidth = WidestText(metrics, LabelTexts(map.Up.Values, map.Separator));
     const int top = kMargin + 2 * line + kGap;
-    const int left = kMargin + line + kGap + upTextWidth + kTick + kGap;
     const int bottom = size.height() - (kMargin + line + kGap + line + kTick + kGap);
-    const int right =
-        size.width() - (kMargin + scaleTextWidth + kGap + kTick + kScaleWidth + 2 * kGap);
+    const double cellHeight =
+        static_cast<double>(std::max(top, bottom) - top + 1) / map.Up.Values.size();
+    std::vector<double> upTicks = AxisTicks(map.Up, cellHeight, [line](double) { return line; });
+    const int upTextWidth = WidestText(metrics, LabelTexts(upTicks, map.Separator));
+    const int left = kMargin + line + kGap + upTextWidth + kTick + kGap;
+    const int scaleRoom = colours.Ticks.empty() ? 0
+                                                : 2 * kGap + kScaleWidth + kTick + kGap +
+                                                      scaleTextWidth + kGap + line;
+    const int right = size.width() - kMargin - scaleRoom;
     const QRect plot(QPoint(left, top), QPoint(std::max(left, right), std::max(top, bottom)));
+    const double cellWidth = static_cast<double>(plot.width()) / map.Across.Values.size();
+    std::vector<double> acrossTicks = AxisTicks(map.Across, cellWidth, [&](double value) {
+        return metrics.horizontalAdvance(LabelNumber(value, map.Separator));
+    });
+    const QRect scale = colours.Ticks.empty() ? QRect()
+                                              : QRect(plot.right() + 2 * kGap, plot.top(),
+                                                      kScaleWidth, plot.height());
     return {size,
             metrics,
             std::move(colours),
             line,
             std::move(scaleTexts),
             scaleTextWidth,
+            std::move(upTicks),
             upTextWidth,
-            WidestText(metrics, LabelTexts(map.Across.Values, map.Separator)),
+            std::move(acrossTicks),
             plot,
-            QRect(plot.right() + 2 * kGap, plot.top(), kScaleWidth, plot.height()),
-            static_cast<double>(plot.width()) / map.Across.Values.size(),
-            static_cast<double>(plot.height()) / map.Up.Values.size()};
+            scale,
+            cellWidth,
+            cellHeight};
+}
+
+// Whether the map has anything to name as its best: a cell with a finite or an infinite metric.
+bool AnyValue(const ValueClasses& classes) {
+    return classes.AnyFinite() || classes.AnyInfinite;
 }
 
 // The line under the title: the best point, and what the colours outside the scale mean.
 QString BestLine(const HeatMap& map, const ValueClasses& classes) {
-    if (!classes.AnyFinite() && !classes.AnyInfinite && !classes.AnyNoValue) {
+    if (!AnyValue(classes) && !classes.AnyNoValue) {
         return QCoreApplication::translate("HeatMap", "все прогоны остановлены");
     }
     const auto sep = map.Separator;
-    QString line = QCoreApplication::translate("HeatMap", "лучшее: %1 %2, %3 %4, %5 %6")
-                       .arg(map.Across.Name, LabelNumber(map.BestAcross, sep), map.Up.Name,
-                            LabelNumber(map.BestUp, sep), map.Metric, LabelNumber(map.Best, sep));
+    QString line =
+        AnyValue(classes)
+            ? QCoreApplication::translate("HeatMap", "лучшее: %1 %2, %3 %4, %5 %6")
+                  .arg(map.Across.Name, LabelNumber(map.BestAcross, sep), map.Up.Name,
+                       LabelNumber(map.BestUp, sep), map.Metric, LabelNumber(map.Best, sep))
+            : QCoreApplication::translate("HeatMap", "ни в одной клетке нет значения");
     if (classes.AnyInfinite) {
         line += QCoreApplication::translate("HeatMap", "; красный: %1 бесконечен").arg(map.Metric);
     }
@@ -248,9 +258,8 @@ QString BestLine(const HeatMap& map, const ValueClasses& classes) {
 
 void DrawTitles(QPainter& painter, const HeatMap& map, const ValueClasses& classes,
                 const MapLayout& layout) {
-    const QString title =
-        QCoreApplication::translate("HeatMap", "%1 последнего прогона по %2 и %3")
-            .arg(map.Metric, map.Across.Name, map.Up.Name);
+    const QString title = QCoreApplication::translate("HeatMap", "%1 последнего прогона по %2 и %3")
+                              .arg(map.Metric, map.Across.Name, map.Up.Name);
     const int width = layout.Size.width() - 2 * kMargin;
     painter.setPen(Qt::black);
     painter.drawText(QRect(kMargin, kMargin, width, layout.Line), Qt::AlignLeft | Qt::AlignVCenter,
@@ -267,44 +276,51 @@ std::pair<int, int> CellSpan(std::size_t index, std::size_t count, int pixels) {
     return {static_cast<int>(index * width / count), static_cast<int>((index + 1) * width / count)};
 }
 
-// The cells, each placed by its grid index, painted into one image that has a pixel per cell
-// where the cells are larger than the plot's pixels and a pixel per plot pixel where they are
-// smaller, then drawn over the plot: neither a large grid nor a large picture makes the image
-// larger than the other.
-void DrawCells(QPainter& painter, const HeatMap& map, const MapLayout& layout) {
-    const QRect& plot = layout.Plot;
+// Each cell, placed by its grid index, as the pixels of `area` it covers: neither a large grid
+// nor a large picture paints more rectangles than the other has pixels.
+void PaintCells(QPainter& painter, QRect area, const HeatMap& map, const ColourScale& colours) {
     const std::size_t across = map.Across.Values.size(), up = map.Up.Values.size();
-    const QSize size(static_cast<int>(std::min<std::size_t>(plot.width(), across)),
-                     static_cast<int>(std::min<std::size_t>(plot.height(), up)));
-    QImage cells(size, QImage::Format_RGB32);
-    {
-        QPainter cellPainter(&cells);
-        for (std::size_t a = 0; a < across; ++a) {
-            const auto [left, right] = CellSpan(a, across, size.width());
-            for (std::size_t u = 0; u < up; ++u) {
-                const auto [bottom, top] = CellSpan(u, up, size.height());
-                if (left < right && bottom < top) {
-                    cellPainter.fillRect(
-                        QRect(left, size.height() - top, right - left, top - bottom),
-                        CellColour(map.Values[a * up + u], layout.Colours));
-                }
+    for (std::size_t a = 0; a < across; ++a) {
+        const auto [left, right] = CellSpan(a, across, area.width());
+        for (std::size_t u = 0; u < up; ++u) {
+            const auto [bottom, top] = CellSpan(u, up, area.height());
+            if (left < right && bottom < top) {
+                painter.fillRect(QRect(area.left() + left, area.top() + area.height() - top,
+                                       right - left, top - bottom),
+                                 CellColour(map.Values[a * up + u], colours));
             }
         }
     }
-    painter.drawImage(QRectF(plot), cells);
+}
+
+// The cells and the plot's frame. A picture of pixels takes the cells directly; an SVG takes
+// them as one image of the plot's own pixels, drawn at its size, so that no viewer smooths the
+// cells' edges when it scales an image (librsvg ignores the image-rendering hint).
+void DrawCells(QPainter& painter, const HeatMap& map, const MapLayout& layout) {
+    const QRect& plot = layout.Plot;
+    if (painter.paintEngine() != nullptr && painter.paintEngine()->type() == QPaintEngine::SVG) {
+        QImage cells(plot.size(), QImage::Format_RGB32);
+        {
+            QPainter cellPainter(&cells);
+            PaintCells(cellPainter, cells.rect(), map, layout.Colours);
+        }
+        painter.drawImage(plot.topLeft(), cells);
+    } else {
+        PaintCells(painter, plot, map, layout.Colours);
+    }
     painter.setPen(Qt::black);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(plot.adjusted(0, 0, -1, -1));
 }
 
-// Labels at the cell centres, as many as fit, and the field's name below them.
+// The labels at their values, the field's name below them.
 void DrawAcrossAxis(QPainter& painter, const HeatMap& map, const MapLayout& layout) {
     const QRect& plot = layout.Plot;
-    const std::size_t step = LabelStep(layout.CellWidth, layout.AcrossTextWidth);
-    for (std::size_t a = 0; a < map.Across.Values.size(); a += step) {
-        const int x = static_cast<int>(plot.left() + (a + 0.5) * layout.CellWidth);
+    for (const double value : layout.AcrossTicks) {
+        const int x =
+            static_cast<int>(plot.left() + AxisPixel(value, map.Across, layout.CellWidth));
         painter.drawLine(x, plot.bottom() + 1, x, plot.bottom() + kTick);
-        const QString text = LabelNumber(map.Across.Values[a], map.Separator);
+        const QString text = LabelNumber(value, map.Separator);
         const int width = layout.Metrics.horizontalAdvance(text);
         const int textLeft =
             std::clamp(x - width / 2, kMargin, layout.Size.width() - kMargin - width);
@@ -316,29 +332,37 @@ void DrawAcrossAxis(QPainter& painter, const HeatMap& map, const MapLayout& layo
         Qt::AlignCenter, map.Across.Name);
 }
 
-// Labels at the cell centres, as many as fit, and the field's name turned up the left edge.
-void DrawUpAxis(QPainter& painter, const HeatMap& map, const MapLayout& layout) {
-    const QRect& plot = layout.Plot;
-    const int line = layout.Line;
-    const std::size_t step = LabelStep(layout.CellHeight, line);
-    for (std::size_t u = 0; u < map.Up.Values.size(); u += step) {
-        const int y = static_cast<int>(plot.bottom() + 1 - (u + 0.5) * layout.CellHeight);
-        painter.drawLine(plot.left() - kTick, y, plot.left() - 1, y);
-        painter.drawText(QRect(plot.left() - kTick - kGap - layout.UpTextWidth, y - line / 2,
-                               layout.UpTextWidth, line),
-                         Qt::AlignRight | Qt::AlignVCenter,
-                         LabelNumber(map.Up.Values[u], map.Separator));
-    }
+// A text turned up, centred on `centre`'s height, with its top at `left`.
+void DrawTurnedText(QPainter& painter, int left, int centre, int length, int line,
+                    const QString& text) {
     painter.save();
-    painter.translate(kMargin, plot.center().y());
+    painter.translate(left, centre);
     painter.rotate(-90);
-    painter.drawText(QRect(-plot.height() / 2, 0, plot.height(), line), Qt::AlignCenter,
-                     map.Up.Name);
+    painter.drawText(QRect(-length / 2, 0, length, line), Qt::AlignCenter, text);
     painter.restore();
 }
 
-// A ring that shows on every colour, centred on the best point's place in grid steps.
+// The labels at their values, the field's name turned up the left edge.
+void DrawUpAxis(QPainter& painter, const HeatMap& map, const MapLayout& layout) {
+    const QRect& plot = layout.Plot;
+    const int line = layout.Line;
+    for (const double value : layout.UpTicks) {
+        const int y =
+            static_cast<int>(plot.bottom() + 1 - AxisPixel(value, map.Up, layout.CellHeight));
+        painter.drawLine(plot.left() - kTick, y, plot.left() - 1, y);
+        painter.drawText(QRect(plot.left() - kTick - kGap - layout.UpTextWidth, y - line / 2,
+                               layout.UpTextWidth, line),
+                         Qt::AlignRight | Qt::AlignVCenter, LabelNumber(value, map.Separator));
+    }
+    DrawTurnedText(painter, kMargin, plot.center().y(), plot.height(), line, map.Up.Name);
+}
+
+// A ring that shows on every colour, centred on the best point's place in grid steps; none
+// where the best point has no value to show.
 void DrawBestMark(QPainter& painter, const HeatMap& map, const MapLayout& layout) {
+    if (std::isnan(map.Best) || map.Best == -INFINITY) {
+        return;
+    }
     const QRect& plot = layout.Plot;
     const QPointF mark(plot.left() + (map.BestAcrossStep + 0.5) * layout.CellWidth,
                        plot.bottom() + 1 - (map.BestUpStep + 0.5) * layout.CellHeight);
@@ -351,9 +375,13 @@ void DrawBestMark(QPainter& painter, const HeatMap& map, const MapLayout& layout
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-// Low at the bottom, as on the left axis.
-void DrawColourScale(QPainter& painter, const MapLayout& layout) {
+// Low at the bottom, as on the left axis; its title, the metric's name and unit, turned up
+// beside its labels.
+void DrawColourScale(QPainter& painter, const HeatMap& map, const MapLayout& layout) {
     const QRect& scale = layout.Scale;
+    if (scale.isEmpty()) {
+        return;
+    }
     QLinearGradient gradient(scale.bottomLeft(), scale.topLeft());
     for (int stop = 0; stop <= 8; ++stop) {
         gradient.setColorAt(stop / 8.0, ScaleColour(stop / 8.0));
@@ -371,6 +399,9 @@ void DrawColourScale(QPainter& painter, const MapLayout& layout) {
         painter.drawText(QRect(scale.right() + kTick + kGap, textTop, layout.ScaleTextWidth, line),
                          Qt::AlignLeft | Qt::AlignVCenter, layout.ScaleTexts[k]);
     }
+    DrawTurnedText(painter, scale.right() + kTick + kGap + layout.ScaleTextWidth + kGap,
+                   scale.center().y(), scale.height(), line,
+                   layout.Metrics.elidedText(map.ScaleTitle, Qt::ElideRight, scale.height()));
 }
 
 // Stopped runs sort last, runs without the metric before them, infinite metrics before those.
@@ -462,10 +493,16 @@ std::vector<double> ScaleTicks(double low, double high, bool log) {
     if (!(high > low)) {
         return {low};
     }
-    // A log scale has no place for values of 0 or less; pid-trace refuses to draw them.
-    std::vector<double> ticks = log && low > 0.0 ? LogTicks(low, high) : LinearTicks(low, high);
+    const AxisRange range{low, high};
+    // A log scale has no place for values of 0 or less; pid-trace refuses to draw them. A linear
+    // one is cut into at most five parts.
+    std::vector<double> ticks =
+        log && low > 0.0
+            ? LogValues(range)
+            : LabelValues(range,
+                          RoundStep((static_cast<long double>(high) - low) / 5.0L, kRoundSteps),
+                          TickEnds::Around, kMaximumTicks);
     // Round values beyond the double range, or rounded past an end, give way to the end itself.
-    std::erase_if(ticks, [](double tick) { return !std::isfinite(tick); });
     if (ticks.empty() || ticks.front() > low) {
         ticks.insert(ticks.begin(), low);
     }
@@ -486,9 +523,7 @@ QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format) {
         DrawCells(painter, map, layout);
         DrawAcrossAxis(painter, map, layout);
         DrawUpAxis(painter, map, layout);
-        if (classes.AnyFinite() || classes.AnyInfinite || classes.AnyNoValue) {
-            DrawBestMark(painter, map, layout);
-        }
-        DrawColourScale(painter, layout);
+        DrawBestMark(painter, map, layout);
+        DrawColourScale(painter, map, layout);
     });
 }

@@ -17,6 +17,8 @@ struct HeatMapAxis {
 // A metric over a grid of two swept fields.
 struct HeatMap {
     QString Metric;
+    // The colour scale's title: the metric's name and unit as a reader knows them ("IAE, s").
+    QString ScaleTitle;
     HeatMapAxis Across; // along the bottom: the first swept field
     HeatMapAxis Up;     // up the left side: the second
     // One value per grid point, the first field varying slowest: not a number where the run
@@ -50,17 +52,18 @@ void RingPoint(HeatMap& map, double across, double up, double metric);
 // precision, since an axis may span more than the double range.
 double GridStep(double value, const std::vector<double>& values);
 
-// The heat map with both axes labelled by field name and values, a colour scale with its
-// values and the best point marked; every label is kept inside the picture. The cells are one
-// image of at most one pixel per picture pixel, in an SVG as in a PNG.
+// The heat map with both axes labelled by field name and round values (their ends too), a
+// colour scale with its values and title, and the best point ringed; every label is kept inside
+// the picture. A map where no cell has a value says so, with neither ring nor colour scale. In
+// an SVG the cells are one image of the plot's pixels, drawn at its own size.
 QByteArray DrawHeatMap(const HeatMap& map, QSize size, PictureFormat format);
 
 // Where DrawHeatMap puts the cells of the map in a picture of that size, for finding the grid
 // point under a position in it.
 QRect HeatMapPlotRect(const HeatMap& map, QSize size);
 // The round values a colour scale from `low` to `high` is labelled with, ascending: multiples
-// of a step of 1, 2, 2.5 or 5 times a power of ten, or on a log scale powers of ten (with 2 and
-// 5 times them over a short range). The first is at or below `low`, the last at or above
+// of a step of 1, 2, 2.5 or 5 times a power of ten that cut it into at most five parts, or on a
+// log scale powers of ten (LogValues). The first is at or below `low`, the last at or above
 // `high`, so the scale covers every value between.
 std::vector<double> ScaleTicks(double low, double high, bool log);
 

@@ -46,15 +46,6 @@ class ChartScaleTest : public QObject {
 private slots:
     void pointsExtent_data();
     void pointsExtent();
-    void labelIncrement_data();
-    void labelIncrement();
-    void labelValues_data();
-    void labelValues();
-    void labelValuesStayOrderedAndBounded_data();
-    void labelValuesStayOrderedAndBounded();
-    void sideBySideTicksLeaveRoomForTheWidestLabel_data();
-    void sideBySideTicksLeaveRoomForTheWidestLabel();
-    void stackedTicksLeaveHalfALineBetweenLabels();
     void formatAxisLabel_data();
     void formatAxisLabel();
     void scaleMap_data();
@@ -91,6 +82,13 @@ void ChartScaleTest::pointsExtent_data() {
         << none << QVector<QPointF>{{5, 6}, {7, 8}} << true << AxisRange{5, 7} << AxisRange{6, 8};
     QTest::newRow("double limits") << QVector<QPointF>{{0, -DBL_MAX}, {1, DBL_MAX}} << none << true
                                    << AxisRange{0, 1} << AxisRange{-DBL_MAX, DBL_MAX};
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("points without a place left out")
+        << QVector<QPointF>{{0, 1}, {1, infinity}, {2, -infinity}, {3, nan}, {nan, 9}, {4, -2}}
+        << QVector<QPointF>{{infinity, 5}} << true << AxisRange{0, 4} << AxisRange{-2, 1};
+    QTest::newRow("no point with a place")
+        << QVector<QPointF>{{0, infinity}, {1, nan}} << none << false << AxisRange{} << AxisRange{};
     QTest::newRow("tiny magnitudes") << QVector<QPointF>{{0, 1e-300}, {1, -4.9e-324}} << none
                                      << true << AxisRange{0, 1} << AxisRange{-4.9e-324, 1e-300};
 }
@@ -108,156 +106,6 @@ void ChartScaleTest::pointsExtent() {
     if (found) {
         QVERIFY(extent->X == x);
         QVERIFY(extent->Y == y);
-    }
-}
-
-void ChartScaleTest::labelIncrement_data() {
-    QTest::addColumn<AxisRange>("range");
-    QTest::addColumn<double>("axisPixels");
-    QTest::addColumn<double>("labelPixels");
-    QTest::addColumn<double>("expected");
-
-    QTest::newRow("steps of the bottom axis") << AxisRange{0, 99} << 700.0 << 25.0 << 5.0;
-    QTest::newRow("needed step exactly nice") << AxisRange{0, 100} << 100.0 << 10.0 << 10.0;
-    QTest::newRow("just above a nice step") << AxisRange{0, 100} << 100.0 << 10.5 << 20.0;
-    QTest::newRow("step of two") << AxisRange{-2, 12} << 350.0 << 40.0 << 2.0;
-    QTest::newRow("negative only") << AxisRange{-0.9, -0.1} << 300.0 << 18.0 << 0.05;
-    QTest::newRow("zero range") << AxisRange{5, 5} << 300.0 << 18.0 << 0.0;
-    QTest::newRow("reversed range") << AxisRange{5, 4} << 300.0 << 18.0 << 0.0;
-    QTest::newRow("wider than the double range")
-        << AxisRange{-DBL_MAX, DBL_MAX} << 300.0 << 18.0 << 5e307;
-    QTest::newRow("tiny range") << AxisRange{0, 1e-300} << 300.0 << 15.0 << 5e-302;
-    QTest::newRow("tiny range between nice steps")
-        << AxisRange{0, 1e-300} << 300.0 << 7.0 << 5e-302;
-    QTest::newRow("denormal range") << AxisRange{0, 4.9e-324} << 300.0 << 18.0 << 0.0;
-    QTest::newRow("no pixels at all") << AxisRange{0, 10} << 0.0 << 0.0 << 10.0;
-}
-
-void ChartScaleTest::labelIncrement() {
-    QFETCH(AxisRange, range);
-    QFETCH(double, axisPixels);
-    QFETCH(double, labelPixels);
-    QFETCH(double, expected);
-
-    const long double increment = LabelIncrement(range, axisPixels, labelPixels);
-    if (QByteArray(QTest::currentDataTag()) == "denormal range") {
-        // 4.9e-324 * 18 / 300 lies below every double; the step only has to be a positive one
-        // that keeps the labels apart.
-        QVERIFY(increment > 0.0L);
-        QVERIFY(increment * 300.0L / range.Maximum >= 18.0L);
-        return;
-    }
-    QVERIFY2(Near(increment, expected), Describe(increment, expected));
-}
-
-void ChartScaleTest::labelValues_data() {
-    QTest::addColumn<AxisRange>("range");
-    QTest::addColumn<double>("increment");
-    QTest::addColumn<int>("maximumCount");
-    QTest::addColumn<std::vector<double>>("expected");
-
-    QTest::newRow("ends on multiples")
-        << AxisRange{0, 10} << 2.0 << 100 << std::vector<double>{0, 2, 4, 6, 8, 10};
-    QTest::newRow("ends between multiples")
-        << AxisRange{-3.5, 3.5} << 1.0 << 100 << std::vector<double>{-3, -2, -1, 0, 1, 2, 3};
-    QTest::newRow("decimal steps")
-        << AxisRange{0.1, 0.3} << 0.1 << 100 << std::vector<double>{0.1, 0.2, 0.3};
-    QTest::newRow("negative only")
-        << AxisRange{-7.9, -6.1} << 0.5 << 100 << std::vector<double>{-7.5, -7, -6.5};
-    QTest::newRow("zero range") << AxisRange{5, 5} << 0.0 << 100 << std::vector<double>{5};
-    QTest::newRow("no increment") << AxisRange{1, 2} << 0.0 << 100 << std::vector<double>{1};
-    QTest::newRow("reversed range") << AxisRange{2, 1} << 1.0 << 100 << std::vector<double>{};
-    QTest::newRow("too many thinned by tens")
-        << AxisRange{0, 1e6} << 1.0 << 100
-        << std::vector<double>{0, 1e5, 2e5, 3e5, 4e5, 5e5, 6e5, 7e5, 8e5, 9e5, 1e6};
-    QTest::newRow("double limits")
-        << AxisRange{-DBL_MAX, DBL_MAX} << 1e308 << 100 << std::vector<double>{-1e308, 0, 1e308};
-}
-
-void ChartScaleTest::labelValues() {
-    QFETCH(AxisRange, range);
-    QFETCH(double, increment);
-    QFETCH(int, maximumCount);
-    QFETCH(std::vector<double>, expected);
-
-    const std::vector<double> values = LabelValues(range, increment, maximumCount);
-    QCOMPARE(values.size(), expected.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        QVERIFY2(Near(values[i], expected[i]), Describe(values[i], expected[i]));
-    }
-}
-
-void ChartScaleTest::labelValuesStayOrderedAndBounded_data() {
-    QTest::addColumn<AxisRange>("range");
-    QTest::addColumn<double>("increment");
-
-    QTest::newRow("step below the resolution of the values") << AxisRange{1e15, 1e15 + 1} << 1e-20;
-    QTest::newRow("one unit in the last place")
-        << AxisRange{1.0, std::nextafter(1.0, 2.0)} << 1e-18;
-    QTest::newRow("huge count") << AxisRange{-DBL_MAX, DBL_MAX} << 1e-300;
-    QTest::newRow("tiny range, tiny step") << AxisRange{-1e-300, 1e-300} << 1e-302;
-}
-
-void ChartScaleTest::labelValuesStayOrderedAndBounded() {
-    QFETCH(AxisRange, range);
-    QFETCH(double, increment);
-
-    const int maximumCount = 50;
-    const std::vector<double> values = LabelValues(range, increment, maximumCount);
-    QVERIFY(!values.empty());
-    QVERIFY(static_cast<int>(values.size()) <= maximumCount);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        QVERIFY(std::isfinite(values[i]));
-        QVERIFY(values[i] >= range.Minimum && values[i] <= range.Maximum);
-        if (i > 0) {
-            QVERIFY(values[i] > values[i - 1]);
-        }
-    }
-}
-
-void ChartScaleTest::sideBySideTicksLeaveRoomForTheWidestLabel_data() {
-    QTest::addColumn<AxisRange>("range");
-    QTest::addColumn<int>("endWidth");
-    QTest::addColumn<int>("innerWidth");
-    QTest::newRow("every label alike") << AxisRange{0, 99} << 30 << 30;
-    QTest::newRow("ends narrower than the labels between") << AxisRange{0, 99} << 6 << 40;
-    QTest::newRow("ends wider than the labels between") << AxisRange{-5000, 5000} << 60 << 20;
-}
-
-// The step is chosen for the range's ends first; labels between them that come out wider make it
-// choose again, so that no two labels touch.
-void ChartScaleTest::sideBySideTicksLeaveRoomForTheWidestLabel() {
-    QFETCH(AxisRange, range);
-    QFETCH(int, endWidth);
-    QFETCH(int, innerWidth);
-
-    const double pixels = 600.0;
-    const int gap = 10;
-    const auto width = [&](double value) {
-        return value == range.Minimum || value == range.Maximum ? endWidth : innerWidth;
-    };
-    const std::vector<double> values = SideBySideTicks(range, pixels, gap, width);
-    QVERIFY(values.size() >= 2);
-    const long double pixelsPerUnit =
-        pixels / (static_cast<long double>(range.Maximum) - range.Minimum);
-    for (std::size_t i = 1; i < values.size(); ++i) {
-        const long double apart =
-            (values[i] - static_cast<long double>(values[i - 1])) * pixelsPerUnit;
-        const int needed = std::max(width(values[i]), width(values[i - 1])) + gap;
-        QVERIFY2(apart >= needed,
-                 qPrintable(QString::number(values[i - 1]) + " / " + QString::number(values[i])));
-    }
-}
-
-void ChartScaleTest::stackedTicksLeaveHalfALineBetweenLabels() {
-    const AxisRange range{-2.0, 12.0};
-    const double pixels = 400.0;
-    const int height = 14;
-    const std::vector<double> values = StackedTicks(range, pixels, height);
-    QVERIFY(values.size() >= 2);
-    for (std::size_t i = 1; i < values.size(); ++i) {
-        QVERIFY((values[i] - values[i - 1]) * pixels / (range.Maximum - range.Minimum) >=
-                height * 1.5);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <langinfo.h>
+#include <limits>
 #include <locale.h>
 #include <memory>
 #include <optional>
@@ -179,6 +180,8 @@ private slots:
     void emptyChartShowsTitleLegendAndEmptyAxes();
     void automaticRangesFollowAllSeries();
     void zeroRangeDrawsTheFlatLineInTheMiddle();
+    void pointsWithoutAPlaceBreakTheCurve_data();
+    void pointsWithoutAPlaceBreakTheCurve();
     void labelsNeverOverlap_data();
     void labelsNeverOverlap();
     void labelsUseTheGivenDecimalSeparator_data();
@@ -273,6 +276,45 @@ void TChartTest::zeroRangeDrawsTheFlatLineInTheMiddle() {
     QCOMPARE(CountColour(image, QRect(plot.left() + 1, middle, plot.width() - 2, 1), kRed),
              plot.width() - 2);
     QCOMPARE(CountColour(image, plot.adjusted(1, 1, -1, -1), kRed), plot.width() - 2);
+}
+
+void TChartTest::pointsWithoutAPlaceBreakTheCurve_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("at");
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinite") << infinity << 50;
+    QTest::newRow("minus infinite") << -infinity << 50;
+    QTest::newRow("not a number") << nan << 50;
+    QTest::newRow("not a number first") << nan << 0;
+}
+
+// A value that has no place on the chart (a caller may pass any) is left out of the axes and
+// breaks the curve there; the chart still paints, in finite time, with finite labels.
+void TChartTest::pointsWithoutAPlaceBreakTheCurve() {
+    QFETCH(double, value);
+    QFETCH(int, at);
+    const auto chart = MakeChart();
+    TraceBuffer values = Filled(2.0);
+    values[1] = -1.0;
+    values[at] = value;
+    ShowTrace(*chart, 2, values);
+    const QImage image = chart->grab().toImage();
+
+    QVERIFY(chart->LeftAxisRange() == (AxisRange{-1.0, 2.0}));
+    QVERIFY(chart->BottomAxisRange() == (AxisRange{at == 0 ? 1.0 : 0.0, 99}));
+    const auto labels = chart->LeftAxisLabels();
+    QVERIFY(labels.size() >= 2);
+    for (const TAxisLabel& label : labels) {
+        QVERIFY(label.Value >= -1.0 && label.Value <= 2.0);
+    }
+    // The flat line at 2 runs on both sides of the break, not across it.
+    const QPoint before = PixelAt(*chart, at - 5, 2.0), after = PixelAt(*chart, at + 5, 2.0);
+    QCOMPARE(image.pixelColor(after), kGreen);
+    if (at > 0) {
+        QCOMPARE(image.pixelColor(before), kGreen);
+        QVERIFY(image.pixelColor(PixelAt(*chart, at, 2.0)) != kGreen);
+    }
 }
 
 void TChartTest::labelsNeverOverlap_data() {

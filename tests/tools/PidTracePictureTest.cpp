@@ -248,10 +248,11 @@ private slots:
         const QRegularExpressionMatch best = named.match(texts.value(1));
         QVERIFY2(best.hasMatch(), qPrintable(texts.value(1)));
         const double tuned = best.captured(1).toDouble();
-        // The scale's labels come last, after the up axis's name.
+        // The scale's labels come last, after the up axis's name and before the scale's title.
         const qsizetype from = texts.lastIndexOf(QStringLiteral("Ki")) + 1;
+        QCOMPARE(texts.back(), QStringLiteral("ITAE, s²"));
         std::vector<double> ticks;
-        for (qsizetype t = from; t < texts.size(); ++t) {
+        for (qsizetype t = from; t + 1 < texts.size(); ++t) {
             ticks.push_back(texts[t].toDouble());
         }
         QVERIFY(ticks.size() >= 2);
@@ -301,15 +302,20 @@ private slots:
     void heatMapInTheUsersLanguage_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("scaleTitle");
         QTest::newRow("Russian") << QStringLiteral("ru_RU.UTF-8")
-                                 << QStringLiteral("iae последнего прогона по Kp и Ki");
+                                 << QStringLiteral("iae последнего прогона по Kp и Ki")
+                                 << QStringLiteral("ИАЕ, с");
         QTest::newRow("English") << QStringLiteral("en_US.UTF-8")
-                                 << QStringLiteral("iae of the last run over Kp and Ki");
+                                 << QStringLiteral("iae of the last run over Kp and Ki")
+                                 << QStringLiteral("IAE, s");
     }
 
+    // The colour scale's title, drawn last, names the metric and its unit as a reader knows them.
     void heatMapInTheUsersLanguage() {
         QFETCH(QString, locale);
         QFETCH(QString, title);
+        QFETCH(QString, scaleTitle);
         const Picture svg = Plot({"--separator", ",", "--sweep", "Kp=0:1:3", "--sweep", "Ki=0:1:3"},
                                  QStringLiteral("map.svg"), locale, QString());
         QCOMPARE(svg.Status, 0);
@@ -324,6 +330,7 @@ private slots:
             joined += text + QLatin1Char(' ');
         }
         QCOMPARE(joined.simplified(), title);
+        QCOMPARE(texts.back(), scaleTitle);
     }
 
     // The chart's SVG keeps its grid as dotted vector lines, not as strips of pixels.

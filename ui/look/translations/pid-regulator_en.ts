@@ -227,6 +227,42 @@
         <source>%1 последнего прогона по %2 и %3</source>
         <translation>%1 of the last run over %2 and %3</translation>
     </message>
+    <message>
+        <source>ни в одной клетке нет значения</source>
+        <translation>no cell has a value</translation>
+    </message>
+    <message>
+        <source>ИАЕ, с</source>
+        <translation>IAE, s</translation>
+    </message>
+    <message>
+        <source>ИСЕ, с</source>
+        <translation>ISE, s</translation>
+    </message>
+    <message>
+        <source>ИТАЕ, с²</source>
+        <translation>ITAE, s²</translation>
+    </message>
+    <message>
+        <source>Перерегулирование</source>
+        <translation>Overshoot</translation>
+    </message>
+    <message>
+        <source>Перерегулирование, %</source>
+        <translation>Overshoot, %</translation>
+    </message>
+    <message>
+        <source>Время нарастания, с</source>
+        <translation>Rise time, s</translation>
+    </message>
+    <message>
+        <source>Время установления, с</source>
+        <translation>Settling time, s</translation>
+    </message>
+    <message>
+        <source>|Установившаяся ошибка|</source>
+        <translation>|Steady-state error|</translation>
+    </message>
 </context>
 <context>
     <name>MapPanel</name>
