@@ -123,6 +123,25 @@ bool GotWorse(const FigureOf& now, const FigureOf& before, Characteristic figure
     return false;
 }
 
+// A field's text in a pin's label, which the legend shows in full: a long text cut after
+// kLabelTextBytes bytes, at the end of a character, with an ellipsis.
+std::string LabelText(const std::string& text) {
+    constexpr std::size_t kLabelTextBytes = 40;
+    if (text.size() <= kLabelTextBytes) {
+        return text;
+    }
+    std::size_t end = kLabelTextBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end) + "…";
+}
+
+bool Finite(const TraceBuffer& curve) {
+    return std::all_of(curve.begin(), curve.end(),
+                       [](double value) { return std::isfinite(value); });
+}
+
 std::string ValueText(const FigureOf& figure, Characteristic which, char32_t separator) {
     if (!figure.Exists || (which == Characteristic::SettlingTime && std::isinf(figure.Value))) {
         return kMissing;
@@ -134,6 +153,21 @@ std::string ValueText(const FigureOf& figure, Characteristic which, char32_t sep
 }
 
 } // namespace
+
+ModelChanges ModelChanges::Everything() {
+    ModelChanges changes;
+    changes.Texts.set();
+    changes.Checks.set();
+    changes.Presses = true;
+    changes.Run = true;
+    return changes;
+}
+
+ModelChanges ModelChanges::Field(RegulatorField field) {
+    ModelChanges changes;
+    changes.Checks.set(static_cast<std::size_t>(field));
+    return changes;
+}
 
 ExplorerModel::ExplorerModel(char32_t separator)
     : separator_(separator), texts_(DefaultInputTexts()) {
@@ -157,31 +191,41 @@ std::size_t ExplorerModel::sliderIndex(RegulatorField field) {
     return static_cast<std::size_t>(found - kSliderFields.begin());
 }
 
-void ExplorerModel::SetText(RegulatorField field, std::string text) {
+ModelChanges ExplorerModel::SetText(RegulatorField field, std::string text) {
     texts_[Slot(InputOf(field))] = std::move(text);
     if (field == RegulatorField::OutputBound) {
         texts_[Slot(FieldInput::InitialOutput)] = texts_[Slot(FieldInput::OutputBound)];
     }
     checkField(field);
     rerun();
+    ModelChanges changes = ModelChanges::Field(field);
+    changes.Run = true;
+    return changes;
 }
 
-void ExplorerModel::MoveSlider(RegulatorField field, int position) {
+ModelChanges ExplorerModel::MoveSlider(RegulatorField field, int position) {
     const std::size_t index = sliderIndex(field);
     const SliderRange& range = ranges_[index];
     if (range.Error) {
-        return;
+        return {};
     }
     position = std::clamp(position, 0, kSliderSteps);
     const SweepAxis axis{InputOf(field), range.From, range.To, kSliderSteps + 1};
-    texts_[Slot(InputOf(field))] =
-        FormatNumber(axis.Value(static_cast<std::uint64_t>(position)), separator_);
-    checkField(field);
+    std::string& text = texts_[Slot(InputOf(field))];
+    text = FormatNumber(axis.Value(static_cast<std::uint64_t>(position)), separator_);
+    // The slider stands where it was put; only whether the run can read the text is asked (15
+    // digits of a value next to the largest double read as an overflow).
+    fieldErrors_[static_cast<std::size_t>(field)] = ReadError(text, separator_);
     positions_[index] = position;
     rerun();
+    ModelChanges changes = ModelChanges::Field(field);
+    changes.Texts.set(static_cast<std::size_t>(field));
+    changes.Run = true;
+    return changes;
 }
 
-void ExplorerModel::SetRange(RegulatorField field, std::string fromText, std::string toText) {
+ModelChanges ExplorerModel::SetRange(RegulatorField field, std::string fromText,
+                                     std::string toText) {
     SliderRange& range = ranges_[sliderIndex(field)];
     range.FromText = std::move(fromText);
     range.ToText = std::move(toText);
@@ -190,11 +234,16 @@ void ExplorerModel::SetRange(RegulatorField field, std::string fromText, std::st
         range.Error = ReadError(range.ToText, separator_, &range.To);
     }
     placeSlider(field);
+    return ModelChanges::Field(field);
 }
 
-void ExplorerModel::SetPresses(int presses) {
+ModelChanges ExplorerModel::SetPresses(int presses) {
     presses_ = std::clamp(presses, 1, kMaxPresses);
     rerun();
+    ModelChanges changes;
+    changes.Presses = true;
+    changes.Run = true;
+    return changes;
 }
 
 // Typing a valid text moves the slider to the nearest position; outside the range it stops at
@@ -251,7 +300,7 @@ std::string ExplorerModel::pinLabel() const {
         if (!label.empty()) {
             label += ' ';
         }
-        label.append(FieldTextOf(field).Name).append(1, '=').append(Text(field));
+        label.append(FieldTextOf(field).Name).append(1, '=').append(LabelText(Text(field)));
     }
     return label;
 }
@@ -344,26 +393,36 @@ bool ExplorerModel::MapStale() const {
     return mapTexts != texts_ || map_->Settings().Runs != static_cast<std::uint64_t>(presses_);
 }
 
-void ExplorerModel::setTexts(const InputTexts& texts) {
+ModelChanges ExplorerModel::setTexts(const InputTexts& texts) {
+    ModelChanges changes;
+    for (const FieldText& field : kFieldTexts) {
+        const std::size_t slot = Slot(InputOf(field.Field));
+        changes.Texts.set(static_cast<std::size_t>(field.Field), texts_[slot] != texts[slot]);
+    }
     texts_ = texts;
     for (const FieldText& field : kFieldTexts) {
         checkField(field.Field);
     }
     rerun();
+    changes.Checks.set();
+    changes.Run = true;
+    return changes;
 }
 
-void ExplorerModel::ShowMapPoint(std::uint64_t point) {
-    if (map_ && map_->Finished() && point < map_->Grid().PointCount()) {
-        InputTexts texts;
-        map_->Grid().TextsAt(point, texts);
-        setTexts(texts);
+ModelChanges ExplorerModel::ShowMapPoint(std::uint64_t point) {
+    if (!map_ || !map_->Finished() || point >= map_->Grid().PointCount()) {
+        return {};
     }
+    InputTexts texts;
+    map_->Grid().TextsAt(point, texts);
+    return setTexts(texts);
 }
 
-void ExplorerModel::ShowTuned() {
-    if (map_ && map_->Finished() && map_->Tuned() && !map_->Tuned()->Interrupted) {
-        setTexts(map_->Tuned()->Texts);
+ModelChanges ExplorerModel::ShowTuned() {
+    if (!map_ || !map_->Finished() || !map_->Tuned() || map_->Tuned()->Interrupted) {
+        return {};
     }
+    return setTexts(map_->Tuned()->Texts);
 }
 
 ExplorerState ExplorerModel::Kept() const {
@@ -388,6 +447,9 @@ bool ExplorerModel::Restore(const ExplorerState& state) {
             return false;
         }
         taken[static_cast<std::size_t>(pin.Colour)] = true;
+        if (!Finite(pin.Output) || (pin.Regulator && !Finite(*pin.Regulator))) {
+            return false;
+        }
     }
     if (state.Pins.size() > kMaxPins || state.Presses < 1 || state.Presses > kMaxPresses) {
         return false;

@@ -9,6 +9,7 @@
 #include "simulation/SimulationState.h"
 
 #include <array>
+#include <bitset>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +116,22 @@ struct CharacteristicRow {
     bool Worse = false; // worse than in the run shown before
 };
 
+// What an intent changed, so that a view shows that anew and leaves the rest as it is.
+struct ModelChanges {
+    using Fields = std::bitset<kFieldTexts.size()>; // by RegulatorField
+    // Fields whose text the model wrote itself (a slider, a map point, a restored state); a text
+    // the user typed is not among them, since the field shows it already.
+    Fields Texts;
+    // Fields whose error, range or slider position may have changed.
+    Fields Checks;
+    bool Presses = false;
+    // The shown run, its figures, and whether it can be pinned.
+    bool Run = false;
+
+    static ModelChanges Everything();
+    static ModelChanges Field(RegulatorField field);
+};
+
 // Everything the explorer window shows, without a toolkit: the field texts, the slider ranges
 // and positions, the number of presses, the shown run, the pins. Each intent changes the state
 // and, where the texts or presses changed, performs the shown run afresh on the exact core.
@@ -125,19 +142,20 @@ public:
 
     explicit ExplorerModel(char32_t separator);
 
-    // Intents.
-    void SetText(RegulatorField field, std::string text);
+    // Intents; each says what it changed.
+    ModelChanges SetText(RegulatorField field, std::string text);
     // Writes the slider's value into its field as the 15-digit text; ignored while the range
     // has an error.
-    void MoveSlider(RegulatorField field, int position);
-    void SetRange(RegulatorField field, std::string fromText, std::string toText);
-    void SetPresses(int presses);
+    ModelChanges MoveSlider(RegulatorField field, int position);
+    ModelChanges SetRange(RegulatorField field, std::string fromText, std::string toText);
+    ModelChanges SetPresses(int presses);
     // Keeps the shown process output as a pin; false when kMaxPins are kept or the run showed
     // no output.
     bool PinShown(bool withRegulatorSignal);
     void Unpin(int id);
     // Takes over a kept state; false, with nothing changed, when it cannot be one the explorer
-    // kept (too many pins, colours twice, presses out of range).
+    // kept (too many pins, colours twice, presses out of range, a pin's curve with a value no
+    // run can show: infinite or not a number).
     bool Restore(const ExplorerState& state);
 
     // Starts computing the map in the background, in place of one still computing; what is
@@ -145,9 +163,9 @@ public:
     std::optional<MapRequestError> RequestMap(const MapRequest& request, unsigned jobs);
     void CancelMap();
     // Sets the texts of a point of the map (a finished one) and shows its run.
-    void ShowMapPoint(std::uint64_t point);
+    ModelChanges ShowMapPoint(std::uint64_t point);
     // Sets the texts a finished tune found and shows their run.
-    void ShowTuned();
+    ModelChanges ShowTuned();
 
     char32_t Separator() const { return separator_; }
     const std::string& Text(RegulatorField field) const { return texts_[Slot(InputOf(field))]; }
@@ -178,7 +196,7 @@ private:
     void placeSlider(RegulatorField field);
     void rerun();
     std::string pinLabel() const;
-    void setTexts(const InputTexts& texts);
+    ModelChanges setTexts(const InputTexts& texts);
 
     char32_t separator_;
     InputTexts texts_;

@@ -68,6 +68,12 @@ std::vector<std::string> MapTraceArguments(char32_t separator, std::uint64_t run
     return arguments;
 }
 
+bool PassableArguments(const std::vector<std::string>& arguments) {
+    return std::none_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+        return argument.find('\0') != std::string::npos;
+    });
+}
+
 std::string ShellCommand(const std::vector<std::string>& arguments) {
     std::string command;
     for (const std::string& argument : arguments) {

@@ -17,6 +17,10 @@ std::vector<std::string> MapTraceArguments(const ExplorerModel& model);
 std::vector<std::string> MapTraceArguments(char32_t separator, std::uint64_t runs,
                                            const MapRequest& request, const SweepGrid& grid);
 
+// Whether a program can receive every argument as it is: a NUL would end an argument early, so
+// the explorer neither runs nor copies a command with a text that holds one.
+bool PassableArguments(const std::vector<std::string>& arguments);
+
 // A command line for a POSIX shell: every argument that is not plainly safe is single-quoted, so
 // no text typed into a field is ever read by the shell as anything but that text.
 std::string ShellCommand(const std::vector<std::string>& arguments);

@@ -6,8 +6,9 @@
 #include "ui/look/ProgramLook.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
-#include <QSettings>
+#include <QStandardPaths>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -76,11 +77,11 @@ int main(int argc, char** argv) {
     font.setPixelSize(11);
     QApplication::setFont(font);
     InstallUserTranslation();
-    // In the user's configuration folder: ~/.config/pid-regulator/pid-explorer.conf.
+    // In the user's configuration folder ($XDG_CONFIG_HOME, by default ~/.config), where
+    // QSettings keeps the files of its INI format; only the explorer itself opens it.
     const QString settingsPath =
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pid-regulator"),
-                  QStringLiteral("pid-explorer"))
-            .fileName();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .filePath(QStringLiteral("pid-regulator/pid-explorer.ini"));
     ExplorerWindow window(RegionalDecimalSeparator(), settingsPath);
     window.show();
     return QApplication::exec();

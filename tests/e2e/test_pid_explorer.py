@@ -243,6 +243,17 @@ class Explorer(ProgramTestCase):
         cells = {tuple(line.split("\t")[:2]) for line in pid_trace_lines(*sweep).splitlines()[1:]}
         self.assertIn((texts["Kp"], texts["Ki"]), cells)
 
+    def test_explorer_starts_with_a_fifo_at_its_settings_path(self):
+        # Nothing writes into the FIFO: a settings file opened as usual would hold the start for
+        # good, before any window.
+        config = tempfile.mkdtemp(prefix="pid-explorer-config-")
+        self.addCleanup(shutil.rmtree, config, ignore_errors=True)
+        os.makedirs(os.path.join(config, "pid-regulator"))
+        os.mkfifo(os.path.join(config, "pid-regulator", "pid-explorer.ini"))
+        program = self.start_program(XDG_CONFIG_HOME=config, LC_ALL=COMMA)
+        self.session.wait_window(TITLE, program=program)
+        self.assertTrue(program.running())
+
     def test_explorer_speaks_english_under_language_en(self):
         program, _ = self.start_explorer(LC_ALL=COMMA, LANGUAGE="en")
         window = self.session.wait_window(TITLE, program=program)

@@ -8,8 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -286,6 +292,52 @@ TEST(ExplorerModelMap, ANewRequestReplacesARunningOne) {
     EXPECT_EQ(model.Map()->Done(), 6u);
 }
 
+// The threads of this process now.
+int ThreadCount() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// While a large map computes on every job, a new request adds no threads of its own before the
+// old computation's have ended: the old one stops before the new one starts, so that the two
+// never compete for the cores. The old points are slow (many presses), so an overlap would last
+// far longer than the sampling takes to see it.
+TEST(ExplorerModelMap, ANewRequestStopsTheRunningOneBeforeItStarts) {
+    ExplorerModel model(U',');
+    model.SetPresses(kMaxPresses);
+    MapRequest large = SmallMap();
+    large.Across.Count = kMaxMapSide;
+    large.Up.Count = kMaxMapSide;
+    constexpr unsigned kJobs = 8;
+    const int before = ThreadCount();
+    ASSERT_FALSE(model.RequestMap(large, kJobs));
+    while (model.Map()->Done() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int ofOneMap = ThreadCount() - before;
+    ASSERT_GE(ofOneMap, static_cast<int>(kJobs));
+
+    std::atomic<bool> sampling = true;
+    int most = 0;
+    std::thread sampler([&] {
+        while (sampling) {
+            most = std::max(most, ThreadCount());
+        }
+    });
+    while (most == 0) {
+        std::this_thread::yield();
+    }
+    ASSERT_FALSE(model.RequestMap(large, kJobs));
+    while (model.Map()->Done() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    sampling = false;
+    sampler.join();
+    model.CancelMap();
+    // The sampler itself is one more; a thread just joined may linger a moment in /proc.
+    EXPECT_LT(most, before + 1 + ofOneMap + ofOneMap / 2);
+}
+
 TEST(ExplorerModelMap, CancelStopsTheComputationEarly) {
     ExplorerModel model(U',');
     MapRequest large = SmallMap();
@@ -399,6 +451,134 @@ TEST(TraceCommand, QuotesEveryTextTheShellWouldReadOtherwise) {
               "pid-trace 'Kp=1'\\''; rm -rf ~' 'Ki=$(id)' Kd= ''");
 }
 
+// What the shell hands the program, argument by argument: pid-trace here stands in for the
+// real one and prints each argument it receives followed by a NUL.
+std::vector<std::string> ArgumentsReceived(const char* shell, const std::string& command) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("arguments-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "pid-trace";
+    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::string path = "PATH=" + folder.string() + ":/usr/bin:/bin";
+    int pipeEnds[2];
+    EXPECT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        char* const environment[] = {const_cast<char*>(path.c_str()), nullptr};
+        const char* const arguments[] = {shell, "-c", command.c_str(), nullptr};
+        execve(shell, const_cast<char* const*>(arguments), environment);
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    std::string printed;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        printed.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shell << ": " << command;
+    std::vector<std::string> received{"pid-trace"};
+    for (std::size_t from = 0, end; (end = printed.find('\0', from)) != std::string::npos;
+         from = end + 1) {
+        received.push_back(printed.substr(from, end - from));
+    }
+    return received;
+}
+
+struct ShellCase {
+    const char* Name;
+    std::string Text;
+};
+
+void PrintTo(const ShellCase& shellCase, std::ostream* out) {
+    *out << shellCase.Name;
+}
+
+class CopiedCommand : public testing::TestWithParam<std::tuple<const char*, ShellCase>> {};
+
+// The copied command, run by a shell, hands pid-trace exactly the arguments the explorer would
+// run it with, whatever the field's text.
+TEST_P(CopiedCommand, HandsEveryTextToPidTraceAsTyped) {
+    const auto& [shell, text] = GetParam();
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Kp, text.Text);
+    model.SetText(RegulatorField::Ki, text.Text + "1");
+    const std::vector<std::string> arguments = RunTraceArguments(model);
+    ASSERT_TRUE(PassableArguments(arguments));
+    EXPECT_EQ(ArgumentsReceived(shell, ShellCommand(arguments)), arguments);
+}
+
+const ShellCase kShellCases[] = {
+    {"a space", "1 5"},
+    {"a leading and a trailing blank", " 1 "},
+    {"a tab and a newline", "1\t2\n3"},
+    {"single and double quotes", "1'2\"3'"},
+    {"a backslash at the end", "1\\"},
+    {"variables and commands", "$HOME$(id)`id`${x:-y}"},
+    {"command separators", "1;2&3|4&&5||6"},
+    {"redirections and subshells", "<1>2(3)"},
+    {"globs", "*?[a-z]"},
+    {"a comment sign", "#1 2"},
+    {"tildes after the equals sign and a colon", "~:~root"},
+    {"history and braces", "!1{a,b}!!"},
+    {"percent, caret, equals", "%^=1"},
+    {"an empty text", ""},
+    {"letters beyond ASCII", "1,5 é 字 😀"},
+    {"control characters", "\x01\x1b[31m\x7f"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shells, CopiedCommand,
+                         testing::Combine(testing::Values("/bin/sh", "/bin/bash"),
+                                          testing::ValuesIn(kShellCases)),
+                         [](const testing::TestParamInfo<CopiedCommand::ParamType>& info) {
+                             std::string name = std::string(std::get<0>(info.param) + 5) + "_" +
+                                                std::get<1>(info.param).Name;
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+// No program can receive a NUL inside an argument: such a command is neither run nor copied.
+TEST(TraceCommand, ATextHoldingANulCannotBePassedOn) {
+    ExplorerModel model(U',');
+    EXPECT_TRUE(PassableArguments(RunTraceArguments(model)));
+    model.SetText(RegulatorField::Kp, std::string("1\0 2", 4));
+    EXPECT_TRUE(model.FieldError(RegulatorField::Kp).has_value());
+    EXPECT_FALSE(PassableArguments(RunTraceArguments(model)));
+}
+
+// A slider move writes its field's text and shows the run; it touches no other field.
+TEST(ExplorerModel, AnIntentSaysWhatItChanged) {
+    ExplorerModel model(U',');
+    const std::size_t kd = static_cast<std::size_t>(RegulatorField::Kd);
+    const ModelChanges slid = model.MoveSlider(RegulatorField::Kd, 300);
+    EXPECT_EQ(slid.Texts, ModelChanges::Fields().set(kd));
+    EXPECT_EQ(slid.Checks, ModelChanges::Fields().set(kd));
+    EXPECT_TRUE(slid.Run);
+    EXPECT_FALSE(slid.Presses);
+
+    const ModelChanges typed = model.SetText(RegulatorField::Kd, "0,5");
+    EXPECT_TRUE(typed.Texts.none());
+    EXPECT_EQ(typed.Checks, ModelChanges::Fields().set(kd));
+    EXPECT_TRUE(typed.Run);
+
+    const ModelChanges ranged = model.SetRange(RegulatorField::Kd, "0", "2");
+    EXPECT_TRUE(ranged.Texts.none());
+    EXPECT_EQ(ranged.Checks, ModelChanges::Fields().set(kd));
+    EXPECT_FALSE(ranged.Run);
+
+    const ModelChanges pressed = model.SetPresses(2);
+    EXPECT_TRUE(pressed.Texts.none() && pressed.Checks.none());
+    EXPECT_TRUE(pressed.Presses && pressed.Run);
+}
+
 TEST(ExplorerModelState, ComesBackAsItWasKept) {
     ExplorerModel model(U',');
     model.SetRange(RegulatorField::Kd, "0", "0,5");
@@ -429,7 +609,18 @@ TEST(ExplorerModelState, ThatCannotHaveBeenKeptChangesNothing) {
     colourTwice.Pins.resize(2);
     ExplorerState noPresses = model.Kept();
     noPresses.Presses = 0;
-    for (ExplorerState state : {tooManyPins, colourTwice, noPresses}) {
+    // No run shows an infinite or undefined value: such a curve was never kept.
+    ExplorerState infiniteOutput = model.Kept();
+    infiniteOutput.Pins.resize(1);
+    infiniteOutput.Pins[0].Output[7] = HUGE_VAL;
+    ExplorerState negativeInfinity = infiniteOutput;
+    negativeInfinity.Pins[0].Output[7] = -HUGE_VAL;
+    ExplorerState undefinedSignal = model.Kept();
+    undefinedSignal.Pins.resize(1);
+    undefinedSignal.Pins[0].Regulator = TraceBuffer{};
+    (*undefinedSignal.Pins[0].Regulator)[99] = std::nan("");
+    for (ExplorerState state :
+         {tooManyPins, colourTwice, noPresses, infiniteOutput, negativeInfinity, undefinedSignal}) {
         state.Texts[static_cast<std::size_t>(RegulatorField::Kp)] = "3";
         EXPECT_FALSE(model.Restore(state));
         EXPECT_EQ(model.Text(RegulatorField::Kp), "1");

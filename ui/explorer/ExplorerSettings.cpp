@@ -1,12 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/ExplorerSettings.h"
 
+#include "files/WholeFile.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <bit>
+#include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,9 +126,7 @@ std::optional<ExplorerState> ReadState(QSettings& settings) {
     return state;
 }
 
-} // namespace
-
-void SaveState(QSettings& settings, const ExplorerState& state) {
+void WriteState(QSettings& settings, const ExplorerState& state) {
     settings.setValue(QStringLiteral("format"), kFormat);
     for (const FieldText& field : kFieldTexts) {
         settings.setValue(QStringLiteral("texts/") + KeyOf(field.Field),
@@ -143,20 +150,97 @@ void SaveState(QSettings& settings, const ExplorerState& state) {
                           pin.Regulator ? CurveText(*pin.Regulator) : QString());
     }
     settings.endArray();
-    settings.sync();
 }
 
-LoadedState LoadState(QSettings& settings) {
-    if (!QFileInfo::exists(settings.fileName())) {
-        return {}; // no settings yet: the defaults, without a word
+enum class Bytes { Read, Missing, Damaged };
+
+// The bytes of a regular file, read without waiting for anything at the path.
+Bytes ReadRegularFile(const QString& path, QByteArray& bytes) {
+    const int file =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) {
+        return errno == ENOENT ? Bytes::Missing : Bytes::Damaged;
     }
+    struct stat status {};
+    bool read = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    char buffer[65536];
+    while (read) {
+        const ssize_t got = ::read(file, buffer, sizeof buffer);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0 && errno != EINTR) {
+            read = false;
+        } else if (got > 0) {
+            bytes.append(buffer, got);
+        }
+    }
+    ::close(file);
+    return read ? Bytes::Read : Bytes::Damaged;
+}
+
+} // namespace
+
+LoadedState LoadState(const QString& path) {
+    QByteArray bytes;
+    switch (ReadRegularFile(path, bytes)) {
+    case Bytes::Missing:
+        return {}; // no settings yet: the defaults, without a word
+    case Bytes::Damaged:
+        return {std::nullopt, {}, DamagedNotice(path)};
+    case Bytes::Read:
+        break;
+    }
+    // QSettings reads a copy of the bytes, never the path itself.
+    const QTemporaryDir folder;
+    const QString copyPath = folder.filePath(QStringLiteral("settings.ini"));
+    QFile copy(copyPath);
+    if (!folder.isValid() || !copy.open(QIODevice::WriteOnly) ||
+        copy.write(bytes) != bytes.size() || !copy.flush()) {
+        return {std::nullopt, {}, DamagedNotice(path)};
+    }
+    copy.close();
+    QSettings settings(copyPath, QSettings::IniFormat);
     if (settings.status() == QSettings::NoError &&
         settings.value(QStringLiteral("format")).toInt() == kFormat) {
         if (std::optional<ExplorerState> state = ReadState(settings)) {
-            return {std::move(state), QString()};
+            return {std::move(state),
+                    settings.value(QStringLiteral("window/geometry")).toByteArray(), QString()};
         }
     }
-    return {std::nullopt, DamagedNotice(settings.fileName())};
+    return {std::nullopt, {}, DamagedNotice(path)};
+}
+
+std::optional<QString> SaveState(const QString& path, const ExplorerState& state,
+                                 const QByteArray& geometry) {
+    const auto notSaved = [&path](const QString& why) {
+        return QObject::tr("Настройки не сохранены в %1: %2").arg(path, why);
+    };
+    // QSettings writes a file of its own, which then replaces the settings file whole.
+    const QTemporaryDir folder;
+    const QString draftPath = folder.filePath(QStringLiteral("settings.ini"));
+    {
+        QSettings draft(draftPath, QSettings::IniFormat);
+        WriteState(draft, state);
+        draft.setValue(QStringLiteral("window/geometry"), geometry);
+        draft.sync();
+        if (!folder.isValid() || draft.status() != QSettings::NoError) {
+            return notSaved(QObject::tr("временный файл не записан"));
+        }
+    }
+    QFile draft(draftPath);
+    if (!draft.open(QIODevice::ReadOnly)) {
+        return notSaved(draft.errorString());
+    }
+    const QByteArray bytes = draft.readAll();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    try {
+        WriteWholeFile(QFile::encodeName(path).toStdString(),
+                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const WholeFileError& error) {
+        return notSaved(QString::fromLocal8Bit(error.Reason().c_str()));
+    }
+    return std::nullopt;
 }
 
 QString DamagedNotice(const QString& path) {

@@ -3,22 +3,26 @@
 
 #include "explorer/ExplorerModel.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
 
-class QSettings;
-
-// The explorer's state in its settings file, and back. A value that is missing, of the wrong
-// kind or out of place makes the whole file count as damaged: the explorer then starts from
-// its defaults, never from half a state.
-void SaveState(QSettings& settings, const ExplorerState& state);
-
+// The explorer's state and the window's geometry in its settings file (INI), and back. A value
+// that is missing, of the wrong kind or out of place makes the whole file count as damaged, and
+// so does anything but a regular file at the path: the explorer then starts from its defaults,
+// never from half a state. The file is opened without waiting, so that nothing at the path (a
+// FIFO without a writer, a device) can hold the start.
 struct LoadedState {
     std::optional<ExplorerState> State; // nothing: start from the defaults
-    QString Problem;                    // why, when the file was there but damaged
+    QByteArray Geometry;
+    QString Problem; // why, when the file was there but damaged
 };
-LoadedState LoadState(QSettings& settings);
+LoadedState LoadState(const QString& path);
+
+// Writes the file whole or not at all; the error to show when it could not be written.
+std::optional<QString> SaveState(const QString& path, const ExplorerState& state,
+                                 const QByteArray& geometry);
 
 // The one-line notice of a damaged settings file.
 QString DamagedNotice(const QString& path);

@@ -31,11 +31,26 @@ void MapView::Clear() {
     update();
 }
 
+ScaleMap MapView::acrossMap() const {
+    return ScaleMap({0.0, static_cast<double>(map_->Across.Values.size())}, plot_.left(),
+                    plot_.right() + 1);
+}
+
+ScaleMap MapView::upMap() const {
+    return ScaleMap({0.0, static_cast<double>(map_->Up.Values.size())}, plot_.bottom() + 1,
+                    plot_.top());
+}
+
+std::uint64_t MapView::pointOf(std::uint64_t across, std::uint64_t up) const {
+    return across * map_->Up.Values.size() + up;
+}
+
 QRect MapView::cellRect(std::uint64_t across, std::uint64_t up) const {
-    const double width = static_cast<double>(plot_.width()) / map_->Across.Values.size();
-    const double height = static_cast<double>(plot_.height()) / map_->Up.Values.size();
-    return QRectF(plot_.left() + across * width, plot_.bottom() + 1 - (up + 1) * height, width,
-                  height)
+    const ScaleMap x = acrossMap(), y = upMap();
+    return QRectF(QPointF(static_cast<double>(x.ToPixel(static_cast<double>(across))),
+                          static_cast<double>(y.ToPixel(static_cast<double>(up + 1)))),
+                  QPointF(static_cast<double>(x.ToPixel(static_cast<double>(across + 1))),
+                          static_cast<double>(y.ToPixel(static_cast<double>(up)))))
         .toAlignedRect();
 }
 
@@ -43,12 +58,12 @@ std::optional<std::uint64_t> MapView::PointAt(QPoint position) const {
     if (!map_ || !plot_.contains(position)) {
         return std::nullopt;
     }
-    const std::uint64_t across = map_->Across.Values.size(), up = map_->Up.Values.size();
-    const auto a = static_cast<std::uint64_t>((position.x() - plot_.left()) * across /
-                                              static_cast<double>(plot_.width()));
-    const auto u = static_cast<std::uint64_t>((plot_.bottom() + 1 - position.y()) * up /
-                                              static_cast<double>(plot_.height()));
-    return std::min(a, across - 1) * up + std::min(u, up - 1);
+    const auto step = [](const ScaleMap& map, int pixel, std::uint64_t count) {
+        const auto at = static_cast<std::uint64_t>(map.ToValue(pixel));
+        return std::min(at, count - 1);
+    };
+    return pointOf(step(acrossMap(), position.x(), map_->Across.Values.size()),
+                   step(upMap(), position.y(), map_->Up.Values.size()));
 }
 
 void MapView::paintEvent(QPaintEvent*) {
@@ -102,7 +117,7 @@ void MapView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        emit PointChosen(keyAcross_ * up + keyUp_);
+        emit PointChosen(pointOf(keyAcross_, keyUp_));
         return;
     default:
         QWidget::keyPressEvent(event);
@@ -110,6 +125,6 @@ void MapView::keyPressEvent(QKeyEvent* event) {
     }
     keyShown_ = true;
     const QRect cell = cellRect(keyAcross_, keyUp_);
-    emit PointHovered(keyAcross_ * up + keyUp_, mapToGlobal(cell.center()));
+    emit PointHovered(pointOf(keyAcross_, keyUp_), mapToGlobal(cell.center()));
     update();
 }

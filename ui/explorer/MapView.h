@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "chart/ChartScale.h"
 #include "pictures/HeatMap.h"
 
 #include <QImage>
@@ -34,7 +35,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Grid steps onto the plot's pixels, cell k spanning steps k to k + 1: across from the
+    // plot's left, up from its bottom. The cells drawn and the cells hit are found by the same.
+    ScaleMap acrossMap() const;
+    ScaleMap upMap() const;
     QRect cellRect(std::uint64_t across, std::uint64_t up) const;
+    // A cell's grid point: the first field varying slowest, as HeatMap::Values holds them.
+    std::uint64_t pointOf(std::uint64_t across, std::uint64_t up) const;
 
     std::optional<HeatMap> map_;
     QRect plot_;

@@ -24,8 +24,8 @@ qsizetype ShownCharacters(const QFont& font) {
     return std::max<qsizetype>(80, perLine * lines);
 }
 
-// The label wraps only between words: a run of 64 characters without a blank gets a zero-width
-// break opportunity, so that a long field text wraps inside the box instead of running off it.
+} // namespace
+
 QString WithLineBreaks(const QString& text) {
     constexpr qsizetype kLongestRun = 64;
     QString shown;
@@ -41,8 +41,6 @@ QString WithLineBreaks(const QString& text) {
     }
     return shown;
 }
-
-} // namespace
 
 QString ElideMiddle(const QString& text, qsizetype limit) {
     if (text.size() <= limit) {

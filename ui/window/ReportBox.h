@@ -26,3 +26,6 @@ private:
 // The text with at most `limit` characters: its middle replaced by an ellipsis when it is longer.
 // A character outside the basic plane is never cut in two.
 QString ElideMiddle(const QString& text, qsizetype limit);
+// A label wraps only between words: a run of 64 characters without a blank gets a zero-width
+// break opportunity, so that a long field text wraps inside its label instead of running off it.
+QString WithLineBreaks(const QString& text);

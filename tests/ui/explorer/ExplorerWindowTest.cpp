@@ -5,29 +5,44 @@
 
 #include "chart/TChart.h"
 #include "tests/support/TraceBits.h"
+#include "ui/explorer/ExplorerField.h"
+#include "ui/explorer/ExportPanel.h"
+#include "ui/explorer/FiguresTable.h"
+#include "ui/explorer/MapPanel.h"
 #include "ui/explorer/MapView.h"
+#include "ui/explorer/NoticeLabel.h"
+#include "ui/explorer/RunChartPanel.h"
 #include "ui/look/ProgramLanguage.h"
 #include "ui/look/ProgramLook.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 
+#include <cmath>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,6 +81,51 @@ TraceBuffer Points(const TChart& chart, int series) {
         points[static_cast<std::size_t>(j)] = chart.Series(series).YValue(j);
     }
     return points;
+}
+
+// Puts a text into a field as a paste from the clipboard does.
+void Paste(ExplorerField& field, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    field.setFocus();
+    field.selectAll();
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+}
+
+// A settings file as a window with two pins keeps it, the first with its regulator signal.
+QByteArray KeptSettings(const QString& path) {
+    {
+        ExplorerWindow window(U',', path);
+        window.show();
+        window.PinRegulator()->setChecked(true);
+        QTest::mouseClick(window.PinButton(), Qt::LeftButton);
+        window.PinRegulator()->setChecked(false);
+        window.Slider(RegulatorField::Kp)->setValue(700);
+        QTest::mouseClick(window.PinButton(), Qt::LeftButton);
+        window.close();
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Closes the message boxes a window shows while it closes, keeping what they said.
+QStringList CloseAnsweringBoxes(QWidget& window) {
+    QStringList said;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&said] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            said << box->text();
+            box->accept();
+        }
+    });
+    answer.start(10);
+    window.close();
+    return said;
 }
 
 QString AccessibleName(QWidget* widget) {
@@ -111,7 +171,7 @@ private slots:
 
     void typingMovesTheSliderAndShowsErrorsInline() {
         const auto window = ShownWindow();
-        QLineEdit* kp = window->FieldEdit(RegulatorField::Kp);
+        auto* kp = window->FieldEdit(RegulatorField::Kp);
         kp->selectAll();
         QTest::keyClicks(kp, "2,5");
         QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 500);
@@ -242,9 +302,9 @@ private slots:
         const auto window = ShownWindow();
         QStringList arguments{"--runs", QString::number(presses)};
         for (const auto& [name, text] : fields) {
-            QLineEdit* edit = window->FieldEdit(FieldNamed(name));
+            auto* edit = window->FieldEdit(FieldNamed(name));
             edit->selectAll();
-            edit->del();
+            QTest::keyClick(edit, Qt::Key_Delete);
             QTest::keyClicks(edit, text);
             arguments << name + '=' + text;
             if (name == "OutputBound") {
@@ -323,7 +383,7 @@ private slots:
 
     void settingsKeepTextsRangesPinsAndGeometry() {
         QTemporaryDir dir;
-        const QString path = dir.filePath("pid-explorer.conf");
+        const QString path = dir.filePath("pid-explorer.ini");
         {
             ExplorerWindow window(U',', path);
             window.show();
@@ -361,7 +421,7 @@ private slots:
     void damagedSettingsStartFromTheDefaults() {
         QFETCH(QByteArray, file);
         QTemporaryDir dir;
-        const QString path = dir.filePath("pid-explorer.conf");
+        const QString path = dir.filePath("pid-explorer.ini");
         QFile damaged(path);
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write(file);
@@ -378,9 +438,9 @@ private slots:
         QTemporaryDir dir;
         {
             const auto window = ShownWindow();
-            QSignalSpy written(window.get(), &ExplorerWindow::LinesSaved);
+            QSignalSpy written(window->Export(), &ExportPanel::LinesSaved);
             const QString nowhere = dir.filePath("no such folder/lines.tsv");
-            window->SaveLines(nowhere, false);
+            window->Export()->SaveLines(nowhere, false);
             QCOMPARE(written.size(), 1);
             QVERIFY(written.first().at(1).toString().startsWith("Не удалось записать"));
             QCOMPARE(window->Status()->text(), written.first().at(1).toString());
@@ -390,7 +450,7 @@ private slots:
             window->MapCount(1)->setValue(1000);
             QTest::mouseClick(window->MapButton(), Qt::LeftButton);
             QTest::mouseClick(window->CancelMapButton(), Qt::LeftButton);
-            window->SaveLines(dir.filePath("map.tsv"), true);
+            window->Export()->SaveLines(dir.filePath("map.tsv"), true);
             QTest::qWait(200);
             QCOMPARE(written.size(), 1);
         }
@@ -409,7 +469,7 @@ private slots:
         QFETCH(bool, ofTheMap);
         QFETCH(bool, tune);
         const auto window = ShownWindow();
-        QLineEdit* kd = window->FieldEdit(RegulatorField::Kd);
+        auto* kd = window->FieldEdit(RegulatorField::Kd);
         kd->selectAll();
         QTest::keyClicks(kd, "0,25");
         window->Presses()->setValue(3);
@@ -423,16 +483,19 @@ private slots:
         const QString lines = dir.filePath("lines.tsv");
         const QString picture = dir.filePath("picture.png");
         const QString svg = dir.filePath("picture.svg");
-        QSignalSpy written(window.get(), &ExplorerWindow::LinesSaved);
-        window->SaveLines(lines, ofTheMap);
+        QSignalSpy written(window->Export(), &ExportPanel::LinesSaved);
+        window->Export()->SaveLines(lines, ofTheMap);
         QVERIFY(written.wait(60000));
         QCOMPARE(written.first().at(1).toString(), QString());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"lines.tsv"});
-        QCOMPARE(ofTheMap ? window->SaveMap(picture) : window->SaveChart(picture), std::nullopt);
-        QCOMPARE(ofTheMap ? window->SaveMap(svg) : window->SaveChart(svg), std::nullopt);
+        QCOMPARE(ofTheMap ? window->Export()->SaveMap(picture)
+                          : window->Export()->SaveChart(picture),
+                 std::nullopt);
+        QCOMPARE(ofTheMap ? window->Export()->SaveMap(svg) : window->Export()->SaveChart(svg),
+                 std::nullopt);
 
         // The copied command, run by a shell in another locale, prints and draws the same.
-        QString command = window->TraceCommandText(ofTheMap);
+        QString command = window->Export()->TraceCommandText(ofTheMap).value_or(QString());
         QVERIFY(command.startsWith("pid-trace "));
         command.replace(0, 9, QStringLiteral(PID_TRACE_PATH));
         QProcess shell;
@@ -450,6 +513,284 @@ private slots:
         QFile drawing(svg);
         QVERIFY(drawing.open(QIODevice::ReadOnly));
         QVERIFY(drawing.readAll().contains("<svg"));
+    }
+
+    // A pin no run could show, or one of a file that was edited, damages the whole file: the
+    // notice and the defaults, never the state with that pin left out.
+    void aDamagedPinIsReportedNotDropped_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("replacement");
+        QTest::newRow("a curve word that is no number") << R"((1\\output=)[0-9a-f]+)"
+                                                        << "\\1zz";
+        QTest::newRow("a colour that is no number") << R"((1\\colour=)\d+)"
+                                                    << "\\1red";
+        QTest::newRow("a curve cut short") << R"((1\\output=.*) [0-9a-f]+\n)"
+                                           << "\\1\n";
+        QTest::newRow("plus infinity in an output") << R"((1\\output=(?:[0-9a-f]+ ){4})[0-9a-f]+)"
+                                                    << "\\17ff0000000000000";
+        QTest::newRow("minus infinity in a regulator signal")
+            << R"((1\\regulator=(?:[0-9a-f]+ ){9})[0-9a-f]+)"
+            << "\\1fff0000000000000";
+        QTest::newRow("not a number in the second pin") << R"((2\\output=)[0-9a-f]+)"
+                                                        << "\\17ff8000000000000";
+        QTest::newRow("more pins counted than written") << R"(size=2)"
+                                                        << "size=3";
+    }
+
+    void aDamagedPinIsReportedNotDropped() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, replacement);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.ini");
+        QString kept = QString::fromUtf8(KeptSettings(path));
+        const QString damaged = QString(kept).replace(QRegularExpression(pattern), replacement);
+        QVERIFY(damaged != kept);
+        WriteFile(path, damaged.toUtf8());
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCOMPARE(window.Status()->text(),
+                 QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
+        QCOMPARE(window.Chart()->SeriesCount(), 4);
+        QVERIFY(window.Model().Pins().empty());
+    }
+
+    // Anything but a regular file at the settings path is damaged, and opening it never waits:
+    // a FIFO without a writer would hold the start for good.
+    void aSettingsPathThatIsNoFileStartsFromTheDefaults() {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("fifo.ini");
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString folder = dir.filePath("folder.ini");
+        QVERIFY(QDir().mkdir(folder));
+        for (const QString& path : {fifo, folder}) {
+            ExplorerWindow window(U',', path);
+            window.show();
+            QCOMPARE(window.Status()->text(),
+                     QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
+            QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("1"));
+        }
+    }
+
+    void settingsThatCannotBeSavedAreSaidSo_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a folder at the path") << "folder";
+        QTest::newRow("a link into a folder that is not there") << "dangling link";
+    }
+
+    void settingsThatCannotBeSavedAreSaidSo() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.ini");
+        if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QVERIFY(QFile::link(dir.filePath("gone/pid-explorer.ini"), path));
+        }
+        ExplorerWindow window(U',', path);
+        window.show();
+        QSignalSpy notSaved(&window, &ExplorerWindow::SettingsNotSaved);
+        const QStringList said = CloseAnsweringBoxes(window);
+        QCOMPARE(notSaved.size(), 1);
+        QVERIFY2(said.size() == 1 && said[0].startsWith("Настройки не сохранены в " + path + ": "),
+                 qPrintable(said.join('|')));
+    }
+
+    // A field takes any length, as the main window's do: what it shows is what the run reads.
+    void aFieldTakesATextOfAnyLength() {
+        const QString longFive = QString(40000, '0') + '5';
+        {
+            const auto window = ShownWindow();
+            Paste(*window->FieldEdit(RegulatorField::Kp), longFive);
+            QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), longFive);
+            QCOMPARE(QString::fromStdString(window->Model().Text(RegulatorField::Kp)), longFive);
+            ExplorerModel five(U',');
+            five.SetText(RegulatorField::Kp, "5");
+            QVERIFY(SameBits(Points(*window->Chart(), 3), *five.Shown().Series[3]));
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.ini");
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            Paste(*window.FieldEdit(RegulatorField::Kp), longFive);
+            window.close();
+        }
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), longFive);
+        QCOMPARE(window.Status()->text(), QString());
+    }
+
+    // A long text in an error (a field's, the run's, the map's) wraps or is shortened within the
+    // window: the window never grows for it, and is as wide as before once it is gone.
+    void noTextWidensTheWindow() {
+        const auto window = ShownWindow();
+        window->layout()->activate();
+        const int width = window->minimumSizeHint().width();
+        const int shownWidth = window->width();
+        Paste(*window->FieldEdit(RegulatorField::Kp), QString(3000, 'x'));
+        window->MapControls()->From(0)->setText(QString(3000, 'y'));
+        QTest::mouseClick(window->MapButton(), Qt::LeftButton);
+        QVERIFY(window->RunError()->isVisible());
+        QVERIFY(window->RunError()->text().size() < 400);
+        QVERIFY(window->FieldError(RegulatorField::Kp)->text().size() < 400);
+        window->layout()->activate();
+        QCOMPARE(window->minimumSizeHint().width(), width);
+        QCOMPARE(window->width(), shownWidth);
+        Paste(*window->FieldEdit(RegulatorField::Kp), "2");
+        window->layout()->activate();
+        QCOMPARE(window->minimumSizeHint().width(), width);
+    }
+
+    // A cell without a value says which kind it is, as the heat map's legend does: here every
+    // rise time is missing, since the setpoint is where the output starts.
+    void aMapCellSaysWhatKindOfMissingValueItHolds() {
+        const auto window = ShownWindow();
+        Paste(*window->FieldEdit(RegulatorField::Setpoint), "0");
+        Paste(*window->FieldEdit(RegulatorField::OutputBound), "0");
+        window->MapCount(0)->setValue(3);
+        window->MapCount(1)->setValue(2);
+        window->MapControls()->findChildren<QComboBox*>().last()->setCurrentText("rise_time");
+        QTest::mouseClick(window->MapButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
+        const QString description = window->Map()->accessibleDescription();
+        QVERIFY2(description.contains("нет значения в 6") &&
+                     !description.contains("остановлен ошибкой;"),
+                 qPrintable(description));
+        QPoint cell;
+        for (int x = 0; x < window->Map()->width() && cell.isNull(); ++x) {
+            if (window->Map()->PointAt({x, window->Map()->height() / 2})) {
+                cell = {x + 2, window->Map()->height() / 2};
+            }
+        }
+        QTest::mouseMove(window->Map(), cell);
+        QVERIFY2(window->Map()->toolTip().endsWith(": rise_time нет (NA)"),
+                 qPrintable(window->Map()->toolTip()));
+        QCOMPARE(MapPanel::CellValueText(std::nan(""), U','), QString("запуск остановлен ошибкой"));
+        QCOMPARE(MapPanel::CellValueText(HUGE_VAL, U','), QString("бесконечен"));
+        QCOMPARE(MapPanel::CellValueText(2.5, U','), QString("2,5"));
+    }
+
+    // A NUL in a field is an error of the field, and neither the copied command nor the lines'
+    // export passes a text cut at it on.
+    void aNulInAFieldLeavesTheProgramNowhere() {
+        const auto window = ShownWindow();
+        Paste(*window->FieldEdit(RegulatorField::Kp), QString("1") + QChar(0) + " 2");
+        QVERIFY(window->FieldError(RegulatorField::Kp)->isVisible());
+        QGuiApplication::clipboard()->setText("as before");
+        QTest::mouseClick(window->Export()->CopyCommandButton(), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("as before"));
+        const QString refused("В тексте поля есть символ NUL, которого не передать pid-trace.");
+        QCOMPARE(window->Status()->text(), refused);
+        QTemporaryDir dir;
+        QSignalSpy written(window->Export(), &ExportPanel::LinesSaved);
+        window->Export()->SaveLines(dir.filePath("lines.tsv"), false);
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.first().at(1).toString(), refused);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // Only pid-trace's exits 0 (lines printed) and 1 (printed, a run reported an error) give the
+    // file; on any other ending the old file stays as it was, and the notice says why.
+    void linesReplaceTheFileOnlyWhenPidTracePrintedThem_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("lines printed") << "exit 0"
+                                       << "Записано: ";
+        QTest::newRow("a run reported an error") << "exit 1"
+                                                 << "Записано: ";
+        QTest::newRow("bad usage") << "exit 2"
+                                   << "pid-trace не выполнился: ";
+        QTest::newRow("the output could not be written") << "exit 3"
+                                                         << "Не удалось записать ";
+        QTest::newRow("killed") << "kill -9 $$"
+                                << "pid-trace не выполнился: ";
+    }
+
+    void linesReplaceTheFileOnlyWhenPidTracePrintedThem() {
+        QFETCH(QString, ending);
+        QFETCH(QString, notice);
+        QTemporaryDir dir;
+        const QString trace = dir.filePath("pid-trace");
+        WriteFile(trace,
+                  ("#!/bin/sh\nprintf 'cut'\necho 'No space left' >&2\n" + ending + "\n").toUtf8());
+        QVERIFY(QFile::setPermissions(trace, QFile::ReadOwner | QFile::ExeOwner));
+        const QString lines = dir.filePath("lines.tsv");
+        WriteFile(lines, "old lines\n");
+        ExplorerModel model(U',');
+        RunChartPanel chart(model, nullptr);
+        chart.ShowPins();
+        ExportPanel panel(model, chart, trace, nullptr);
+        QSignalSpy written(&panel, &ExportPanel::LinesSaved);
+        panel.SaveLines(lines, false);
+        QVERIFY(written.wait(30000));
+        QVERIFY2(panel.Status()->text().startsWith(notice), qPrintable(panel.Status()->text()));
+        const bool printed = notice.startsWith("Записано");
+        QFile file(lines);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(printed ? "cut" : "old lines\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    }
+
+    // Lines written over a file keep what the file was: its permissions, and a link stays a link
+    // to the file it names, as the pictures do.
+    void linesKeepTheFilesPermissionsAndLinks() {
+        QTemporaryDir dir;
+        const QString trace = dir.filePath("pid-trace");
+        WriteFile(trace, "#!/bin/sh\nprintf 'new lines'\n");
+        QVERIFY(QFile::setPermissions(trace, QFile::ReadOwner | QFile::ExeOwner));
+        const QString target = dir.filePath("target.tsv");
+        WriteFile(target, "old lines\n");
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        const QString link = dir.filePath("link.tsv");
+        QVERIFY(QFile::link(target, link));
+        ExplorerModel model(U',');
+        RunChartPanel chart(model, nullptr);
+        chart.ShowPins();
+        ExportPanel panel(model, chart, trace, nullptr);
+        QSignalSpy written(&panel, &ExportPanel::LinesSaved);
+        panel.SaveLines(link, false);
+        QVERIFY(written.wait(30000));
+        QCOMPARE(written.first().at(1).toString(), QString());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QCOMPARE(QFileInfo(target).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("new lines"));
+    }
+
+    // An edit made through QLineEdit's own functions is taken over at the field's next event,
+    // which may come while the window goes (hiding its children): the model is still there
+    // then, and nothing is told of it (the sanitizers' run sees any use of a model gone).
+    void aWindowClosedRightAfterAnEditLeavesNothingDangling() {
+        auto window = ShownWindow();
+        QLineEdit* held = window->FieldEdit(RegulatorField::Kd);
+        held->selectAll();
+        held->del();
+        window.reset();
+        QVERIFY(!window);
+    }
+
+    // The README's lists of the characteristics and of the map's metrics are the window's own.
+    void theReadmeListsWhatTheWindowShows() {
+        QFile file(QStringLiteral(PID_SOURCE_DIR "/README.md"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString readme = QString::fromUtf8(file.readAll());
+        QStringList figures;
+        for (std::size_t figure = 0; figure < kCharacteristicCount; ++figure) {
+            figures << FiguresTable::Caption(static_cast<Characteristic>(figure));
+        }
+        QStringList metrics;
+        for (const TuneMetric metric : MapPanel::Metrics()) {
+            metrics << '`' + QString::fromUtf8(MetricName(metric).data()) + '`';
+        }
+        QVERIFY(readme.contains("<!-- characteristics: made from ui/explorer/FiguresTable.cpp -->"
+                                "«" +
+                                figures.join("», «") + "»<!-- end -->"));
+        QVERIFY(readme.contains("<!-- map metrics: made from ui/explorer/MapPanel.cpp -->" +
+                                metrics.join(", ") + "<!-- end -->"));
+        QVERIFY(readme.contains("~/.config/pid-regulator/pid-explorer.ini"));
     }
 };
 

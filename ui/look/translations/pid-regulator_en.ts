@@ -4,6 +4,88 @@
 <context>
     <name>ExplorerWindow</name>
     <message>
+        <source>pid-explorer: подбор коэффициентов ПИД-регулятора</source>
+        <translation>pid-explorer: finding the PID regulator&apos;s gains</translation>
+    </message>
+</context>
+<context>
+    <name>ExportPanel</name>
+    <message>
+        <source>Не удалось записать %1: %2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+    <message>
+        <source>Сохранить и повторить</source>
+        <translation>Save and reproduce</translation>
+    </message>
+    <message>
+        <source>Сохранить гра&amp;фик…</source>
+        <translation>Sa&amp;ve the chart…</translation>
+    </message>
+    <message>
+        <source>Сохранить с&amp;троки…</source>
+        <translation>Save t&amp;he lines…</translation>
+    </message>
+    <message>
+        <source>Копировать ко&amp;манду</source>
+        <translation>&amp;Copy the command</translation>
+    </message>
+    <message>
+        <source>Команда pid-trace скопирована.</source>
+        <translation>The pid-trace command is on the clipboard.</translation>
+    </message>
+    <message>
+        <source>Сохранить ка&amp;рту…</source>
+        <translation>Save the map &amp;file…</translation>
+    </message>
+    <message>
+        <source>Строки карт&amp;ы…</source>
+        <translation>Save the map&apos;s line&amp;s…</translation>
+    </message>
+    <message>
+        <source>Команда д&amp;ля карты</source>
+        <translation>Cop&amp;y the map&apos;s command</translation>
+    </message>
+    <message>
+        <source>Команда pid-trace для карты скопирована.</source>
+        <translation>The map&apos;s pid-trace command is on the clipboard.</translation>
+    </message>
+    <message>
+        <source>Рисунки (*.png *.svg)</source>
+        <translation>Pictures (*.png *.svg)</translation>
+    </message>
+    <message>
+        <source>Таблицы (*.tsv)</source>
+        <translation>Tables (*.tsv)</translation>
+    </message>
+    <message>
+        <source>Записано: %1</source>
+        <translation>Written: %1</translation>
+    </message>
+    <message>
+        <source>Карты пока нет.</source>
+        <translation>There is no map yet.</translation>
+    </message>
+    <message>
+        <source>pid-trace не выполнился: %1</source>
+        <translation>pid-trace failed: %1</translation>
+    </message>
+    <message>
+        <source>Строки ещё записываются.</source>
+        <translation>Lines are still being written.</translation>
+    </message>
+    <message>
+        <source>Строки записываются…</source>
+        <translation>Writing the lines…</translation>
+    </message>
+    <message>
+        <source>В тексте поля есть символ NUL, которого не передать pid-trace.</source>
+        <translation>A field text holds a NUL character, which cannot be passed to pid-trace.</translation>
+    </message>
+</context>
+<context>
+    <name>FieldsPanel</name>
+    <message>
         <source>К &amp;пропорц.</source>
         <translation>&amp;Proportional gain</translation>
     </message>
@@ -32,26 +114,6 @@
         <translation>Error_mi&amp;n:</translation>
     </message>
     <message>
-        <source>Число точек по стороне карты: от 2 до %1.</source>
-        <translation>Points on a side of the map: from 2 to %1.</translation>
-    </message>
-    <message>
-        <source>Поля карты должны различаться.</source>
-        <translation>The map&apos;s two fields must differ.</translation>
-    </message>
-    <message>
-        <source>Выход начальный не меняется по карте.</source>
-        <translation>The initial output cannot be a side of the map.</translation>
-    </message>
-    <message>
-        <source>Не удалось записать %1: %2</source>
-        <translation>Could not write %1: %2</translation>
-    </message>
-    <message>
-        <source>pid-explorer: подбор коэффициентов ПИД-регулятора</source>
-        <translation>pid-explorer: finding the PID regulator&apos;s gains</translation>
-    </message>
-    <message>
         <source>Параметры регулятора</source>
         <translation>Regulator parameters</translation>
     </message>
@@ -67,30 +129,9 @@
         <source>до</source>
         <translation>to</translation>
     </message>
-    <message>
-        <source>значение</source>
-        <translation>value</translation>
-    </message>
-    <message>
-        <source>шаг</source>
-        <translation>step</translation>
-    </message>
-    <message>
-        <source>Закреплённые кривые</source>
-        <translation>Pinned curves</translation>
-    </message>
-    <message>
-        <source>&amp;Закрепить выход</source>
-        <translation>&amp;Keep the output</translation>
-    </message>
-    <message>
-        <source>и &amp;сигнал регулятора</source>
-        <translation>and the regulator si&amp;gnal</translation>
-    </message>
-    <message>
-        <source>&amp;Убрать</source>
-        <translation>&amp;Remove</translation>
-    </message>
+</context>
+<context>
+    <name>FiguresTable</name>
     <message>
         <source>Показатели переходного процесса</source>
         <translation>Step-response figures</translation>
@@ -156,28 +197,94 @@
         <translation>Steps in the error band</translation>
     </message>
     <message>
-        <source>При запуске: %1</source>
-        <translation>At start-up: %1</translation>
-    </message>
-    <message>
-        <source>Последний запуск: %1</source>
-        <translation>Last run: %1</translation>
-    </message>
-    <message>
         <source>хуже</source>
         <translation>worse</translation>
     </message>
+</context>
+<context>
+    <name>HeatMap</name>
     <message>
-        <source>Выход процесса, сигнал регулятора и ошибка по шагам; закреплённых кривых: %1. </source>
-        <translation>Process output, regulator signal and error by step; pinned curves: %1. </translation>
+        <source>все прогоны остановлены</source>
+        <translation>every run stopped</translation>
     </message>
     <message>
-        <source>График переходного процесса</source>
-        <translation>Transient chart</translation>
+        <source>лучшее: %1 %2, %3 %4, %5 %6</source>
+        <translation>best: %1 %2, %3 %4, %5 %6</translation>
     </message>
     <message>
-        <source>сигнал, %1</source>
-        <translation>signal, %1</translation>
+        <source>; красный: %1 бесконечен</source>
+        <translation>; red: %1 infinite</translation>
+    </message>
+    <message>
+        <source>; белый: %1 нет (NA)</source>
+        <translation>; white: no %1 (NA)</translation>
+    </message>
+    <message>
+        <source>; серый: прогон остановлен</source>
+        <translation>; grey: the run stopped</translation>
+    </message>
+    <message>
+        <source>%1 последнего прогона по %2 и %3</source>
+        <translation>%1 of the last run over %2 and %3</translation>
+    </message>
+    <message>
+        <source>ни в одной клетке нет значения</source>
+        <translation>no cell has a value</translation>
+    </message>
+    <message>
+        <source>ИАЕ, с</source>
+        <translation>IAE, s</translation>
+    </message>
+    <message>
+        <source>ИСЕ, с</source>
+        <translation>ISE, s</translation>
+    </message>
+    <message>
+        <source>ИТАЕ, с²</source>
+        <translation>ITAE, s²</translation>
+    </message>
+    <message>
+        <source>Перерегулирование</source>
+        <translation>Overshoot</translation>
+    </message>
+    <message>
+        <source>Перерегулирование, %</source>
+        <translation>Overshoot, %</translation>
+    </message>
+    <message>
+        <source>Время нарастания, с</source>
+        <translation>Rise time, s</translation>
+    </message>
+    <message>
+        <source>Время установления, с</source>
+        <translation>Settling time, s</translation>
+    </message>
+    <message>
+        <source>|Установившаяся ошибка|</source>
+        <translation>|Steady-state error|</translation>
+    </message>
+</context>
+<context>
+    <name>MapPanel</name>
+    <message>
+        <source>от</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>до</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Число точек по стороне карты: от 2 до %1.</source>
+        <translation>Points on a side of the map: from 2 to %1.</translation>
+    </message>
+    <message>
+        <source>Поля карты должны различаться.</source>
+        <translation>The map&apos;s two fields must differ.</translation>
+    </message>
+    <message>
+        <source>Выход начальный не меняется по карте.</source>
+        <translation>The initial output cannot be a side of the map.</translation>
     </message>
     <message>
         <source>Карта</source>
@@ -248,62 +355,6 @@
         <translation>the run stopped on an error</translation>
     </message>
     <message>
-        <source>Сохранить и повторить</source>
-        <translation>Save and reproduce</translation>
-    </message>
-    <message>
-        <source>Сохранить гра&amp;фик…</source>
-        <translation>Sa&amp;ve the chart…</translation>
-    </message>
-    <message>
-        <source>Сохранить с&amp;троки…</source>
-        <translation>Save t&amp;he lines…</translation>
-    </message>
-    <message>
-        <source>Копировать ко&amp;манду</source>
-        <translation>&amp;Copy the command</translation>
-    </message>
-    <message>
-        <source>Команда pid-trace скопирована.</source>
-        <translation>The pid-trace command is on the clipboard.</translation>
-    </message>
-    <message>
-        <source>Сохранить ка&amp;рту…</source>
-        <translation>Save the map &amp;file…</translation>
-    </message>
-    <message>
-        <source>Строки карт&amp;ы…</source>
-        <translation>Save the map&apos;s line&amp;s…</translation>
-    </message>
-    <message>
-        <source>Команда д&amp;ля карты</source>
-        <translation>Cop&amp;y the map&apos;s command</translation>
-    </message>
-    <message>
-        <source>Команда pid-trace для карты скопирована.</source>
-        <translation>The map&apos;s pid-trace command is on the clipboard.</translation>
-    </message>
-    <message>
-        <source>Рисунки (*.png *.svg)</source>
-        <translation>Pictures (*.png *.svg)</translation>
-    </message>
-    <message>
-        <source>Таблицы (*.tsv)</source>
-        <translation>Tables (*.tsv)</translation>
-    </message>
-    <message>
-        <source>Записано: %1</source>
-        <translation>Written: %1</translation>
-    </message>
-    <message>
-        <source>Карты пока нет.</source>
-        <translation>There is no map yet.</translation>
-    </message>
-    <message>
-        <source>pid-trace не выполнился: %1</source>
-        <translation>pid-trace failed: %1</translation>
-    </message>
-    <message>
         <source>каждый запуск остановлен ошибкой</source>
         <translation>every run stopped on an error</translation>
     </message>
@@ -316,75 +367,16 @@
         <translation>Map of %1 over %2 (%3 points) and %4 (%5 points); %6.</translation>
     </message>
     <message>
-        <source>Строки ещё записываются.</source>
-        <translation>Lines are still being written.</translation>
+        <source>ни одного конечного значения: бесконечно в %1, нет значения в %2, запуск остановлен ошибкой в %3</source>
+        <translation>no finite value: infinite in %1, no value in %2, the run stopped on an error in %3</translation>
     </message>
     <message>
-        <source>Строки записываются…</source>
-        <translation>Writing the lines…</translation>
-    </message>
-</context>
-<context>
-    <name>HeatMap</name>
-    <message>
-        <source>все прогоны остановлены</source>
-        <translation>every run stopped</translation>
+        <source>бесконечен</source>
+        <translation>infinite</translation>
     </message>
     <message>
-        <source>лучшее: %1 %2, %3 %4, %5 %6</source>
-        <translation>best: %1 %2, %3 %4, %5 %6</translation>
-    </message>
-    <message>
-        <source>; красный: %1 бесконечен</source>
-        <translation>; red: %1 infinite</translation>
-    </message>
-    <message>
-        <source>; белый: %1 нет (NA)</source>
-        <translation>; white: no %1 (NA)</translation>
-    </message>
-    <message>
-        <source>; серый: прогон остановлен</source>
-        <translation>; grey: the run stopped</translation>
-    </message>
-    <message>
-        <source>%1 последнего прогона по %2 и %3</source>
-        <translation>%1 of the last run over %2 and %3</translation>
-    </message>
-    <message>
-        <source>ни в одной клетке нет значения</source>
-        <translation>no cell has a value</translation>
-    </message>
-    <message>
-        <source>ИАЕ, с</source>
-        <translation>IAE, s</translation>
-    </message>
-    <message>
-        <source>ИСЕ, с</source>
-        <translation>ISE, s</translation>
-    </message>
-    <message>
-        <source>ИТАЕ, с²</source>
-        <translation>ITAE, s²</translation>
-    </message>
-    <message>
-        <source>Перерегулирование</source>
-        <translation>Overshoot</translation>
-    </message>
-    <message>
-        <source>Перерегулирование, %</source>
-        <translation>Overshoot, %</translation>
-    </message>
-    <message>
-        <source>Время нарастания, с</source>
-        <translation>Rise time, s</translation>
-    </message>
-    <message>
-        <source>Время установления, с</source>
-        <translation>Settling time, s</translation>
-    </message>
-    <message>
-        <source>|Установившаяся ошибка|</source>
-        <translation>|Steady-state error|</translation>
+        <source>нет (NA)</source>
+        <translation>none (NA)</translation>
     </message>
 </context>
 <context>
@@ -395,10 +387,68 @@
     </message>
 </context>
 <context>
+    <name>PinsPanel</name>
+    <message>
+        <source>Закреплённые кривые</source>
+        <translation>Pinned curves</translation>
+    </message>
+    <message>
+        <source>&amp;Закрепить выход</source>
+        <translation>&amp;Keep the output</translation>
+    </message>
+    <message>
+        <source>и &amp;сигнал регулятора</source>
+        <translation>and the regulator si&amp;gnal</translation>
+    </message>
+    <message>
+        <source>&amp;Убрать</source>
+        <translation>&amp;Remove</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Настройки в %1 повреждены; начато с исходных значений.</source>
         <translation>The settings in %1 are damaged; started from the defaults.</translation>
+    </message>
+    <message>
+        <source>Настройки не сохранены в %1: %2</source>
+        <translation>Settings not saved in %1: %2</translation>
+    </message>
+    <message>
+        <source>временный файл не записан</source>
+        <translation>the temporary file could not be written</translation>
+    </message>
+</context>
+<context>
+    <name>RunChartPanel</name>
+    <message>
+        <source>значение</source>
+        <translation>value</translation>
+    </message>
+    <message>
+        <source>шаг</source>
+        <translation>step</translation>
+    </message>
+    <message>
+        <source>При запуске: %1</source>
+        <translation>At start-up: %1</translation>
+    </message>
+    <message>
+        <source>Последний запуск: %1</source>
+        <translation>Last run: %1</translation>
+    </message>
+    <message>
+        <source>Выход процесса, сигнал регулятора и ошибка по шагам; закреплённых кривых: %1. </source>
+        <translation>Process output, regulator signal and error by step; pinned curves: %1. </translation>
+    </message>
+    <message>
+        <source>График переходного процесса</source>
+        <translation>Transient chart</translation>
+    </message>
+    <message>
+        <source>сигнал, %1</source>
+        <translation>signal, %1</translation>
     </message>
 </context>
 <context>

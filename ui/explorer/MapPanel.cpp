@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: MIT
+#include "ui/explorer/MapPanel.h"
+
+#include "pictures/SweepHeatMap.h"
+#include "text/NumberText.h"
+#include "ui/explorer/ExplorerText.h"
+#include "ui/explorer/FieldsPanel.h"
+#include "ui/explorer/MapView.h"
+#include "ui/explorer/NoticeLabel.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+// The fields a map can sweep: all but the output bound, which is also the initial output.
+constexpr std::array<RegulatorField, 6> kMapFields{
+    RegulatorField::Kp,       RegulatorField::Ki,       RegulatorField::Kd,
+    RegulatorField::Setpoint, RegulatorField::ErrorMax, RegulatorField::ErrorMin};
+constexpr std::array<TuneMetric, 8> kMapMetrics{
+    TuneMetric::Iae,          TuneMetric::Ise,
+    TuneMetric::Itae,         TuneMetric::RiseTime,
+    TuneMetric::SettlingTime, TuneMetric::Overshoot,
+    TuneMetric::OvershootPct, TuneMetric::SteadyStateError};
+constexpr QSize kMapSize(380, 300);
+
+QString NameOf(FieldInput input) {
+    return FromUtf8(std::string(InputName(input)));
+}
+
+// A map without a finite value, for a screen reader: how many cells are of each kind.
+QString NoBestText(const MapComputation& map) {
+    const std::vector<double>& values = map.Values();
+    const auto count = [&](auto kind) {
+        return static_cast<int>(std::count_if(values.begin(), values.end(), kind));
+    };
+    const int stopped = count([](double value) { return std::isnan(value); });
+    if (stopped == static_cast<int>(values.size())) {
+        return MapPanel::tr("каждый запуск остановлен ошибкой");
+    }
+    return MapPanel::tr("ни одного конечного значения: бесконечно в %1, нет значения в %2, "
+                        "запуск остановлен ошибкой в %3")
+        .arg(count([](double value) { return value == HUGE_VAL; }))
+        .arg(count([](double value) { return value == -HUGE_VAL; }))
+        .arg(stopped);
+}
+
+// What the map shows, for a screen reader: the metric, the two fields and the best point.
+QString MapDescription(const MapComputation& map, char32_t separator) {
+    const std::vector<SweepAxis>& axes = map.Grid().Axes();
+    const std::optional<std::uint64_t> best = map.BestPoint();
+    QString bestText = NoBestText(map);
+    if (best) {
+        InputTexts texts;
+        map.Grid().TextsAt(*best, texts);
+        bestText = MapPanel::tr("лучшая клетка %1=%2, %3=%4, значение %5")
+                       .arg(NameOf(axes[0].Input), FromUtf8(texts[Slot(axes[0].Input)]),
+                            NameOf(axes[1].Input), FromUtf8(texts[Slot(axes[1].Input)]),
+                            FromUtf8(FormatNumber(map.Values()[*best], separator)));
+    }
+    return MapPanel::tr("Карта %1 по полям %2 (%3 точек) и %4 (%5 точек); %6.")
+        .arg(QString::fromUtf8(MetricName(map.Settings().Metric).data()), NameOf(axes[0].Input),
+             QString::number(axes[0].Count), NameOf(axes[1].Input), QString::number(axes[1].Count),
+             bestText);
+}
+
+QString ProblemText(const MapRequestError& error) {
+    switch (error.Problem) {
+    case MapProblem::Text:
+        return FromUtf8(error.Report);
+    case MapProblem::Count:
+        return MapPanel::tr("Число точек по стороне карты: от 2 до %1.").arg(kMaxMapSide);
+    case MapProblem::SameField:
+        return MapPanel::tr("Поля карты должны различаться.");
+    case MapProblem::OutputBound:
+        return MapPanel::tr("Выход начальный не меняется по карте.");
+    }
+    return {};
+}
+
+} // namespace
+
+MapPanel::MapPanel(ExplorerModel& model, QWidget* parent)
+    : QGroupBox(tr("Карта"), parent), model_(model) {
+    auto* grid = new QGridLayout(this);
+    const MapRequest start;
+    makeSide(*grid, 0, tr("По &горизонтали:"), start.Across);
+    makeSide(*grid, 1, tr("По в&ертикали:"), start.Up);
+    auto* metricCaption = new QLabel(tr("Пок&азатель:"), this);
+    metric_ = new QComboBox(this);
+    for (const TuneMetric metric : kMapMetrics) {
+        metric_->addItem(QString::fromUtf8(MetricName(metric).data()));
+    }
+    metric_->setAccessibleName(Spoken(metricCaption->text()));
+    metricCaption->setBuddy(metric_);
+    grid->addWidget(metricCaption, 2, 0);
+    grid->addWidget(metric_, 2, 1, 1, 2);
+    makeButtons(*grid);
+    progress_ = new QProgressBar(this);
+    progress_->setAccessibleName(tr("Ход построения карты"));
+    progress_->setRange(0, 1000);
+    grid->addWidget(progress_, 4, 0, 1, 5);
+    status_ = new NoticeLabel(NoticeLabel::Kind::Notice, this);
+    grid->addWidget(status_, 5, 0, 1, 5);
+    mapView_ = new MapView(kMapSize, this);
+    mapView_->setAccessibleName(tr("Карта показателя"));
+    connect(mapView_, &MapView::PointHovered, this, &MapPanel::pointHovered);
+    connect(mapView_, &MapView::PointChosen, this,
+            [this](std::uint64_t point) { emit Changed(model_.ShowMapPoint(point)); });
+    grid->addWidget(mapView_, 6, 0, 1, 5);
+    timer_ = new QTimer(this);
+    timer_->setInterval(30);
+    connect(timer_, &QTimer::timeout, this, &MapPanel::poll);
+    ShowState();
+}
+
+void MapPanel::makeSide(QGridLayout& grid, int side, const QString& caption,
+                        const MapAxisRequest& start) {
+    Side& controls = sides_[static_cast<std::size_t>(side)];
+    auto* label = new QLabel(caption, this);
+    controls.Field = new QComboBox(this);
+    for (const RegulatorField field : kMapFields) {
+        controls.Field->addItem(Spoken(FieldsPanel::Caption(field)), static_cast<int>(field));
+    }
+    controls.Field->setCurrentIndex(controls.Field->findData(static_cast<int>(start.Field)));
+    controls.From = new QLineEdit(FromUtf8(start.FromText), this);
+    controls.To = new QLineEdit(FromUtf8(start.ToText), this);
+    controls.Count = new QSpinBox(this);
+    controls.Count->setRange(2, static_cast<int>(kMaxMapSide));
+    controls.Count->setValue(static_cast<int>(start.Count));
+    const QString name = Spoken(caption);
+    controls.Field->setAccessibleName(name);
+    controls.From->setAccessibleName(name + QLatin1Char(' ') + tr("от"));
+    controls.To->setAccessibleName(name + QLatin1Char(' ') + tr("до"));
+    controls.Count->setAccessibleName(name + QLatin1Char(' ') + tr("точек"));
+    label->setBuddy(controls.Field);
+    grid.addWidget(label, side, 0);
+    grid.addWidget(controls.Field, side, 1);
+    grid.addWidget(controls.From, side, 2);
+    grid.addWidget(controls.To, side, 3);
+    grid.addWidget(controls.Count, side, 4);
+}
+
+void MapPanel::makeButtons(QGridLayout& grid) {
+    mapButton_ = new QPushButton(tr("Построить &карту"), this);
+    tuneButton_ = new QPushButton(tr("Подо&брать"), this);
+    cancelButton_ = new QPushButton(tr("&Отменить"), this);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {mapButton_, tuneButton_, cancelButton_}) {
+        button->setAccessibleName(Spoken(button->text()));
+        buttons->addWidget(button);
+    }
+    tuneButton_->setToolTip(tr("Ищет лучшие значения обоих полей в пределах карты"));
+    connect(mapButton_, &QPushButton::clicked, this, [this] { request(false); });
+    connect(tuneButton_, &QPushButton::clicked, this, [this] { request(true); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] {
+        model_.CancelMap();
+        poll();
+    });
+    grid.addLayout(buttons, 3, 0, 1, 5);
+}
+
+void MapPanel::request(bool tune) {
+    MapRequest request;
+    request.Tune = tune;
+    request.Metric = kMapMetrics[static_cast<std::size_t>(metric_->currentIndex())];
+    MapAxisRequest* sides[2] = {&request.Across, &request.Up};
+    for (std::size_t side = 0; side < 2; ++side) {
+        const Side& controls = sides_[side];
+        sides[side]->Field = static_cast<RegulatorField>(controls.Field->currentData().toInt());
+        sides[side]->FromText = ToUtf8(controls.From->text());
+        sides[side]->ToText = ToUtf8(controls.To->text());
+        sides[side]->Count = static_cast<std::uint64_t>(controls.Count->value());
+    }
+    error_ = model_.RequestMap(request, std::max(1u, std::thread::hardware_concurrency()));
+    if (!error_) {
+        mapView_->Clear();
+        timer_->start();
+    }
+    ShowState();
+    emit StateChanged();
+}
+
+void MapPanel::poll() {
+    const MapComputation* map = model_.Map();
+    if (map == nullptr || !map->Finished()) {
+        ShowState();
+        return;
+    }
+    timer_->stop();
+    if (!map->Cancelled()) {
+        mapView_->Show(Picture(*map, model_.Separator()));
+        if (map->Tuning()) {
+            emit Changed(model_.ShowTuned());
+        }
+    }
+    ShowState();
+    emit StateChanged();
+}
+
+std::span<const TuneMetric> MapPanel::Metrics() {
+    return kMapMetrics;
+}
+
+HeatMap MapPanel::Picture(const MapComputation& map, char32_t separator) {
+    HeatMap picture = SweepHeatMap(map.Grid(), map.Settings().Metric, map.Values(), separator);
+    const std::optional<TuneResult>& tuned = map.Tuned();
+    if (tuned && !tuned->Interrupted) {
+        RingTunedPoint(picture, map.Grid(), tuned->Texts, tuned->Cost);
+    }
+    return picture;
+}
+
+bool MapPanel::Drawn() const {
+    const MapComputation* map = model_.Map();
+    return map != nullptr && map->Finished() && !map->Cancelled();
+}
+
+void MapPanel::ShowState() {
+    const MapComputation* map = model_.Map();
+    cancelButton_->setEnabled(map != nullptr && !map->Finished());
+    const std::uint64_t total = map != nullptr ? map->Grid().PointCount() : 1;
+    progress_->setValue(map != nullptr ? static_cast<int>(map->Done() * 1000 / total) : 0);
+    const QString status = statusText();
+    status_->ShowMessage(status);
+    mapView_->setAccessibleDescription(
+        Drawn() ? MapDescription(*map, model_.Separator()) + ' ' + status : status);
+}
+
+QString MapPanel::statusText() const {
+    const MapComputation* map = model_.Map();
+    if (error_) {
+        return ProblemText(*error_);
+    }
+    if (map == nullptr) {
+        return {};
+    }
+    if (!map->Finished()) {
+        return map->Tuning() ? tr("Идёт подбор…") : tr("Карта строится…");
+    }
+    if (map->Cancelled()) {
+        return tr("Построение отменено.");
+    }
+    if (model_.MapStale()) {
+        return tr("Карта устарела: другие поля изменились. Постройте её заново.");
+    }
+    return tr("Наведите указатель на клетку; щелчок переносит её значения в поля.");
+}
+
+QString MapPanel::CellValueText(double value, char32_t separator) {
+    // The kinds of a missing value as the heat map's legend names them.
+    if (std::isnan(value)) {
+        return tr("запуск остановлен ошибкой");
+    }
+    if (value == HUGE_VAL) {
+        return tr("бесконечен");
+    }
+    if (value == -HUGE_VAL) {
+        return tr("нет (NA)");
+    }
+    return FromUtf8(FormatNumber(value, separator));
+}
+
+void MapPanel::pointHovered(std::uint64_t point, QPoint globalPosition) {
+    const MapComputation* map = model_.Map();
+    if (map == nullptr || !map->Finished()) {
+        return;
+    }
+    InputTexts texts;
+    map->Grid().TextsAt(point, texts);
+    QStringList parts;
+    for (const SweepAxis& axis : map->Grid().Axes()) {
+        parts << NameOf(axis.Input) + QLatin1Char('=') + FromUtf8(texts[Slot(axis.Input)]);
+    }
+    const QString text = parts.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+                         QString::fromUtf8(MetricName(map->Settings().Metric).data()) +
+                         QLatin1Char(' ') + CellValueText(map->Values()[point], model_.Separator());
+    QToolTip::showText(globalPosition, text, mapView_);
+    mapView_->setToolTip(text);
+}

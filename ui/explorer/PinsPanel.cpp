@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "ui/explorer/PinsPanel.h"
+
+#include "ui/explorer/ExplorerText.h"
+#include "ui/explorer/RunChartPanel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+
+PinsPanel::PinsPanel(ExplorerModel& model, QWidget* parent)
+    : QGroupBox(tr("Закреплённые кривые"), parent), model_(model) {
+    auto* layout = new QGridLayout(this);
+    pinButton_ = new QPushButton(tr("&Закрепить выход"), this);
+    pinButton_->setAccessibleName(Spoken(pinButton_->text()));
+    pinRegulator_ = new QCheckBox(tr("и &сигнал регулятора"), this);
+    pinRegulator_->setAccessibleName(Spoken(pinRegulator_->text()));
+    // Made in the order of the screen, which is the order of the Tab key.
+    unpinButton_ = new QPushButton(tr("&Убрать"), this);
+    unpinButton_->setAccessibleName(Spoken(unpinButton_->text()));
+    pinList_ = new QListWidget(this);
+    pinList_->setAccessibleName(Spoken(title()));
+    pinList_->setMaximumHeight(90);
+    connect(pinButton_, &QPushButton::clicked, this, &PinsPanel::pinShown);
+    connect(unpinButton_, &QPushButton::clicked, this, &PinsPanel::unpinSelected);
+    layout->addWidget(pinButton_, 0, 0);
+    layout->addWidget(pinRegulator_, 0, 1);
+    layout->addWidget(pinList_, 1, 0, 1, 3);
+    layout->addWidget(unpinButton_, 0, 2);
+}
+
+void PinsPanel::ShowPins() {
+    pinList_->clear();
+    for (const Pin& pin : model_.Pins()) {
+        QPixmap swatch(12, 12);
+        swatch.fill(RunChartPanel::PinColour(pin));
+        auto* item = new QListWidgetItem(QIcon(swatch), FromUtf8(pin.Label), pinList_);
+        item->setData(Qt::UserRole, pin.Id);
+    }
+    unpinButton_->setEnabled(!model_.Pins().empty());
+    ShowRun();
+}
+
+void PinsPanel::ShowRun() {
+    pinButton_->setEnabled(
+        model_.Pins().size() < kMaxPins &&
+        model_.Shown().Series[static_cast<std::size_t>(SeriesIndex::Output)].has_value());
+}
+
+void PinsPanel::pinShown() {
+    if (model_.PinShown(pinRegulator_->isChecked())) {
+        emit PinsChanged();
+    }
+}
+
+void PinsPanel::unpinSelected() {
+    const QListWidgetItem* item = pinList_->currentItem();
+    if (item != nullptr) {
+        model_.Unpin(item->data(Qt::UserRole).toInt());
+        emit PinsChanged();
+    }
+}

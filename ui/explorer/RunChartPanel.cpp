@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+#include "ui/explorer/RunChartPanel.h"
+
+#include "chart/TChart.h"
+#include "chart/TransientChart.h"
+#include "text/ReportText.h"
+#include "ui/explorer/ExplorerText.h"
+#include "ui/explorer/NoticeLabel.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <bit>
+
+namespace {
+
+// The transient chart's size in the main window, which pid-trace's pictures share.
+constexpr QSize kChartSize(769, 465);
+
+// Colours of the pins, apart from the four series' red, blue, green and yellow.
+const std::array<QColor, kMaxPins> kPinColours{
+    QColor(255, 0, 255), QColor(0, 160, 160), QColor(255, 128, 0), QColor(128, 0, 128),
+    QColor(128, 64, 0),  QColor(96, 96, 96),  QColor(0, 0, 128),   QColor(255, 105, 180)};
+
+// The value axis's title, written upwards beside the chart.
+class VerticalTitle final : public QWidget {
+public:
+    VerticalTitle(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
+        setAccessibleName(text_);
+        setMinimumWidth(fontMetrics().height() + 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.translate(width() / 2 + fontMetrics().ascent() / 2, height() / 2);
+        painter.rotate(-90);
+        const int textWidth = fontMetrics().horizontalAdvance(text_);
+        painter.drawText(-textWidth / 2, 0, text_);
+    }
+
+private:
+    QString text_;
+};
+
+bool SameCurve(const std::optional<TraceBuffer>& a, const std::optional<TraceBuffer>& b) {
+    if (a.has_value() != b.has_value()) {
+        return false;
+    }
+    return !a || std::equal(a->begin(), a->end(), b->begin(), [](double x, double y) {
+        return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+    });
+}
+
+} // namespace
+
+RunChartPanel::RunChartPanel(const ExplorerModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    grid->addWidget(new VerticalTitle(tr("значение"), this), 0, 0);
+    chartPlace_ = new QVBoxLayout;
+    grid->addLayout(chartPlace_, 0, 1);
+    auto* stepTitle = new QLabel(tr("шаг"), this);
+    stepTitle->setAlignment(Qt::AlignHCenter);
+    grid->addWidget(stepTitle, 1, 1);
+    runError_ = new NoticeLabel(NoticeLabel::Kind::Error, this);
+    grid->addWidget(runError_, 2, 1);
+}
+
+QColor RunChartPanel::PinColour(const Pin& pin) {
+    return kPinColours[static_cast<std::size_t>(pin.Colour)];
+}
+
+void RunChartPanel::ShowPins() {
+    delete chart_;
+    chart_ = new TChart;
+    chart_->setObjectName(QStringLiteral("Chart"));
+    ConfigureTransientChart(*chart_);
+    chart_->SetDecimalSeparator(model_.Separator());
+    chart_->setFixedSize(kChartSize);
+    chart_->setAccessibleName(tr("График переходного процесса"));
+    shown_ = {};
+    for (const Pin& pin : model_.Pins()) {
+        const QColor colour = PinColour(pin);
+        const QString label = FromUtf8(pin.Label);
+        chart_->AddSeries(QStringLiteral("Pin%1").arg(pin.Id), label, colour, 2)
+            .AddArray(pin.Output.data(), kTraceCapacity);
+        if (pin.Regulator) {
+            chart_
+                ->AddSeries(QStringLiteral("PinSignal%1").arg(pin.Id), tr("сигнал, %1").arg(label),
+                            colour, 1)
+                .AddArray(pin.Regulator->data(), kTraceCapacity);
+        }
+    }
+    chartPlace_->addWidget(chart_);
+    ShowRun();
+}
+
+void RunChartPanel::ShowRun() {
+    const ShownRun& run = model_.Shown();
+    for (std::size_t series = 0; series < run.Series.size(); ++series) {
+        if (SameCurve(shown_[series], run.Series[series])) {
+            continue;
+        }
+        if (run.Series[series]) {
+            ShowTrace(*chart_, static_cast<int>(series), *run.Series[series]);
+        } else {
+            chart_->Series(static_cast<int>(series)).Clear();
+        }
+        shown_[series] = run.Series[series];
+    }
+    QStringList errors;
+    if (run.StartupError) {
+        errors << tr("При запуске: %1").arg(FromUtf8(ReportText(*run.StartupError)));
+    }
+    if (run.Last.Error) {
+        errors << tr("Последний запуск: %1").arg(FromUtf8(ReportText(*run.Last.Error)));
+    }
+    runError_->ShowMessage(errors.join(QLatin1Char('\n')));
+}
+
+void RunChartPanel::Describe(const QString& figures) {
+    chart_->setAccessibleDescription(
+        tr("Выход процесса, сигнал регулятора и ошибка по шагам; закреплённых кривых: %1. ")
+            .arg(model_.Pins().size()) +
+        figures);
+}

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "explorer/ExplorerModel.h"
+
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class NoticeLabel;
+class QVBoxLayout;
+class TChart;
+
+// The shown run on the main window's transient chart, the pins drawn over it, the axes' titles
+// and the run's errors below.
+class RunChartPanel final : public QWidget {
+    Q_OBJECT
+public:
+    RunChartPanel(const ExplorerModel& model, QWidget* parent);
+
+    // The colour a pin is drawn in, which the list of pins shows too.
+    static QColor PinColour(const Pin& pin);
+
+    TChart* Chart() const { return chart_; }
+    NoticeLabel* RunError() const { return runError_; }
+
+    // Builds the chart afresh for the pins (a chart cannot lose series) and shows the run.
+    void ShowPins();
+    // Gives the chart the series of the shown run that differ from what it shows.
+    void ShowRun();
+    // What a screen reader is told of the chart, with the figures read beside it.
+    void Describe(const QString& figures);
+
+private:
+    const ExplorerModel& model_;
+    QVBoxLayout* chartPlace_ = nullptr;
+    TChart* chart_ = nullptr;
+    // What the four series of the chart show now.
+    std::array<std::optional<TraceBuffer>, 4> shown_;
+    NoticeLabel* runError_ = nullptr;
+};
