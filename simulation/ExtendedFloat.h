@@ -77,7 +77,8 @@ private:
         : significand_(significand), exponent_(exponent), negative_(negative) {}
     std::uint64_t significand_;
     std::int32_t exponent_;
-    bool negative_;
+    // 0 or 1; a full word, so that the number passes in two registers without masking.
+    std::uint32_t negative_;
 #elif PID_EXTENDED_MPFR
     friend class MpfrView;
     friend class MpfrResult;

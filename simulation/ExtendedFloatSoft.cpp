@@ -10,6 +10,24 @@
 using X = ExtendedFloat;
 using U128 = SoftUInt128;
 
+X SoftExtended::RoundAtEdge(bool negative, std::int32_t exponent, U128 m) {
+    if (exponent < kMinNormalExponent) {
+        return RoundTiny(negative, exponent, m);
+    }
+    std::uint64_t high = static_cast<std::uint64_t>(m >> 64);
+    const auto low = static_cast<std::uint64_t>(m);
+    // Up when the rest is above half, or exactly half and the kept part odd.
+    high += (low >> 63) & static_cast<std::uint64_t>(((low << 1) | (high & 1)) != 0);
+    if (high == 0) {
+        high = kTopBit;
+        ++exponent;
+    }
+    if (exponent > kMaxExponent) {
+        return Infinity(negative);
+    }
+    return {negative, exponent, high};
+}
+
 X SoftExtended::RoundTiny(bool negative, std::int32_t exponent, U128 m) {
     // Multiples of the smallest subnormal 2^-16445 = 2^(kMinNormalExponent - 63): m is shifted
     // by at least 65 bits, so bit 0 (the sticky bit) never decides a tie.

@@ -11,6 +11,7 @@
 // significand_ 2^63, a NaN exponent_ 16384 and the quiet bit 62 set.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -49,32 +50,41 @@ struct SoftExtended {
     // "indefinite" NaN.
     static X Indefinite() { return {true, kSpecialExponent, kTopBit | kQuietBit}; }
 
+    // Both neither zero, infinite nor NaN: bit 63 set in both significands (zero has none), and
+    // the special exponent in neither.
+    static bool BothOrdinary(X a, X b) {
+        return static_cast<std::int64_t>(a.significand_ & b.significand_) < 0 &&
+               std::max(a.exponent_, b.exponent_) != kSpecialExponent;
+    }
+
     // Rounds (-1)^negative * m * 2^(exponent - 127) to the format, m with bit 127 set; bits lost
     // before (a sticky bit) are ORed into bit 0, well below the rounding position.
     static X Round(bool negative, std::int32_t exponent, U128 m) {
-        if (exponent < kMinNormalExponent) [[unlikely]] {
-            return RoundTiny(negative, exponent, m);
+        // One test for both edges: below the normal range, and where rounding may overflow.
+        if (static_cast<std::uint32_t>(exponent - kMinNormalExponent) >=
+            static_cast<std::uint32_t>(kMaxExponent - kMinNormalExponent)) [[unlikely]] {
+            return RoundAtEdge(negative, exponent, m);
         }
-        std::uint64_t high = static_cast<std::uint64_t>(m >> 64);
-        const auto low = static_cast<std::uint64_t>(m);
-        // Up when the rest is above half, or exactly half and the kept part odd.
-        const std::uint64_t up =
-            (low >> 63) & static_cast<std::uint64_t>(((low << 1) | (high & 1)) != 0);
-        high += up;
+        // Up when the rest is above half, or exactly half and the kept part odd: just then
+        // adding 2^63 - 1 and the kept part's last bit carries into the kept part.
+        const auto odd = static_cast<std::uint64_t>(m >> 64) & 1;
+        const auto high = static_cast<std::uint64_t>((m + (kTopBit - 1 + odd)) >> 64);
         if (high == 0) [[unlikely]] {
-            high = kTopBit;
-            ++exponent;
-        }
-        if (exponent > kMaxExponent) [[unlikely]] {
-            return Infinity(negative);
+            // All ones, rounded up to 2^64; exponent < kMaxExponent here.
+            return {negative, exponent + 1, kTopBit};
         }
         return {negative, exponent, high};
     }
 
-    static X Add(X a, X b) {
-        if (!IsOrdinary(a) || !IsOrdinary(b)) [[unlikely]] {
-            return AddSpecial(a, b);
+    static X Add(X a, X b) { return Sum(a, b, false); }
+    static X Subtract(X a, X b) { return Sum(a, b, true); }
+
+    // a + b, or a - b when subtract is set.
+    static X Sum(X a, X b, bool subtract) {
+        if (!BothOrdinary(a, b)) [[unlikely]] {
+            return AddSpecial(a, subtract ? Negate(b) : b);
         }
+        b.negative_ ^= static_cast<std::uint32_t>(subtract);
         // The operand of the larger exponent at bits 125 .. 62, the other aligned below it; the
         // 62 bits below a's leave room for rounding, and bit 127 for the sign of a difference
         // (of equal exponents only). Few branches, as the processor could not predict them.
@@ -85,18 +95,32 @@ struct SoftExtended {
         if (distance > 62) [[unlikely]] {
             return AddFar(larger, smaller);
         }
+        // The smaller shifted left by 62 - distance, in 64-bit halves.
+        const U128 other =
+            (static_cast<U128>((smaller.significand_ >> 2) >> distance) << 64) |
+            (smaller.significand_ << (62 - distance));
         const U128 aligned = static_cast<U128>(larger.significand_) << 62;
-        const U128 other = static_cast<U128>(smaller.significand_) << (62 - distance);
-        const U128 negate = larger.negative_ == smaller.negative_ ? 0 : ~U128{0};
-        U128 result = aligned + ((other ^ negate) - negate);
-        const U128 below = U128{0} - (result >> 127);
-        result = (result ^ below) - below;
-        if (result == 0) [[unlikely]] {
-            return {false, 0, 0};
+        U128 result = larger.negative_ == smaller.negative_ ? aligned + other : aligned - other;
+        // A difference of equal exponents may fall below zero: then its magnitude, sign flipped.
+        const auto flip = static_cast<std::uint64_t>(result >> 127);
+        result = (result ^ (U128{0} - flip)) + flip;
+        const bool negative = (larger.negative_ ^ static_cast<std::uint32_t>(flip)) != 0;
+        const auto high = static_cast<std::uint64_t>(result >> 64);
+        const auto low = static_cast<std::uint64_t>(result);
+        if (high == 0) [[unlikely]] {
+            // 64 bits or more cancelled, of exponents at most one apart: exact, or zero.
+            if (low == 0) {
+                return {false, 0, 0};
+            }
+            const int zeros = std::countl_zero(low);
+            return Round(negative, larger.exponent_ - 62 - zeros,
+                         static_cast<U128>(low << zeros) << 64);
         }
-        const int zeros = LeadingZeros(result);
-        return Round(larger.negative_ != (below != 0), larger.exponent_ + 2 - zeros,
-                     result << zeros);
+        // The result is below 2^127: 1 .. 63 leading zeros.
+        const int zeros = std::countl_zero(high);
+        const U128 normalized =
+            (static_cast<U128>((high << zeros) | (low >> (64 - zeros))) << 64) | (low << zeros);
+        return Round(negative, larger.exponent_ + 2 - zeros, normalized);
     }
 
     static int LeadingZeros(U128 value) {
@@ -114,7 +138,7 @@ struct SoftExtended {
     }
 
     static X Multiply(X a, X b) {
-        if (!IsOrdinary(a) || !IsOrdinary(b)) [[unlikely]] {
+        if (!BothOrdinary(a, b)) [[unlikely]] {
             return MultiplySpecial(a, b);
         }
         const U128 product = MultiplyWide(a.significand_, b.significand_);
@@ -124,7 +148,7 @@ struct SoftExtended {
     }
 
     static X Divide(X a, X b) {
-        if (!IsOrdinary(a) || !IsOrdinary(b)) [[unlikely]] {
+        if (!BothOrdinary(a, b)) [[unlikely]] {
             return DivideSpecial(a, b);
         }
         // A 64-bit quotient with bit 63 set: the dividend shifted by 64 or by 63.
@@ -261,6 +285,8 @@ struct SoftExtended {
         return ToDoubleSpecial(x);
     }
 
+    // Round below the normal range (RoundTiny) and at the largest exponent.
+    static X RoundAtEdge(bool negative, std::int32_t exponent, U128 m);
     static X RoundTiny(bool negative, std::int32_t exponent, U128 m);
     // Add where the exponents lie more than 62 apart: the smaller becomes a sticky bit.
     static X AddFar(X larger, X smaller);
@@ -280,7 +306,7 @@ inline ExtendedFloat operator+(ExtendedFloat a, ExtendedFloat b) {
     return SoftExtended::Add(a, b);
 }
 inline ExtendedFloat operator-(ExtendedFloat a, ExtendedFloat b) {
-    return SoftExtended::Add(a, SoftExtended::Negate(b));
+    return SoftExtended::Subtract(a, b);
 }
 inline ExtendedFloat operator*(ExtendedFloat a, ExtendedFloat b) {
     return SoftExtended::Multiply(a, b);
