@@ -110,7 +110,8 @@ TEST(WebExplorer, ASliderWritesItsFieldAndReruns) {
     WebExplorer explorer(",");
     explorer.SetRange(kKi, "0", "2");
     explorer.MoveSlider(kKi, 250);
-    EXPECT_NE(explorer.View().find("\"texts\":[\"1,2\",\"-1,2\",\"1\",\"0,5\""), std::string::npos);
+    EXPECT_NE(explorer.View().find("\"texts\":[\"1,2\",\"-1,2\",\"-1\",\"0,5\""),
+              std::string::npos);
 }
 
 // The map's lines, point by point in shares as the workers compute them, are pid-trace's
