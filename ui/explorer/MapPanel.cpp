@@ -34,7 +34,10 @@ constexpr std::array<TuneMetric, 8> kMapMetrics{
     TuneMetric::Itae,         TuneMetric::RiseTime,
     TuneMetric::SettlingTime, TuneMetric::Overshoot,
     TuneMetric::OvershootPct, TuneMetric::SteadyStateError};
+// The map's size where the window has room for it; it shrinks to fit a small screen and grows
+// with the window.
 constexpr QSize kMapSize(380, 300);
+constexpr QSize kSmallestMap(240, 150);
 
 QString NameOf(FieldInput input) {
     return FromUtf8(std::string(InputName(input)));
@@ -114,7 +117,7 @@ MapPanel::MapPanel(ExplorerModel& model, QWidget* parent)
     grid->addWidget(progress_, 4, 0, 1, 5);
     status_ = new NoticeLabel(NoticeLabel::Kind::Notice, this);
     grid->addWidget(status_, 5, 0, 1, 5);
-    mapView_ = new MapView(kMapSize, this);
+    mapView_ = new MapView(kMapSize, kSmallestMap, this);
     mapView_->setAccessibleName(tr("Карта показателя"));
     connect(mapView_, &MapView::PointHovered, this, &MapPanel::pointHovered);
     connect(mapView_, &MapView::PointChosen, this,
@@ -132,7 +135,8 @@ void MapPanel::makeSide(QGridLayout& grid, int side, const QString& caption,
     auto* label = new QLabel(caption, this);
     controls.Field = new QComboBox(this);
     for (const RegulatorField field : kMapFields) {
-        controls.Field->addItem(Spoken(FieldsPanel::Caption(field)), static_cast<int>(field));
+        controls.Field->addItem(Spoken(FieldsPanel::Caption(InputOf(field))),
+                                static_cast<int>(field));
     }
     controls.Field->setCurrentIndex(controls.Field->findData(static_cast<int>(start.Field)));
     controls.From = new QLineEdit(FromUtf8(start.FromText), this);

@@ -3,6 +3,7 @@
 
 #include "chart/TChart.h"
 #include "chart/TransientChart.h"
+#include "pictures/Picture.h"
 #include "text/ReportText.h"
 #include "ui/explorer/ExplorerText.h"
 #include "ui/explorer/NoticeLabel.h"
@@ -16,8 +17,23 @@
 
 namespace {
 
-// The transient chart's size in the main window, which pid-trace's pictures share.
+// The transient chart's size in the main window, which pid-trace's pictures share: the chart's
+// size where the window has room for it. It shrinks to fit a small screen and grows with the
+// window.
 constexpr QSize kChartSize(769, 465);
+constexpr QSize kSmallestChart(440, 280);
+
+// Laid out as pid-trace --plot lays out a picture of its size, so that it stays that picture.
+class ShownChart final : public TChart {
+public:
+    QSize sizeHint() const override { return kChartSize; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        SetGrowth(PictureGrowth(size()));
+        TChart::resizeEvent(event);
+    }
+};
 
 // Colours of the pins, apart from the four series' red, blue, green and yellow.
 const std::array<QColor, kMaxPins> kPinColours{
@@ -77,11 +93,12 @@ QColor RunChartPanel::PinColour(const Pin& pin) {
 
 void RunChartPanel::ShowPins() {
     delete chart_;
-    chart_ = new TChart;
+    chart_ = new ShownChart;
     chart_->setObjectName(QStringLiteral("Chart"));
     ConfigureTransientChart(*chart_);
     chart_->SetDecimalSeparator(model_.Separator());
-    chart_->setFixedSize(kChartSize);
+    chart_->setMinimumSize(kSmallestChart);
+    chart_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     chart_->setAccessibleName(tr("График переходного процесса"));
     shown_ = {};
     for (const Pin& pin : model_.Pins()) {

@@ -60,17 +60,39 @@ QImage PidTracePicture(const QStringList& arguments) {
 
 using FieldTexts = QList<QPair<QString, QString>>;
 
-RegulatorField FieldNamed(const QString& name) {
-    for (const FieldText& field : kFieldTexts) {
-        if (name == QLatin1String(field.Name.data(), static_cast<qsizetype>(field.Name.size()))) {
-            return field.Field;
-        }
-    }
-    return RegulatorField::Kp;
+FieldInput InputNamed(const QString& name) {
+    return FindInput(name.toStdString()).value_or(FieldInput::Kp);
 }
 
+// The field of a slider, or of a text that has one.
+RegulatorField FieldNamed(const QString& name) {
+    return static_cast<RegulatorField>(InputNamed(name));
+}
+
+// pid-trace's fields for the explorer's start texts with some typed over them: the texts that
+// differ from the main window's, which pid-trace starts from.
+QStringList TraceFields(const FieldTexts& typed = {}) {
+    InputTexts texts = ExplorerStartTexts();
+    for (const auto& [name, text] : typed) {
+        texts[Slot(InputNamed(name))] = text.toStdString();
+    }
+    const InputTexts window = DefaultInputTexts();
+    QStringList fields;
+    for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+        if (texts[slot] != window[slot]) {
+            fields << QString::fromStdString(std::string(InputName(static_cast<FieldInput>(slot))) +
+                                             '=' + texts[slot]);
+        }
+    }
+    return fields;
+}
+
+// The window at its natural size, whatever the screen of the platform: the chart at the main
+// window's size.
 std::unique_ptr<ExplorerWindow> ShownWindow() {
     auto window = std::make_unique<ExplorerWindow>(U',');
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(window->sizeHint());
     window->show();
     return window;
 }
@@ -144,8 +166,8 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("text");
         QTest::newRow("right arrow moves Kp one hundredth of its range")
-            << "Kp" << int(Qt::Key_Right) << "1,05";
-        QTest::newRow("left arrow moves Ki back") << "Ki" << int(Qt::Key_Left) << "0,28";
+            << "Kp" << int(Qt::Key_Right) << "-0,9";
+        QTest::newRow("left arrow moves Ki back") << "Ki" << int(Qt::Key_Left) << "-11";
         QTest::newRow("page up moves Kd a tenth") << "Kd" << int(Qt::Key_PageUp) << "0,2";
         QTest::newRow("home takes the setpoint to its range's start")
             << "Setpoint" << int(Qt::Key_Home) << "-10";
@@ -160,7 +182,7 @@ private slots:
         const TraceBuffer before = Points(*window->Chart(), 3);
         slider->setFocus();
         QTest::keyClick(slider, static_cast<Qt::Key>(key));
-        QCOMPARE(window->FieldEdit(FieldNamed(field))->text(), text);
+        QCOMPARE(window->FieldEdit(InputNamed(field))->text(), text);
         // The chart shows the model's run of the new text.
         const auto& shown = window->Model().Shown().Series[3];
         QVERIFY(shown.has_value());
@@ -173,18 +195,18 @@ private slots:
         const auto window = ShownWindow();
         auto* kp = window->FieldEdit(RegulatorField::Kp);
         kp->selectAll();
-        QTest::keyClicks(kp, "2,5");
+        QTest::keyClicks(kp, "-5");
         QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 500);
         QVERIFY(window->FieldError(RegulatorField::Kp)->isHidden());
 
         QTest::keyClicks(kp, "x");
         QCOMPARE(window->FieldError(RegulatorField::Kp)->text(),
-                 QString("'2,5x' is not a valid floating point value."));
+                 QString("'-5x' is not a valid floating point value."));
         QVERIFY(window->FieldError(RegulatorField::Kp)->isVisible());
         QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 500);
         // The run stopped where the window's would: only the previous signal is drawn.
         QCOMPARE(window->Chart()->Series(3).Count(), 0);
-        QVERIFY(window->RunError()->text().contains("'2,5x' is not a valid floating point value."));
+        QVERIFY(window->RunError()->text().contains("'-5x' is not a valid floating point value."));
     }
 
     void pinsAddCurvesThatSliderMovesKeep() {
@@ -192,7 +214,7 @@ private slots:
         window->PinRegulator()->setChecked(true);
         QTest::mouseClick(window->PinButton(), Qt::LeftButton);
         QCOMPARE(window->Chart()->SeriesCount(), 6);
-        QCOMPARE(window->Chart()->Series(4).Title(), QString("Kp=1 Ki=0,3 Kd=0,1"));
+        QCOMPARE(window->Chart()->Series(4).Title(), QString("Kp=-1 Ki=-10 Kd=0"));
         QCOMPARE(window->PinList()->count(), 1);
         const TraceBuffer pinned = Points(*window->Chart(), 4);
 
@@ -230,8 +252,10 @@ private slots:
                             << "К диферен.";
         QTest::newRow("Setpoint") << "Setpoint"
                                   << "Входное воздействие";
+        QTest::newRow("InitialOutput") << "InitialOutput"
+                                       << "Выход начальный";
         QTest::newRow("OutputBound") << "OutputBound"
-                                     << "Выход начальный";
+                                     << "Ограничение выхода";
         QTest::newRow("ErrorMax") << "ErrorMax"
                                   << "Error_max:";
         QTest::newRow("ErrorMin") << "ErrorMin"
@@ -242,8 +266,10 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, name);
         const auto window = ShownWindow();
-        QCOMPARE(AccessibleName(window->FieldEdit(FieldNamed(field))), name);
-        if (QSlider* slider = window->Slider(FieldNamed(field))) {
+        QCOMPARE(AccessibleName(window->FieldEdit(InputNamed(field))), name);
+        const bool hasSlider = std::find(kSliderFields.begin(), kSliderFields.end(),
+                                         FieldNamed(field)) != kSliderFields.end();
+        if (QSlider* slider = hasSlider ? window->Slider(FieldNamed(field)) : nullptr) {
             QCOMPARE(AccessibleName(slider), name);
             QCOMPARE(AccessibleName(window->RangeFrom(FieldNamed(field))), name + " от");
             QCOMPARE(AccessibleName(window->RangeTo(FieldNamed(field))), name + " до");
@@ -289,34 +315,53 @@ private slots:
     void chartEqualsPidTracesPicture_data() {
         QTest::addColumn<int>("presses");
         QTest::addColumn<FieldTexts>("fields");
-        QTest::newRow("start texts") << 1 << FieldTexts{};
-        QTest::newRow("third press") << 3 << FieldTexts{{"Setpoint", "5"}, {"Kp", "4"}};
-        QTest::newRow("output bound is also the initial output")
-            << 2 << FieldTexts{{"OutputBound", "3"}};
-        QTest::newRow("field error leaves only series 0") << 2 << FieldTexts{{"Kd", ""}};
+        // The window's size; none: its natural size.
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("start texts") << 1 << FieldTexts{} << QSize();
+        QTest::newRow("third press") << 3 << FieldTexts{{"Setpoint", "5"}, {"Kp", "4"}} << QSize();
+        QTest::newRow("output bound apart from the initial output")
+            << 2 << FieldTexts{{"OutputBound", "3"}} << QSize();
+        QTest::newRow("initial output of its own")
+            << 1 << FieldTexts{{"InitialOutput", "-4"}} << QSize();
+        QTest::newRow("field error leaves only series 0") << 2 << FieldTexts{{"Kd", ""}} << QSize();
+        QTest::newRow("a laptop's screen shrinks the chart")
+            << 1 << FieldTexts{} << QSize(1280, 700);
+        QTest::newRow("a large window magnifies it as a large picture")
+            << 1 << FieldTexts{{"Kd", "0,1"}} << QSize(2200, 1300);
     }
 
     void chartEqualsPidTracesPicture() {
         QFETCH(int, presses);
         QFETCH(FieldTexts, fields);
+        QFETCH(QSize, windowSize);
         const auto window = ShownWindow();
-        QStringList arguments{"--runs", QString::number(presses)};
+        if (windowSize.isValid()) {
+            window->resize(windowSize);
+        }
         for (const auto& [name, text] : fields) {
-            auto* edit = window->FieldEdit(FieldNamed(name));
+            auto* edit = window->FieldEdit(InputNamed(name));
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Delete);
             QTest::keyClicks(edit, text);
-            arguments << name + '=' + text;
-            if (name == "OutputBound") {
-                arguments << "InitialOutput=" + text;
-            }
         }
         window->Presses()->setValue(presses);
+        QCoreApplication::processEvents();
         const QImage shown =
             window->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-        QCOMPARE(shown.size(), QSize(769, 465));
-        QVERIFY(shown == PidTracePicture(arguments));
+        // At its natural size the chart is at least the main window's; it grows with the window.
+        if (!windowSize.isValid()) {
+            QVERIFY(shown.width() >= 769 && shown.height() >= 465);
+        } else if (windowSize.width() > 2000) {
+            QVERIFY(shown.width() > 1200 && shown.height() > 700);
+        } else {
+            QVERIFY(shown.width() < 769);
+        }
+        QVERIFY(shown ==
+                PidTracePicture(
+                    QStringList{"--runs", QString::number(presses), "--plot-size",
+                                QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())}
+                    << TraceFields(fields)));
     }
 
     // The explorer's chart speaks the user's English; pid-trace's transient picture stays the
@@ -342,7 +387,7 @@ private slots:
         trace.start(PID_TRACE_PATH, {"--plot", path});
         QVERIFY(trace.waitForFinished(60000));
         QVERIFY(QImage(path).convertToFormat(QImage::Format_RGB32) == PidTracePicture({}));
-        QVERIFY(shown != PidTracePicture({}));
+        QVERIFY(shown != PidTracePicture(TraceFields()));
     }
 
     void mapIsPidTracesHeatMapAndAClickSetsItsCell() {
@@ -352,14 +397,23 @@ private slots:
         QTest::mouseClick(window->MapButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
         const QImage shown = window->Map()->Image().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown, PidTracePicture({"--sweep", "Kp=0:5:5", "--sweep", "Ki=0:2:4",
-                                         "--plot-size", "380x300"}));
+        QStringList unswept = TraceFields();
+        unswept.removeIf([](const QString& field) {
+            return field.startsWith("Kp=") || field.startsWith("Ki=");
+        });
+        // The map is drawn at the view's size, which follows the window's.
+        QCOMPARE(shown.size(), window->Map()->size());
+        QCOMPARE(shown,
+                 PidTracePicture(
+                     QStringList{"--sweep", "Kp=-10:0:5", "--sweep", "Ki=-100:0:4", "--plot-size",
+                                 QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())}
+                     << unswept));
         QVERIFY2(window->Map()->accessibleDescription().startsWith(
-                     "Карта iae по полям Kp (5 точек) и Ki (4 точек); лучшая клетка Kp=0, Ki=2, "
-                     "значение "),
+                     "Карта iae по полям Kp (5 точек) и Ki (4 точек); лучшая клетка Kp=-2,5, "
+                     "Ki=-33,3333333333333, значение "),
                  qPrintable(window->Map()->accessibleDescription()));
 
-        // The lowest row's rightmost cell: Kp = 5, Ki = 0.
+        // The lowest row's rightmost cell: Kp = 0, Ki = -100.
         QPoint corner;
         for (int x = shown.width() - 1; x >= 0 && corner.isNull(); --x) {
             for (int y = shown.height() - 1; y >= 0; --y) {
@@ -371,8 +425,8 @@ private slots:
         }
         QVERIFY(!corner.isNull());
         QTest::mouseClick(window->Map(), Qt::LeftButton, {}, corner);
-        QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), QString("5"));
-        QCOMPARE(window->FieldEdit(RegulatorField::Ki)->text(), QString("0"));
+        QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), QString("0"));
+        QCOMPARE(window->FieldEdit(RegulatorField::Ki)->text(), QString("-100"));
         QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 1000);
         QVERIFY(!window->Model().MapStale());
 
@@ -399,7 +453,7 @@ private slots:
         }
         ExplorerWindow window(U',', path);
         window.show();
-        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("3,33"));
+        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("-3,34"));
         QCOMPARE(window.RangeTo(RegulatorField::Kp)->text(), QString("10"));
         QCOMPARE(window.Slider(RegulatorField::Kp)->value(), 333);
         QCOMPARE(window.Chart()->SeriesCount(), 6);
@@ -430,7 +484,7 @@ private slots:
         window.show();
         QCOMPARE(window.Status()->text(),
                  QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
-        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("1"));
+        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("-1"));
         QCOMPARE(window.Chart()->SeriesCount(), 4);
     }
 
@@ -502,7 +556,13 @@ private slots:
         QProcessEnvironment environment;
         environment.insert("LC_ALL", "C");
         shell.setProcessEnvironment(environment);
-        shell.start("sh", {"-c", command + " --plot " + dir.filePath("trace.png")});
+        // The chart's picture is of the size it has on the screen.
+        const QSize chartSize = window->Chart()->size();
+        const QString size = ofTheMap ? QString()
+                                      : QStringLiteral(" --plot-size %1x%2")
+                                            .arg(chartSize.width())
+                                            .arg(chartSize.height());
+        shell.start("sh", {"-c", command + size + " --plot " + dir.filePath("trace.png")});
         QVERIFY(shell.waitForFinished(60000));
         QFile saved(lines);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -567,7 +627,7 @@ private slots:
             window.show();
             QCOMPARE(window.Status()->text(),
                      QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
-            QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("1"));
+            QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("-1"));
         }
     }
 
