@@ -152,6 +152,9 @@ QLineEdit* ExplorerWindow::RangeFrom(RegulatorField field) const {
 QLineEdit* ExplorerWindow::RangeTo(RegulatorField field) const {
     return fields_->RangeTo(field);
 }
+NoticeLabel* ExplorerWindow::RangeNotice(RegulatorField field) const {
+    return fields_->RangeNotice(field);
+}
 QSpinBox* ExplorerWindow::Presses() const {
     return fields_->Presses();
 }

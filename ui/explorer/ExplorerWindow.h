@@ -53,6 +53,8 @@ public:
     QSlider* Slider(RegulatorField field) const;
     QLineEdit* RangeFrom(RegulatorField field) const;
     QLineEdit* RangeTo(RegulatorField field) const;
+    // A range's error, or the notice that the field's value lies beyond the slider.
+    NoticeLabel* RangeNotice(RegulatorField field) const;
     QSpinBox* Presses() const;
     QPushButton* PinButton() const;
     QCheckBox* PinRegulator() const;

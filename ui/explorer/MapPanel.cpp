@@ -37,7 +37,7 @@ constexpr std::array<TuneMetric, 8> kMapMetrics{
 // The map's size where the window has room for it; it shrinks to fit a small screen and grows
 // with the window.
 constexpr QSize kMapSize(380, 300);
-constexpr QSize kSmallestMap(240, 150);
+constexpr QSize kSmallestMap(240, 120);
 
 QString NameOf(FieldInput input) {
     return FromUtf8(std::string(InputName(input)));

@@ -84,6 +84,7 @@ RunChartPanel::RunChartPanel(const ExplorerModel& model, QWidget* parent)
     stepTitle->setAlignment(Qt::AlignHCenter);
     grid->addWidget(stepTitle, 1, 1);
     runError_ = new NoticeLabel(NoticeLabel::Kind::Error, this);
+    runError_->KeepOneLine();
     grid->addWidget(runError_, 2, 1);
 }
 

@@ -209,6 +209,116 @@ private slots:
         QVERIFY(window->RunError()->text().contains("'-5x' is not a valid floating point value."));
     }
 
+    // An error under a field, a range that is no number and a value beyond a slider appear in
+    // room kept for them: a click meant for a control still lands on it.
+    void errorsAppearWithoutMovingAnything() {
+        const auto window = ShownWindow();
+        const QList<QWidget*> controls = window->findChildren<QWidget*>();
+        const auto places = [&] {
+            QList<QRect> rects;
+            for (QWidget* control : controls) {
+                rects << QRect(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+            }
+            return rects;
+        };
+        const QList<QRect> before = places();
+        window->FieldEdit(RegulatorField::Ki)->setFocus();
+        QTest::keyClicks(window->FieldEdit(RegulatorField::Ki), "x");
+        window->FieldEdit(FieldInput::InitialOutput)->setFocus();
+        QTest::keyClicks(window->FieldEdit(FieldInput::InitialOutput), "y");
+        window->RangeTo(RegulatorField::Kd)->setFocus();
+        QTest::keyClicks(window->RangeTo(RegulatorField::Kd), "z");
+        window->FieldEdit(RegulatorField::Setpoint)->setFocus();
+        QTest::keyClicks(window->FieldEdit(RegulatorField::Setpoint), "0");
+        QCoreApplication::processEvents();
+        QVERIFY(window->FieldError(RegulatorField::Ki)->isVisible());
+        QVERIFY(window->FieldError(FieldInput::InitialOutput)->isVisible());
+        QVERIFY(window->RangeNotice(RegulatorField::Kd)->isVisible());
+        QVERIFY(window->RangeNotice(RegulatorField::Setpoint)->isVisible());
+        const QList<QRect> after = places();
+        for (qsizetype at = 0; at < controls.size(); ++at) {
+            QVERIFY2(before[at] == after[at],
+                     qPrintable(controls[at]->metaObject()->className() + QStringLiteral(" ") +
+                                controls[at]->accessibleName() + " moved"));
+        }
+        // A long message keeps to its line and is given whole as the tooltip.
+        const QString longText(500, QLatin1Char('7'));
+        Paste(*window->FieldEdit(RegulatorField::Kd), longText + "x");
+        QCoreApplication::processEvents();
+        QCOMPARE(places(), before);
+        QVERIFY(window->FieldError(RegulatorField::Kd)->toolTip().contains("777"));
+    }
+
+    void aValueBeyondTheSliderSaysSo_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("beyond");
+        QTest::newRow("below the range's start") << "Kp"
+                                                 << "-25" << 0 << true;
+        QTest::newRow("above its end") << "Ki"
+                                       << "3" << kSliderSteps << true;
+        QTest::newRow("inside") << "Kd"
+                                << "0,5" << 750 << false;
+        QTest::newRow("on its end") << "Setpoint"
+                                    << "10" << kSliderSteps << false;
+    }
+
+    void aValueBeyondTheSliderSaysSo() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(bool, beyond);
+        const auto window = ShownWindow();
+        Paste(*window->FieldEdit(FieldNamed(field)), text);
+        QCOMPARE(window->Slider(FieldNamed(field))->value(), position);
+        NoticeLabel* notice = window->RangeNotice(FieldNamed(field));
+        QCOMPARE(notice->isVisible(), beyond);
+        QCOMPARE(notice->text(),
+                 beyond ? QString("Значение вне диапазона ползунка; расширьте его.") : QString());
+        // Widening the range over the value takes the notice back.
+        window->RangeFrom(FieldNamed(field))->setFocus();
+        window->RangeFrom(FieldNamed(field))->selectAll();
+        QTest::keyClicks(window->RangeFrom(FieldNamed(field)), "-100");
+        window->RangeTo(FieldNamed(field))->setFocus();
+        window->RangeTo(FieldNamed(field))->selectAll();
+        QTest::keyClicks(window->RangeTo(FieldNamed(field)), "100");
+        QVERIFY(notice->isHidden());
+    }
+
+    // On a laptop's screen every control lies inside the window, none over another.
+    void everythingFitsASmallScreen_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280 x 720 with a title bar") << QSize(1280, 690);
+        QTest::newRow("1366 x 768 with a title bar") << QSize(1366, 738);
+    }
+
+    void everythingFitsASmallScreen() {
+        QFETCH(QSize, size);
+        const auto window = ShownWindow();
+        window->resize(size);
+        QCoreApplication::processEvents();
+        QCOMPARE(window->size(), size);
+        QVERIFY(window->minimumSizeHint().width() <= size.width());
+        QVERIFY(window->minimumSizeHint().height() <= size.height());
+        QList<QWidget*> shown;
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            if (control->isVisible() && control->focusPolicy() != Qt::NoFocus &&
+                qobject_cast<QWidget*>(control->parent()) != nullptr &&
+                control->parentWidget()->focusProxy() != control) {
+                shown << control;
+            }
+        }
+        QVERIFY(shown.size() > 30);
+        for (QWidget* control : shown) {
+            const QRect place(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+            QVERIFY2(window->rect().contains(place),
+                     qPrintable(control->accessibleName() + " lies outside the window"));
+        }
+        QVERIFY(window->Chart()->width() >= 440 && window->Chart()->height() >= 280);
+        QVERIFY(window->Map()->width() >= 240 && window->Map()->height() >= 120);
+    }
+
     void pinsAddCurvesThatSliderMovesKeep() {
         const auto window = ShownWindow();
         window->PinRegulator()->setChecked(true);
