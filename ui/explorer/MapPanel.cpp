@@ -116,6 +116,7 @@ MapPanel::MapPanel(ExplorerModel& model, QWidget* parent)
     progress_->setRange(0, 1000);
     grid->addWidget(progress_, 4, 0, 1, 5);
     status_ = new NoticeLabel(NoticeLabel::Kind::Notice, this);
+    status_->KeepOneLine();
     grid->addWidget(status_, 5, 0, 1, 5);
     mapView_ = new MapView(kMapSize, kSmallestMap, this);
     mapView_->setAccessibleName(tr("Карта показателя"));
@@ -141,6 +142,10 @@ void MapPanel::makeSide(QGridLayout& grid, int side, const QString& caption,
     controls.Field->setCurrentIndex(controls.Field->findData(static_cast<int>(start.Field)));
     controls.From = new QLineEdit(FromUtf8(start.FromText), this);
     controls.To = new QLineEdit(FromUtf8(start.ToText), this);
+    // A range as the start's reads whole in the narrowest window.
+    for (QLineEdit* edit : {controls.From, controls.To}) {
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-100,5")) + 12);
+    }
     controls.Count = new QSpinBox(this);
     controls.Count->setRange(2, static_cast<int>(kMaxMapSide));
     controls.Count->setValue(static_cast<int>(start.Count));

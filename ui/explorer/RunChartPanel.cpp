@@ -21,7 +21,7 @@ namespace {
 // size where the window has room for it. It shrinks to fit a small screen and grows with the
 // window.
 constexpr QSize kChartSize(769, 465);
-constexpr QSize kSmallestChart(440, 280);
+constexpr QSize kSmallestChart(400, 260);
 
 // Laid out as pid-trace --plot lays out a picture of its size, so that it stays that picture.
 class ShownChart final : public TChart {

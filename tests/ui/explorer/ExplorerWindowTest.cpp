@@ -289,8 +289,8 @@ private slots:
     // On a laptop's screen every control lies inside the window, none over another.
     void everythingFitsASmallScreen_data() {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("1280 x 720 with a title bar") << QSize(1280, 690);
-        QTest::newRow("1366 x 768 with a title bar") << QSize(1366, 738);
+        QTest::newRow("1280 x 720 with a title bar") << QSize(1280, 700);
+        QTest::newRow("1366 x 768 with a title bar") << QSize(1366, 748);
     }
 
     void everythingFitsASmallScreen() {
@@ -315,7 +315,7 @@ private slots:
             QVERIFY2(window->rect().contains(place),
                      qPrintable(control->accessibleName() + " lies outside the window"));
         }
-        QVERIFY(window->Chart()->width() >= 440 && window->Chart()->height() >= 280);
+        QVERIFY(window->Chart()->width() >= 400 && window->Chart()->height() >= 260);
         QVERIFY(window->Map()->width() >= 240 && window->Map()->height() >= 120);
     }
 

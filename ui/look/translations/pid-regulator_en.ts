@@ -129,6 +129,14 @@
         <source>до</source>
         <translation>to</translation>
     </message>
+    <message>
+        <source>Ограни&amp;чение выхода</source>
+        <translation>Output &amp;bound</translation>
+    </message>
+    <message>
+        <source>Значение вне диапазона ползунка; расширьте его.</source>
+        <translation>The value lies beyond the slider&apos;s range; widen it.</translation>
+    </message>
 </context>
 <context>
     <name>FiguresTable</name>
