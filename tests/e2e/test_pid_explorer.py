@@ -275,12 +275,13 @@ class Explorer(ProgramTestCase):
 
     def test_explorer_fits_a_laptop_screen_with_every_control_on_it(self):
         # On 1280 x 720 the window's natural size does not fit: it starts maximized, and every
-        # control lies on the screen, the chart and the map shrunk to the room left.
+        # control lies on the screen, the chart and the map shrunk to the room left. In English,
+        # whose mnemonics xdotool types as they are; the README shows the picture kept here.
         self.session.close()
         self.session = Session(width=1280, height=720)
         self.session.__enter__()
         self.addCleanup(self.session.close)
-        program, _ = self.start_explorer(LC_ALL=COMMA)
+        program, _ = self.start_explorer(LC_ALL=COMMA, LANGUAGE="en")
         window = self.session.wait_window(TITLE, program=program)
         wait_for(lambda: self.session.client_size(window)[0] == 1280, 30, "the window maximized")
         roles = {"push button", "text", "slider", "spin button", "check box", "combo box",
@@ -292,10 +293,23 @@ class Explorer(ProgramTestCase):
             x, y, width, height = node["extents"]
             self.assertTrue(x >= 0 and y >= 0 and x + width <= 1280 and y + height <= 720,
                             f"{node['role']} {node['name']!r} at {node['extents']}")
-        for name in (CHART, "Карта показателя"):
+        for name in ("Transient chart", "Metric map"):
             width, height = map(int, self.size_of(name).split("x"))
             self.assertGreaterEqual((width, height), (240, 120), name)
-        self.keep(self.session.screenshot(), "laptop")
+
+        # The start run pinned, then the tuner over the start map's box shows the gains it found
+        # and their figures.
+        boxes = {node["name"]: tuple(node["extents"]) for node in tree if node["extents"]}
+        pins, figures = boxes["Pinned curves"], boxes["Step-response figures"]
+        before = self.session.screenshot()
+        self.session.key("alt+k")
+        wait_for(lambda: self.session.screenshot(pins).data != before.crop(*pins).data, 30,
+                 "the pin in the list")
+        self.session.key("alt+t")
+        wait_for(lambda: self.session.screenshot(figures).data != before.crop(*figures).data, 60,
+                 "the figures of the tuned gains")
+        screen = (0, 0, 1280, 720)
+        self.keep(self.session.screenshot(screen), "laptop")
 
     def test_explorer_starts_with_a_fifo_at_its_settings_path(self):
         # Nothing writes into the FIFO: a settings file opened as usual would hold the start for

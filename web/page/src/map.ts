@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The map of a metric over two fields, computed in Web Workers, one engine each, every core busy.
-import { FIELD_NAMES, MapPlan, MapSide, MapValue, METRICS, NativeExplorer, View } from './engine';
+import { FIELD_NAMES, MAP_FIELD_NAMES, MapPlan, MapSide, MapValue, METRICS, NativeExplorer, View } from './engine';
 import { tr } from './messages';
 
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
@@ -74,7 +74,7 @@ export class MapView {
         `<input id="map-from-${i}" type="text"><input id="map-to-${i}" type="text"><input id="map-count-${i}" type="number" min="2">`;
       div.querySelector('label')!.textContent = name;
       const select = div.querySelector('select')!;
-      for (const f of FIELD_NAMES) select.add(new Option(f, f, false, f === side.field));
+      for (const f of MAP_FIELD_NAMES) select.add(new Option(f, f, false, f === side.field));
       const input = (id: string, value: string, label: string) => {
         const el = div.querySelector(`#${id}`) as HTMLInputElement;
         el.value = value; el.setAttribute('aria-label', `${name} ${label}`);
