@@ -5,6 +5,7 @@
 
 #include "chart/TChart.h"
 #include "tests/support/TraceBits.h"
+#include "text/NumberText.h"
 #include "ui/explorer/ExplorerField.h"
 #include "ui/explorer/ExportPanel.h"
 #include "ui/explorer/FiguresTable.h"
@@ -317,6 +318,29 @@ private slots:
         }
         QVERIFY(window->Chart()->width() >= 400 && window->Chart()->height() >= 260);
         QVERIFY(window->Map()->width() >= 240 && window->Map()->height() >= 120);
+    }
+
+    // Hovering over the chart tells the step under the pointer, its time in the figures' seconds
+    // and the shown run's values there.
+    void hoverTellsTheStepItsTimeAndTheValues() {
+        const auto window = ShownWindow();
+        TChart* chart = window->Chart();
+        const QRect plot = chart->PlotRect();
+        // Entry 15 of the traces: step 16, which ends at t = 1,6 s.
+        const int x = static_cast<int>(std::lround(
+            static_cast<double>(chart->BottomAxisMap().ToPixel(15.0)) * chart->Growth()));
+        const QPoint at(x, static_cast<int>((plot.center().y()) * chart->Growth()));
+        QTest::mouseMove(chart, at);
+        const ShownRun& run = window->Model().Shown();
+        const auto text = [](const std::optional<TraceBuffer>& series) {
+            return QString::fromStdString(FormatNumber((*series)[15], U','));
+        };
+        QCOMPARE(chart->toolTip(),
+                 QString("Шаг 16, t = 1,6 с: выход %1, сигнал ПИД %2, ошибка %3")
+                     .arg(text(run.Series[3]), text(run.Series[1]), text(run.Series[2])));
+        // Off the plot nothing is told.
+        QTest::mouseMove(chart, QPoint(2, 2));
+        QCOMPARE(chart->toolTip(), QString());
     }
 
     void pinsAddCurvesThatSliderMovesKeep() {

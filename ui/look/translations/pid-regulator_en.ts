@@ -458,6 +458,18 @@
         <source>сигнал, %1</source>
         <translation>signal, %1</translation>
     </message>
+    <message>
+        <source>Шаг %1, t = %2 с: выход %3</source>
+        <translation>Step %1, t = %2 s: output %3</translation>
+    </message>
+    <message>
+        <source>, сигнал ПИД %1</source>
+        <translation>, PID signal %1</translation>
+    </message>
+    <message>
+        <source>, ошибка %1</source>
+        <translation>, error %1</translation>
+    </message>
 </context>
 <context>
     <name>TransientChart</name>
