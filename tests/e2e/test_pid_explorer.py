@@ -283,6 +283,9 @@ class Explorer(ProgramTestCase):
         self.addCleanup(self.session.close)
         program, _ = self.start_explorer(LC_ALL=COMMA, LANGUAGE="en")
         window = self.session.wait_window(TITLE, program=program)
+        # Maximized by the window manager too, as a person does it.
+        self.session.tool(["wmctrl", "-i", "-r", str(window), "-b",
+                           "add,maximized_vert,maximized_horz"])
         wait_for(lambda: self.session.client_size(window)[0] == 1280, 30, "the window maximized")
         roles = {"push button", "text", "slider", "spin button", "check box", "combo box",
                  "table", "list", "progress bar"}
