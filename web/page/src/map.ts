@@ -5,9 +5,10 @@ import { tr } from './messages';
 
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
 const SIDE_CAPTIONS = ['По &горизонтали:', 'По в&ертикали:'];
+// The box the desktop explorer's map starts with (MapRequest), around the start texts' good gains.
 const START_SIDES: MapSide[] = [
-  { field: 'Kp', fromText: '0', toText: '5', count: 50 },
-  { field: 'Ki', fromText: '0', toText: '2', count: 50 },
+  { field: 'Kp', fromText: '-10', toText: '0', count: 50 },
+  { field: 'Ki', fromText: '-100', toText: '0', count: 50 },
 ];
 
 const PENDING = [0xee, 0xee, 0xee, 0xff], FAILED = [0x88, 0x88, 0x88, 0xff], INFINITE = [0xff, 0, 0, 0xff];
