@@ -43,7 +43,6 @@ struct SoftExtended {
     static X Make(bool negative, std::int32_t exponent, std::uint64_t significand) {
         return {negative, exponent, significand};
     }
-    static bool IsOrdinary(X x) { return x.significand_ != 0 && x.exponent_ != kSpecialExponent; }
     static bool IsNaN(X x) { return x.exponent_ == kSpecialExponent && x.significand_ != kTopBit; }
     static X Infinity(bool negative) { return {negative, kSpecialExponent, kTopBit}; }
     // What the FPU gives for an invalid operation (inf - inf, 0 * inf, 0 / 0): the negative
@@ -108,7 +107,7 @@ struct SoftExtended {
         const auto high = static_cast<std::uint64_t>(result >> 64);
         const auto low = static_cast<std::uint64_t>(result);
         if (high == 0) [[unlikely]] {
-            // 64 bits or more cancelled, of exponents at most one apart: exact, or zero.
+            // 62 or more leading bits cancelled (exponents at most one apart): exact, or zero.
             if (low == 0) {
                 return {false, 0, 0};
             }
