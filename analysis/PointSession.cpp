@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/PointSession.h"
 
+#include "analysis/ScenarioInputs.h"
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
 #include "simulation/RegulatorSteps.h"
@@ -107,6 +108,11 @@ PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSe
     } catch (const Exception& error) {
         startupError_ = error.Message();
     }
+    try {
+        scenario_ = ReadScenario(texts_, separator_);
+    } catch (const Exception& error) {
+        scenarioError_ = error.Message();
+    }
 }
 
 ExtendedFloat PointSession::ReadField(RegulatorField field) {
@@ -147,8 +153,11 @@ RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
     BothObservers observers(metrics, steps);
     SessionHost host(*this, chart);
     std::optional<std::string> error;
+    if (scenarioError_) {
+        return report(metrics, scenarioError_);
+    }
     try {
-        RunRegulatorSteps(state_, host, observers);
+        RunRegulatorSteps(state_, host, observers, scenario_);
     } catch (const Exception& failure) {
         error = failure.Message();
     }
@@ -163,6 +172,7 @@ struct PointSession::Lane {
     MetricsObserver Metrics;
     SessionHost Host;
     RegulatorParameters Parameters;
+    std::optional<ProcessRun> Process;
     StepMemory Memory;
     bool Running = false;
     // Running and within its step count at the current step.
@@ -182,8 +192,13 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
     const std::size_t count = std::min(sessions.size(), kMostTogether);
     for (std::size_t l = 0; l < count; ++l) {
         Lane& lane = lanes[l].emplace(*sessions[l]);
+        if (lane.Session.scenarioError_) {
+            lane.Error = lane.Session.scenarioError_;
+            continue;
+        }
         try {
             lane.Parameters = StartRegulatorRun(lane.Session.state_, lane.Host);
+            lane.Process.emplace(lane.Session.scenario_, lane.Session.state_.ProcessOutput);
             lane.Running = true;
         } catch (const Exception& failure) {
             lane.Stop(failure);
@@ -191,9 +206,11 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
     }
     // Step by step across the lanes, each step in three passes: each lane's process model is a
     // long chain of dependent extended operations, and the processor overlaps the chains of
-    // independent runs when they come one after another.
+    // independent runs when they come one after another. The sines go together; any other
+    // process steps on its own in the last pass.
     std::array<StepRecord, kMostTogether> records{};
     std::array<int, kMostTogether> steps{};
+    std::array<double, kMostTogether> inputs{};
     std::array<double, kMostTogether> regulatorOutputs{};
     std::array<double, kMostTogether> outputs{};
     for (int k = 0; k < kTraceCapacity; ++k) {
@@ -204,24 +221,34 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
                 continue;
             }
             try {
-                records[l] =
-                    StartStep(lane.Session.state_, lane.Parameters, lane.Memory, k, lane.Host);
+                records[l] = StartStep(lane.Session.state_, lane.Parameters, lane.Session.scenario_,
+                                       lane.Memory, k, lane.Host);
+                inputs[l] = lane.Process->Input(records[l].Step, records[l].RegulatorOutput);
             } catch (const Exception& failure) {
                 lane.Stop(failure);
             }
         }
         for (std::size_t l = 0; l < count; ++l) {
-            // A lane that does not step gets the output of step 1 with u = 0, which nobody reads.
-            const bool stepping = lanes[l]->Stepping;
-            steps[l] = stepping ? records[l].Step : 1;
-            regulatorOutputs[l] = stepping ? records[l].RegulatorOutput : 0.0;
+            // A lane that does not step the sine gets the output of step 1 with u = 0, which
+            // nobody reads.
+            const bool sine = lanes[l]->Stepping && lanes[l]->Process->IsSine();
+            steps[l] = sine ? records[l].Step : 1;
+            regulatorOutputs[l] = sine ? inputs[l] : 0.0;
         }
         ProcessModels(count, steps, regulatorOutputs, outputs);
         for (std::size_t l = 0; l < count; ++l) {
             Lane& lane = *lanes[l];
-            if (lane.Stepping) {
-                FinishStep(lane.Session.state_, lane.Memory, k, records[l], outputs[l], lane.Host,
+            if (!lane.Stepping) {
+                continue;
+            }
+            try {
+                const double output = lane.Process->IsSine()
+                                          ? outputs[l]
+                                          : lane.Process->Output(records[l].Step, inputs[l]);
+                FinishStep(lane.Session.state_, lane.Memory, k, records[l], output, lane.Host,
                            lane.Metrics);
+            } catch (const Exception& failure) {
+                lane.Stop(failure);
             }
         }
     }
