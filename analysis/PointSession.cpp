@@ -8,6 +8,7 @@
 #include "text/NumberText.h"
 
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -62,6 +63,39 @@ ExtendedFloat ParseOnce(FieldInput input, const std::string& text, char32_t sepa
     return parsed.Parse(input, text, separator);
 }
 
+// The scenario this thread last read, for the same reason: the points of a sweep over the gains
+// share it.
+class ReadScenarios {
+public:
+    // The scenario of the texts, or the message of why it cannot be read.
+    const std::variant<Scenario, std::string>& Read(const InputTexts& texts, char32_t separator) {
+        bool same = read_ && separator_ == separator;
+        for (std::size_t slot = Slot(kFirstScenarioInput); same && slot < kFieldInputCount;
+             ++slot) {
+            same = texts_[slot] == texts[slot];
+        }
+        if (!same) {
+            try {
+                result_ = ReadScenario(texts, separator);
+            } catch (const Exception& error) {
+                result_ = error.Message();
+            }
+            for (std::size_t slot = Slot(kFirstScenarioInput); slot < kFieldInputCount; ++slot) {
+                texts_[slot] = texts[slot];
+            }
+            separator_ = separator;
+            read_ = true;
+        }
+        return result_;
+    }
+
+private:
+    bool read_ = false;
+    char32_t separator_ = 0;
+    InputTexts texts_;
+    std::variant<Scenario, std::string> result_;
+};
+
 } // namespace
 
 // What a run does to a session: its fields are read, its chart (if any) drawn; the displays and
@@ -108,10 +142,12 @@ PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSe
     } catch (const Exception& error) {
         startupError_ = error.Message();
     }
-    try {
-        scenario_ = ReadScenario(texts_, separator_);
-    } catch (const Exception& error) {
-        scenarioError_ = error.Message();
+    thread_local ReadScenarios scenarios;
+    const std::variant<Scenario, std::string>& scenario = scenarios.Read(texts_, separator_);
+    if (const auto* read = std::get_if<Scenario>(&scenario)) {
+        scenario_ = *read;
+    } else {
+        scenarioError_ = std::get<std::string>(scenario);
     }
 }
 
@@ -221,8 +257,10 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
                 continue;
             }
             try {
-                records[l] = StartStep(lane.Session.state_, lane.Parameters, lane.Session.scenario_,
-                                       lane.Memory, k, lane.Host);
+                const double setpoint =
+                    ActiveSetpoint(lane.Session.scenario_, k + 1, lane.Parameters.Setpoint);
+                records[l] = StartStep(lane.Session.state_, lane.Parameters, setpoint, lane.Memory,
+                                       k, lane.Host);
                 inputs[l] = lane.Process->Input(records[l].Step, records[l].RegulatorOutput);
             } catch (const Exception& failure) {
                 lane.Stop(failure);
@@ -241,15 +279,17 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
             if (!lane.Stepping) {
                 continue;
             }
-            try {
-                const double output = lane.Process->IsSine()
-                                          ? outputs[l]
-                                          : lane.Process->Output(records[l].Step, inputs[l]);
-                FinishStep(lane.Session.state_, lane.Memory, k, records[l], output, lane.Host,
-                           lane.Metrics);
-            } catch (const Exception& failure) {
-                lane.Stop(failure);
+            double output = outputs[l];
+            if (!lane.Process->IsSine()) {
+                try {
+                    output = lane.Process->Output(records[l].Step, inputs[l]);
+                } catch (const Exception& failure) {
+                    lane.Stop(failure);
+                    continue;
+                }
             }
+            FinishStep(lane.Session.state_, lane.Memory, k, records[l], output, lane.Host,
+                       lane.Metrics);
         }
     }
     for (std::size_t l = 0; l < count; ++l) {

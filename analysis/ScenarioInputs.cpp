@@ -175,7 +175,7 @@ void AddProcessRow(std::string& help, const ProcessDescription& d) {
     help += "  " + name + std::string(12 - name.size(), ' ') + std::string(d.Transfer) + "\n";
     help += indent + std::string(d.Equation) + "\n";
     if (d.Kind != ProcessKind::Sine) {
-        help += Wrapped(d.Coefficients, 74, indent);
+        help += Wrapped(d.Coefficients, 79 - indent.size(), indent);
     }
 }
 
@@ -192,8 +192,9 @@ std::string UsedParameters(const ProcessDescription& d) {
 
 constexpr std::string_view kProcessPreface =
     "T = 1/10 s; y_k is the output after step k, y_0 the output the run starts from, and "
-    "v_k = u_k + d_k the process input of step k + 1 (d_k = Disturbance from step "
-    "DisturbanceStep on). Before the run the process rests: y_(-1) = y_0, every earlier input "
+    "v_k = u_k + d_k the process input of step k + 1, stored as a double (d_k = Disturbance "
+    "when k + 1 >= DisturbanceStep, else 0). Before the run the process rests: y_(-1) = y_0, every "
+    "earlier input "
     "0. Each coefficient is its exact value rounded to nearest in extended precision, once per "
     "run; each step evaluates the equation in extended precision in the order written and "
     "rounds y to double once. K = Gain, tau = TimeConstant (s), zeta = Damping (0 or more), "
@@ -221,12 +222,12 @@ Scenario ReadScenario(const InputTexts& texts, char32_t separator) {
 }
 
 std::string ProcessHelp() {
-    std::string help = "Processes (Process=NAME, the transfer function, the difference equation "
-                       "and its\ncoefficients):\n";
+    std::string help = "Processes (Process=NAME; its transfer function, the difference equation "
+                       "a run\nevaluates and the equation's coefficients):\n";
     for (const ProcessDescription& d : kProcesses) {
         AddProcessRow(help, d);
     }
-    return help + Wrapped(kProcessPreface, 88, "  ");
+    return help + Wrapped(kProcessPreface, 77, "  ");
 }
 
 std::string ProcessMarkdown() {

@@ -41,16 +41,18 @@ template <class Host> RegulatorParameters StartRegulatorRun(SimulationState& sta
     return ReadRegulatorParameters(host);
 }
 
-// Step k + 1 of a run up to the process: the error against the setpoint active at that step, the
-// sum and the bounded regulator output, each stored and shown; raises EOverflow where a stored
-// formula overflows. The process and FinishStep complete the step. Split so that a sweep can
-// take the process model of several runs side by side.
+// Step k + 1 of a run up to the process: the error against the setpoint active at that step
+// (ActiveSetpoint), the sum and the bounded regulator output, each stored and shown; raises
+// EOverflow where a stored formula overflows. The process and FinishStep complete the step. Split
+// so that a sweep can take the process model of several runs side by side. Always inlined: a
+// sweep's lanes call it at every step, and where GCC leaves it out of line their points take a
+// sixth longer.
 template <class Host>
-StepRecord StartStep(SimulationState& state, const RegulatorParameters& p, const Scenario& scenario,
-                     StepMemory& memory, int k, Host& host) {
+[[gnu::always_inline]] inline StepRecord StartStep(SimulationState& state,
+                                                   const RegulatorParameters& p, double setpoint,
+                                                   StepMemory& memory, int k, Host& host) {
     using X = ExtendedFloat;
     const double timeStep = kTimeStep;
-    const double setpoint = ActiveSetpoint(scenario, k + 1, p.Setpoint);
     const double e = StoreDouble(X(setpoint) - X(state.ProcessOutput));
     host.ShowError(e);
     state.ErrorTrace[k] = e;
@@ -98,7 +100,8 @@ void FinishStep(SimulationState& state, StepMemory& memory, int k, StepRecord re
 template <class Host, class Observer>
 void RegulatorStep(SimulationState& state, const RegulatorParameters& p, const Scenario& scenario,
                    ProcessRun& process, StepMemory& memory, int k, Host& host, Observer& observer) {
-    const StepRecord record = StartStep(state, p, scenario, memory, k, host);
+    const StepRecord record =
+        StartStep(state, p, ActiveSetpoint(scenario, k + 1, p.Setpoint), memory, k, host);
     const double input = process.Input(record.Step, record.RegulatorOutput);
     FinishStep(state, memory, k, record, process.Output(record.Step, input), host, observer);
 }

@@ -212,11 +212,11 @@ std::string_view FieldNote(FieldInput input) {
     case FieldInput::InitialOutput:
         return "the process output at start-up, before the first run";
     case FieldInput::Process:
-        return "the process the loop is closed around, listed below";
+        return "the loop's process, listed below";
     case FieldInput::Disturbance:
-        return "a load d added to the process input from DisturbanceStep on";
+        return "a load added to the process input";
     case FieldInput::SetpointStep:
-        return "the step from which Setpoint2 replaces Setpoint; 0: none";
+        return "Setpoint2 replaces Setpoint from it; 0: never";
     default:
         return "";
     }
