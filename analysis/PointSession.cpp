@@ -168,9 +168,13 @@ double PointSession::storedOrZero(RegulatorField field) {
 }
 
 MetricsContext PointSession::metricsContext() {
-    return {storedOrZero(RegulatorField::Setpoint), state_.ProcessOutput,
-            storedOrZero(RegulatorField::ErrorMin), storedOrZero(RegulatorField::ErrorMax),
-            metrics_};
+    return {storedOrZero(RegulatorField::Setpoint),
+            state_.ProcessOutput,
+            storedOrZero(RegulatorField::ErrorMin),
+            storedOrZero(RegulatorField::ErrorMax),
+            metrics_,
+            scenario_.SetpointStep,
+            scenario_.Setpoint2};
 }
 
 RunReport PointSession::report(const MetricsObserver& metrics, std::optional<std::string> error) {
