@@ -212,7 +212,7 @@ Scenario ReadScenario(const InputTexts& texts, char32_t separator) {
         ReadDeadTime(r, s.Process);
     }
     if (s.Process.Kind != ProcessKind::Sine && !CanComputeCoefficients()) {
-        Refuse("this build has only the sine process: the others' coefficients need MPFR");
+        Refuse(std::string(kOnlyTheSine));
     }
     s.Disturbance = r.Number(FieldInput::Disturbance);
     s.DisturbanceStep = r.Step(FieldInput::DisturbanceStep);

@@ -21,7 +21,7 @@ struct ProcessSettings {
     double TimeConstant = 1.0;
     double Damping = 1.0;
     double NaturalFrequency = 1.0;
-    double DeadTime = 1.0; // seconds, a whole number of steps
+    double DeadTime = 0.0; // seconds, a whole number of steps
     // The dead time in steps, DeadTime / T.
     int DelaySteps = 0;
 

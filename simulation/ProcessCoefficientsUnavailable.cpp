@@ -4,10 +4,12 @@
 
 #include "simulation/Exceptions.h"
 
+#include <string>
+
 bool CanComputeCoefficients() {
     return false;
 }
 
 LinearCoefficients ComputeCoefficients(const ProcessSettings&) {
-    throw Exception("this build has only the sine process: the others' coefficients need MPFR");
+    throw Exception(std::string(kOnlyTheSine));
 }

@@ -19,8 +19,6 @@ struct Scenario {
     // From step SetpointStep on (never when it is 0), the error is Setpoint2 - y.
     int SetpointStep = 0;
     double Setpoint2 = 0.0;
-
-    friend bool operator==(const Scenario&, const Scenario&) = default;
 };
 
 // The setpoint the error of step `step` is taken against.
