@@ -58,7 +58,18 @@ void TChart::invalidateLayout() {
     update();
 }
 
+// Series change in bursts (a shown run clears and fills four of them), so the points are scanned
+// once, when the next query or paint needs their extent.
 void TChart::pointsChanged() {
+    extentStale_ = true;
+    update();
+}
+
+const std::optional<DataExtent>& TChart::extent() const {
+    if (!extentStale_) {
+        return extent_;
+    }
+    extentStale_ = false;
     std::vector<const QVector<QPointF>*> pointLists;
     pointLists.reserve(series_.size());
     for (const auto& series : series_) {
@@ -71,7 +82,7 @@ void TChart::pointsChanged() {
     if (axesMoved) {
         layout_.reset();
     }
-    update();
+    return extent_;
 }
 
 void TChart::RubberBandChanged() {
@@ -82,14 +93,14 @@ AxisRange TChart::BottomAxisRange() const {
     if (!automaticScaling_) {
         return manualBottom_;
     }
-    return extent_ ? extent_->X : AxisRange{};
+    return extent() ? extent()->X : AxisRange{};
 }
 
 AxisRange TChart::LeftAxisRange() const {
     if (!automaticScaling_) {
         return manualLeft_;
     }
-    return extent_ ? extent_->Y : AxisRange{};
+    return extent() ? extent()->Y : AxisRange{};
 }
 
 void TChart::ShowRanges(AxisRange bottom, AxisRange left) {
@@ -133,6 +144,7 @@ std::vector<TAxisLabel> TChart::BottomAxisLabels() const {
 }
 
 const TChart::Layout& TChart::layout() const {
+    extent();
     if (!layout_ || layout_->Size != size()) {
         layout_ = std::make_unique<Layout>(computeLayout());
     }

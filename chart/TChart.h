@@ -85,7 +85,7 @@ public:
     int SeriesCount() const { return static_cast<int>(series_.size()); }
     TChartSeries& Series(int index) { return *series_.at(index); }
     const TChartSeries& Series(int index) const { return *series_.at(index); }
-    bool HasPoints() const override { return extent_.has_value(); }
+    bool HasPoints() const override { return extent().has_value(); }
 
     // The ranges the axes show now: automatic from the points, or the zoomed or panned ones.
     AxisRange BottomAxisRange() const;
@@ -115,6 +115,8 @@ private:
 
     // Called by a series after its points changed.
     void pointsChanged();
+    // The points' extent, scanned again after a change.
+    const std::optional<DataExtent>& extent() const;
     void RubberBandChanged() override;
     // The layout is made afresh at the next paint or query; a redraw is scheduled.
     void invalidateLayout();
@@ -150,7 +152,8 @@ private:
 
     std::vector<std::unique_ptr<TChartSeries>> series_;
     // Smallest and largest coordinates over all points; nothing while there is none.
-    std::optional<DataExtent> extent_;
+    mutable std::optional<DataExtent> extent_;
+    mutable bool extentStale_ = false;
     bool automaticScaling_ = true;
     AxisRange manualBottom_;
     AxisRange manualLeft_;
