@@ -192,10 +192,10 @@ RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
     MetricsObserver metrics(metricsContext());
     BothObservers observers(metrics, steps);
     SessionHost host(*this, chart);
-    std::optional<std::string> error;
     if (scenarioError_) {
         return report(metrics, scenarioError_);
     }
+    std::optional<std::string> error;
     try {
         RunRegulatorSteps(state_, host, observers, scenario_);
     } catch (const Exception& failure) {
@@ -251,7 +251,7 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
     std::array<StepRecord, kMostTogether> records{};
     std::array<int, kMostTogether> steps{};
     std::array<double, kMostTogether> inputs{};
-    std::array<double, kMostTogether> regulatorOutputs{};
+    std::array<double, kMostTogether> sineInputs{};
     std::array<double, kMostTogether> outputs{};
     for (int k = 0; k < kTraceCapacity; ++k) {
         for (std::size_t l = 0; l < count; ++l) {
@@ -275,9 +275,9 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
             // nobody reads.
             const bool sine = lanes[l]->Stepping && lanes[l]->Process->IsSine();
             steps[l] = sine ? records[l].Step : 1;
-            regulatorOutputs[l] = sine ? inputs[l] : 0.0;
+            sineInputs[l] = sine ? inputs[l] : 0.0;
         }
-        ProcessModels(count, steps, regulatorOutputs, outputs);
+        ProcessModels(count, steps, sineInputs, outputs);
         for (std::size_t l = 0; l < count; ++l) {
             Lane& lane = *lanes[l];
             if (!lane.Stepping) {
