@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 TChart::TChart(QWidget* parent) : QWidget(parent) {
@@ -43,6 +45,25 @@ void TChart::SetDecimalSeparator(char32_t separator) {
     const char32_t group = RegionalGroupSeparator(separator);
     groupSeparator_ = QString::fromUcs4(&group, 1);
     invalidateLayout();
+}
+
+void TChart::SetGrowth(double growth) {
+    if (growth != growth_) {
+        growth_ = growth;
+        invalidateLayout();
+    }
+}
+
+QRect TChart::laidOutRect() const {
+    if (growth_ == 1.0) {
+        return rect();
+    }
+    return QRect(0, 0, std::max(1, static_cast<int>(std::lround(width() / growth_))),
+                 std::max(1, static_cast<int>(std::lround(height() / growth_))));
+}
+
+QPoint TChart::LayoutPosition(QPointF position) const {
+    return (position / growth_).toPoint();
 }
 
 TChartSeries& TChart::AddSeries(QString name, QString title, QColor color, int lineWidth) {
@@ -154,6 +175,11 @@ const TChart::Layout& TChart::layout() const {
 void TChart::paintEvent(QPaintEvent*) {
     const Layout& layout = this->layout();
     QPainter painter(this);
+    if (growth_ != 1.0) {
+        // What the magnified layout leaves of the widget by rounding is a picture's background.
+        painter.fillRect(rect(), Qt::white);
+        painter.scale(growth_, growth_);
+    }
     drawFrame(painter);
     drawBackWall(painter, layout);
     drawGrid(painter, layout);

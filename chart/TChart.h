@@ -79,6 +79,11 @@ public:
     // decimal one is set.
     char32_t DecimalSeparator() const { return decimalSeparator_; }
     void SetDecimalSeparator(char32_t separator);
+    // Draws the chart laid out for a size `growth` times smaller and magnified to the widget's,
+    // so that its texts and lines grow with it; at 1, the default, it is laid out at its size.
+    // What lies where (PlotRect, the axis maps, the labels) is told in the laid-out pixels.
+    double Growth() const { return growth_; }
+    void SetGrowth(double growth);
 
     // A new, empty series at the next index.
     TChartSeries& AddSeries(QString name, QString title, QColor color, int lineWidth);
@@ -98,6 +103,7 @@ public:
 
     // Where things lie for the widget's current size.
     QRect PlotRect() const override;
+    QPoint LayoutPosition(QPointF position) const override;
     QRect LegendRect() const;
     QRect TitleRect() const;
     // How values map onto the plot's pixels now.
@@ -123,6 +129,8 @@ private:
 
     const Layout& layout() const;
     Layout computeLayout() const;
+    // The widget's rectangle in laid-out pixels.
+    QRect laidOutRect() const;
     QRect contentArea() const;
     void layoutTitle(Layout& layout, QRect& free) const;
     void layoutLegend(Layout& layout, QRect& free) const;
@@ -147,6 +155,7 @@ private:
     TChartWall backWall_;
     TBevelCut bevelInner_ = TBevelCut::bvNone;
     char32_t decimalSeparator_ = U'.';
+    double growth_ = 1.0;
     QString decimalPoint_;
     QString groupSeparator_;
 

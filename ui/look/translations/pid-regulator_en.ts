@@ -129,6 +129,14 @@
         <source>до</source>
         <translation>to</translation>
     </message>
+    <message>
+        <source>Ограни&amp;чение выхода</source>
+        <translation>Output &amp;bound</translation>
+    </message>
+    <message>
+        <source>Значение вне диапазона ползунка; расширьте его.</source>
+        <translation>The value lies beyond the slider&apos;s range; widen it.</translation>
+    </message>
 </context>
 <context>
     <name>FiguresTable</name>
@@ -449,6 +457,18 @@
     <message>
         <source>сигнал, %1</source>
         <translation>signal, %1</translation>
+    </message>
+    <message>
+        <source>Шаг %1, t = %2 с: выход %3</source>
+        <translation>Step %1, t = %2 s: output %3</translation>
+    </message>
+    <message>
+        <source>, сигнал ПИД %1</source>
+        <translation>, PID signal %1</translation>
+    </message>
+    <message>
+        <source>, ошибка %1</source>
+        <translation>, error %1</translation>
     </message>
 </context>
 <context>
