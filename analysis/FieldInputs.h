@@ -35,9 +35,6 @@ enum class FieldInput {
 
 inline constexpr std::size_t kFieldInputCount = 18;
 
-// The first of the scenario's inputs; the window has none of them.
-inline constexpr FieldInput kFirstScenarioInput = FieldInput::Process;
-
 // One text per input, indexed by FieldInput.
 using InputTexts = std::array<std::string, kFieldInputCount>;
 
@@ -54,3 +51,10 @@ inline FieldInput InputOf(RegulatorField field) {
 constexpr std::size_t Slot(FieldInput input) {
     return static_cast<std::size_t>(input);
 }
+
+// The first of the scenario's inputs; the window has none of them.
+inline constexpr FieldInput kFirstScenarioInput = FieldInput::Process;
+
+// The inputs a person types into the window, its seven fields and the initial output: the ones
+// before the scenario's.
+inline constexpr std::size_t kWindowInputCount = Slot(kFirstScenarioInput);
