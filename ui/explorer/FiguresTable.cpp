@@ -17,6 +17,8 @@ FiguresTable::FiguresTable(const ExplorerModel& model, QWidget* parent)
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
+    // Tab leaves the table for the next control: its cells are read, not visited.
+    table_->setTabKeyNavigation(false);
     for (int row = 0; row < static_cast<int>(kCharacteristicCount); ++row) {
         table_->setItem(row, 0, new QTableWidgetItem(Caption(static_cast<Characteristic>(row))));
         table_->setItem(row, 1, new QTableWidgetItem);

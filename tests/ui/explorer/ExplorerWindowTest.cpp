@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -284,6 +285,53 @@ private slots:
                                             .arg(order[at]->accessibleName(),
                                                  order[at - 1]->accessibleName())));
         }
+    }
+
+    // Tab and Shift+Tab, pressed on whatever has the focus, visit every control of the focus
+    // chain once and come back: no control keeps the key (a table moving between its cells
+    // would), and the map is among them.
+    void tabAndShiftTabCycleThroughEveryControl_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Tab goes forward") << int(Qt::NoModifier);
+        QTest::newRow("Shift+Tab goes back") << int(Qt::ShiftModifier);
+    }
+
+    void tabAndShiftTabCycleThroughEveryControl() {
+        QFETCH(int, modifiers);
+        const auto window = ShownWindow();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget* start = window->FieldEdit(RegulatorField::Kp);
+        start->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> chain;
+        QWidget* widget = start;
+        do {
+            // A spin box's line edit hands its focus to the spin box.
+            if (widget->isVisible() && widget->isEnabled() && widget->focusProxy() == nullptr &&
+                widget->focusPolicy() & Qt::TabFocus) {
+                chain << widget;
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != start);
+        QVERIFY(chain.contains(window->Characteristics()));
+        QVERIFY(chain.contains(window->Map()));
+        if (modifiers == Qt::ShiftModifier) {
+            std::reverse(chain.begin() + 1, chain.end());
+        }
+        QList<QWidget*> visited{start};
+        for (qsizetype press = 1; press <= chain.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                            static_cast<Qt::KeyboardModifiers>(modifiers));
+            visited << QApplication::focusWidget();
+        }
+        const auto names = [](const QList<QWidget*>& widgets) {
+            QStringList list;
+            for (QWidget* w : widgets) {
+                list << w->metaObject()->className() + QStringLiteral(" ") + w->accessibleName();
+            }
+            return list.join(", ");
+        };
+        QCOMPARE(names(visited), names(chain << start));
     }
 
     void chartEqualsPidTracesPicture_data() {
