@@ -279,12 +279,13 @@ class Explorer(ProgramTestCase):
                   "Выход начальный", "Error_max:", "Error_min:"]
         for field in fields:
             self.assertIn(("text", field), named)
-        for field, text, position in (("К пропорц.", "1", 200), ("К интегр.", "0,3", 150),
-                                      ("К диферен.", "0,1", 100),
-                                      ("Входное воздействие", "10", 1000)):
+        # A slider reads the gain its field holds, not its position among the steps.
+        for field, text, gain in (("К пропорц.", "1", 1.0), ("К интегр.", "0,3", 0.3),
+                                  ("К диферен.", "0,1", 0.1),
+                                  ("Входное воздействие", "10", 10.0)):
             slider = next(node for node in tree
                           if node["role"] == "slider" and node["name"] == field)
-            self.assertEqual((slider["description"], slider["value"]), (text, position))
+            self.assertEqual((slider["description"], slider["value"]), (text, gain))
             self.assertIn(("text", field + " от"), named)
             self.assertIn(("text", field + " до"), named)
         for button in ("Закрепить выход", "Убрать", "Построить карту", "Подобрать", "Отменить",
@@ -298,6 +299,13 @@ class Explorer(ProgramTestCase):
         chart = next(node for node in tree if node["name"] == "График переходного процесса")
         self.assertIn("IAE, T·Σ|e|: 32,4557940674002", chart["description"])
         self.assertTrue(any(node["name"] == "Карта показателя" for node in tree))
+        # The combo boxes are named by their labels; the hidden notices say nothing, and no
+        # control borrows its group's title.
+        for box in ("По горизонтали:", "По вертикали:", "Показатель:"):
+            self.assertIn(("combo box", box), named)
+        self.assertEqual([node["role"] for node in tree if node["name"] == "Параметры регулятора"],
+                         ["panel"])
+        self.assertIn(("table column header", "Сравнение"), named)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/ExplorerWindow.h"
 
+#include "ui/explorer/ExplorerAccessibility.h"
 #include "ui/explorer/ExplorerField.h"
 #include "ui/explorer/ExplorerSettings.h"
 #include "ui/explorer/ExportPanel.h"
@@ -29,6 +30,7 @@ QString TracePath() {
 
 ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget* parent)
     : QWidget(parent), model_(separator), settingsPath_(std::move(settingsPath)) {
+    InstallExplorerAccessibility();
     setObjectName(QStringLiteral("ExplorerWindow"));
     setWindowTitle(tr("pid-explorer: подбор коэффициентов ПИД-регулятора"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/window-icon.svg")));

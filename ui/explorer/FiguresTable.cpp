@@ -12,7 +12,7 @@ FiguresTable::FiguresTable(const ExplorerModel& model, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     table_ = new QTableWidget(static_cast<int>(kCharacteristicCount), 3, this);
     table_->setAccessibleName(Spoken(title()));
-    table_->setHorizontalHeaderLabels({tr("Показатель"), tr("Значение"), QString()});
+    table_->setHorizontalHeaderLabels({tr("Показатель"), tr("Значение"), tr("Сравнение")});
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -115,8 +115,16 @@ MapPanel::MapPanel(ExplorerModel& model, QWidget* parent)
     status_ = new NoticeLabel(NoticeLabel::Kind::Notice, this);
     grid->addWidget(status_, 5, 0, 1, 5);
     mapView_ = new MapView(kMapSize, this);
-    mapView_->setAccessibleName(tr("Карта показателя"));
-    connect(mapView_, &MapView::PointHovered, this, &MapPanel::pointHovered);
+    mapView_->setAccessibleName(MapName());
+    connect(mapView_, &MapView::PointHovered, this, [this](std::uint64_t point, QPoint at) {
+        const QString text = pointText(point);
+        QToolTip::showText(at, text, mapView_);
+        mapView_->setToolTip(text);
+    });
+    // A screen reader hears the cell under the keyboard's cursor as the map's new name.
+    connect(mapView_, &MapView::CursorMoved, this, [this](std::uint64_t point) {
+        mapView_->setAccessibleName(MapName() + QStringLiteral(": ") + pointText(point));
+    });
     connect(mapView_, &MapView::PointChosen, this,
             [this](std::uint64_t point) { emit Changed(model_.ShowMapPoint(point)); });
     grid->addWidget(mapView_, 6, 0, 1, 5);
@@ -202,6 +210,7 @@ void MapPanel::poll() {
     timer_->stop();
     if (!map->Cancelled()) {
         mapView_->Show(Picture(*map, model_.Separator()));
+        mapView_->setAccessibleName(MapName());
         if (map->Tuning()) {
             emit Changed(model_.ShowTuned());
         }
@@ -256,7 +265,8 @@ QString MapPanel::statusText() const {
     if (model_.MapStale()) {
         return tr("Карта устарела: другие поля изменились. Постройте её заново.");
     }
-    return tr("Наведите указатель на клетку; щелчок переносит её значения в поля.");
+    return tr("Клетку выбирают мышью или клавишами (стрелки, Page Up, Page Down, Home, End); "
+              "щелчок или Enter переносит её значения в поля.");
 }
 
 QString MapPanel::CellValueText(double value, char32_t separator) {
@@ -273,10 +283,14 @@ QString MapPanel::CellValueText(double value, char32_t separator) {
     return FromUtf8(FormatNumber(value, separator));
 }
 
-void MapPanel::pointHovered(std::uint64_t point, QPoint globalPosition) {
+QString MapPanel::MapName() {
+    return tr("Карта показателя");
+}
+
+QString MapPanel::pointText(std::uint64_t point) const {
     const MapComputation* map = model_.Map();
     if (map == nullptr || !map->Finished()) {
-        return;
+        return {};
     }
     InputTexts texts;
     map->Grid().TextsAt(point, texts);
@@ -284,9 +298,7 @@ void MapPanel::pointHovered(std::uint64_t point, QPoint globalPosition) {
     for (const SweepAxis& axis : map->Grid().Axes()) {
         parts << NameOf(axis.Input) + QLatin1Char('=') + FromUtf8(texts[Slot(axis.Input)]);
     }
-    const QString text = parts.join(QLatin1Char(' ')) + QStringLiteral(": ") +
-                         QString::fromUtf8(MetricName(map->Settings().Metric).data()) +
-                         QLatin1Char(' ') + CellValueText(map->Values()[point], model_.Separator());
-    QToolTip::showText(globalPosition, text, mapView_);
-    mapView_->setToolTip(text);
+    return parts.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+           QString::fromUtf8(MetricName(map->Settings().Metric).data()) + QLatin1Char(' ') +
+           CellValueText(map->Values()[point], model_.Separator());
 }

@@ -47,6 +47,8 @@ public:
     static std::span<const TuneMetric> Metrics();
     // The heat map of a finished computation, as pid-trace draws the same grid.
     static HeatMap Picture(const MapComputation& map, char32_t separator);
+    // The map's accessible name, which the keyboard's cursor extends by its cell.
+    static QString MapName();
     // What a cell's value says: the value, or which kind of missing value it is.
     static QString CellValueText(double value, char32_t separator);
 
@@ -68,7 +70,8 @@ private:
     void makeButtons(QGridLayout& grid);
     void request(bool tune);
     void poll();
-    void pointHovered(std::uint64_t point, QPoint globalPosition);
+    // A point's texts and value, as its tooltip and a screen reader tell them.
+    QString pointText(std::uint64_t point) const;
     QString statusText() const;
 
     ExplorerModel& model_;

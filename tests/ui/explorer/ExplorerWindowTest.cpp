@@ -334,6 +334,106 @@ private slots:
         QCOMPARE(names(visited), names(chain << start));
     }
 
+    // A slider reads the gain over its range, as its field holds it, not its position.
+    void aSliderReadsItsGain_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("gain");
+        QTest::newRow("Kp typed inside the range") << "Kp"
+                                                   << "2,5" << 2.5;
+        QTest::newRow("Ki typed beyond the range's end") << "Ki"
+                                                         << "7" << 7.0;
+        QTest::newRow("setpoint below zero") << "Setpoint"
+                                             << "-3,25" << -3.25;
+    }
+
+    void aSliderReadsItsGain() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(double, gain);
+        const auto window = ShownWindow();
+        ExplorerField* edit = window->FieldEdit(FieldNamed(field));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QAccessibleInterface* slider =
+            QAccessible::queryAccessibleInterface(window->Slider(FieldNamed(field)));
+        QVERIFY(slider != nullptr && slider->valueInterface() != nullptr);
+        const SliderRange& range = window->Model().Range(FieldNamed(field));
+        QCOMPARE(slider->valueInterface()->currentValue().toDouble(), gain);
+        QCOMPARE(slider->valueInterface()->minimumValue().toDouble(), range.From);
+        QCOMPARE(slider->valueInterface()->maximumValue().toDouble(), range.To);
+        // A value set through it moves the slider and writes the field.
+        slider->valueInterface()->setCurrentValue(range.From);
+        QCOMPARE(window->Slider(FieldNamed(field))->value(), 0);
+        QCOMPARE(edit->text(), QString::fromUtf8(range.FromText.c_str()));
+    }
+
+    // Each combo box is named by its label, its current item being its value; a hidden notice
+    // says nothing, a shown one its message; the figures' columns all have a header.
+    void screenReadersHearLabelsNotItems() {
+        const auto window = ShownWindow();
+        MapPanel* map = window->MapControls();
+        const QList<QPair<QComboBox*, QString>> boxes{{map->Field(0), "По горизонтали:"},
+                                                      {map->Field(1), "По вертикали:"}};
+        for (const auto& [box, label] : boxes) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+            QCOMPARE(accessible->text(QAccessible::Name), label);
+            QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+        }
+        NoticeLabel* error = window->FieldError(RegulatorField::Kd);
+        QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(error);
+        QCOMPARE(notice->text(QAccessible::Name), QString());
+        QVERIFY(notice->state().invisible);
+        window->FieldEdit(RegulatorField::Kd)->setFocus();
+        QTest::keyClicks(window->FieldEdit(RegulatorField::Kd), "x");
+        QCOMPARE(notice->text(QAccessible::Name), error->text());
+        QVERIFY(!notice->state().invisible);
+        QTableWidget* table = window->Characteristics();
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QVERIFY(!table->horizontalHeaderItem(column)->text().isEmpty());
+        }
+    }
+
+    // The keyboard's cursor on the map: each key's cell is the map's new accessible name.
+    void mapKeysMoveTheCursorAndNameItsCell_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("cell");
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("right arrow from the first cell")
+            << QList<int>{Qt::Key_Right} << "Kp=0,5 Ki=0";
+        QTest::newRow("page up moves a tenth of the rows")
+            << QList<int>{Qt::Key_PageUp} << "Kp=0 Ki=0,2";
+        QTest::newRow("end goes to the last column, home back")
+            << QList<int>{Qt::Key_Up, Qt::Key_End} << "Kp=5 Ki=0,1";
+        QTest::newRow("home keeps the row")
+            << QList<int>{Qt::Key_End, Qt::Key_Up, Qt::Key_Home} << "Kp=0 Ki=0,1";
+        QTest::newRow("ctrl+end goes to the last cell")
+            << QList<int>{ctrl | Qt::Key_End} << "Kp=5 Ki=2";
+        QTest::newRow("ctrl+home back to the first")
+            << QList<int>{ctrl | Qt::Key_End, ctrl | Qt::Key_Home} << "Kp=0 Ki=0";
+        QTest::newRow("page down stops at the lowest row")
+            << QList<int>{Qt::Key_Up, Qt::Key_PageDown} << "Kp=0 Ki=0";
+    }
+
+    void mapKeysMoveTheCursorAndNameItsCell() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, cell);
+        const auto window = ShownWindow();
+        window->MapCount(0)->setValue(11);
+        window->MapCount(1)->setValue(21);
+        QTest::mouseClick(window->MapButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
+        QVERIFY(!window->MapStatus()->text().contains("Наведите"));
+        window->Map()->setFocus();
+        for (const int key : keys) {
+            QTest::keyClick(window->Map(), static_cast<Qt::Key>(key & ~Qt::KeyboardModifierMask),
+                            static_cast<Qt::KeyboardModifiers>(key & Qt::KeyboardModifierMask));
+        }
+        const QString name = AccessibleName(window->Map());
+        QVERIFY2(name.startsWith("Карта показателя: " + cell + ": iae "), qPrintable(name));
+    }
+
     void chartEqualsPidTracesPicture_data() {
         QTest::addColumn<int>("presses");
         QTest::addColumn<FieldTexts>("fields");
