@@ -419,7 +419,9 @@ ModelChanges ExplorerModel::ShowMapPoint(std::uint64_t point) {
 }
 
 ModelChanges ExplorerModel::ShowTuned() {
-    if (!map_ || !map_->Finished() || !map_->Tuned() || map_->Tuned()->Interrupted) {
+    // A tune where no point has the metric found no texts to take.
+    if (!map_ || !map_->Finished() || !map_->Tuned() || map_->Tuned()->Interrupted ||
+        !map_->Tuned()->HasMetric) {
         return {};
     }
     return setTexts(map_->Tuned()->Texts);

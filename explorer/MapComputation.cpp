@@ -37,6 +37,9 @@ void MapComputation::compute() {
                 values_[point] = MapValue(last, settings_.Metric);
                 ++done_;
             });
+        if (tuned_->HasMetric && !tuned_->Interrupted && !cancel_) {
+            surroundings_ = Neighbourhood(grid_, settings_, tuned_->Texts);
+        }
     } else {
         computeMap();
     }

@@ -32,6 +32,9 @@ public:
     // One value per grid point (the metric's cost, not a number where the run stopped).
     const std::vector<double>& Values() const { return values_; }
     const std::optional<TuneResult>& Tuned() const { return tuned_; }
+    // Where a tuned point lies in the box and the metric one percent to each side of it, as
+    // pid-trace --tune reports them; empty without a tuned point.
+    const std::vector<TunedNeighbourhood>& TunedSurroundings() const { return surroundings_; }
     // The first point of the lowest value; none when every run stopped.
     std::optional<std::uint64_t> BestPoint() const;
 
@@ -44,6 +47,7 @@ private:
     bool tune_;
     std::vector<double> values_;
     std::optional<TuneResult> tuned_;
+    std::vector<TunedNeighbourhood> surroundings_;
     std::atomic<bool> cancel_ = false;
     std::atomic<std::uint64_t> done_ = 0;
     std::atomic<bool> finished_ = false;

@@ -442,6 +442,10 @@ TEST(TraceCommand, ForAMapNamesItsSweepsAsTypedAndNotTheSweptTexts) {
               (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1", "--sweep",
                                         "Kp=0:2:3", "--sweep", "Ki=0:0,50:2", "--tune", "ise",
                                         "Kd=0,25"}));
+    // The lines of the grid the map shows leave the tune out.
+    EXPECT_EQ(MapTraceArguments(model, true),
+              (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1", "--sweep",
+                                        "Kp=0:2:3", "--sweep", "Ki=0:0,50:2", "Kd=0,25"}));
     model.CancelMap();
 }
 

@@ -58,8 +58,10 @@ std::optional<QString> WriteWhole(const QString& path, const QByteArray& bytes) 
     return std::nullopt;
 }
 
-std::vector<std::string> ArgumentsOf(const ExplorerModel& model, bool ofTheMap) {
-    return ofTheMap ? MapTraceArguments(model) : RunTraceArguments(model);
+// The lines of a tuned map are those of the grid on the screen; its command repeats the tune.
+std::vector<std::string> ArgumentsOf(const ExplorerModel& model, bool ofTheMap,
+                                     bool forLines = false) {
+    return ofTheMap ? MapTraceArguments(model, forLines) : RunTraceArguments(model);
 }
 
 } // namespace
@@ -178,7 +180,7 @@ void ExportPanel::SaveLines(const QString& path, bool ofTheMap) {
         linesSaved(path, NotWritten(path, error));
         return;
     }
-    const std::vector<std::string> arguments = ArgumentsOf(model_, ofTheMap);
+    const std::vector<std::string> arguments = ArgumentsOf(model_, ofTheMap, true);
     QStringList list;
     for (std::size_t a = 1; a < arguments.size(); ++a) {
         list << FromUtf8(arguments[a]);

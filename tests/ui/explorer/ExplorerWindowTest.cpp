@@ -434,6 +434,56 @@ private slots:
         QVERIFY2(name.startsWith("Карта показателя: " + cell + ": iae "), qPrintable(name));
     }
 
+    // Tune says what pid-trace --tune says: the point, a value at its range's edge, the probes
+    // one percent to each side, and that no run has the metric, which leaves the fields alone.
+    void tuneReportsTheEdgesAndTheProbes_data() {
+        QTest::addColumn<int>("metric");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("iae at two edges of its box")
+            << int(TuneMetric::Iae)
+            << QStringList{"Подобрано: Kp=0 Ki=2; iae ",
+                           "Kp у нижней границы диапазона: расширьте его.",
+                           "iae при Kp −1 % диапазона (-0,05): ",
+                           "Ki у верхней границы диапазона: расширьте его.",
+                           "iae при Ki −1 % (1,98): ",
+                           ", при +1 % (2,02): "};
+        QTest::newRow("settling time, which no run of the box has")
+            << int(TuneMetric::SettlingTime)
+            << QStringList{"settling_time считает целые шаги по 0,1 с",
+                           "Ни у одного запуска в пределах карты нет показателя settling_time "
+                           "(испытано точек: 20, из них остановлено ошибкой: 0): подбирать "
+                           "нечего."};
+    }
+
+    void tuneReportsTheEdgesAndTheProbes() {
+        QFETCH(int, metric);
+        QFETCH(QStringList, said);
+        const auto window = ShownWindow();
+        MapPanel* map = window->MapControls();
+        for (const auto& [side, from, to, count] :
+             {std::tuple{0, "0", "5", 5}, std::tuple{1, "0", "2", 4}}) {
+            map->From(side)->setText(from);
+            map->To(side)->setText(to);
+            map->Count(side)->setValue(count);
+        }
+        const auto metrics = MapPanel::Metrics();
+        map->MetricBox()->setCurrentIndex(static_cast<int>(
+            std::find(metrics.begin(), metrics.end(), static_cast<TuneMetric>(metric)) -
+            metrics.begin()));
+        const QString kpBefore = window->FieldEdit(RegulatorField::Kp)->text();
+        QTest::mouseClick(window->TuneButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
+        const QString report = map->TuneReport()->Message();
+        for (const QString& part : said) {
+            QVERIFY2(report.contains(part), qPrintable(report));
+        }
+        if (static_cast<TuneMetric>(metric) == TuneMetric::SettlingTime) {
+            QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), kpBefore);
+        } else {
+            QCOMPARE(window->FieldEdit(RegulatorField::Ki)->text(), QString("2"));
+        }
+    }
+
     void chartEqualsPidTracesPicture_data() {
         QTest::addColumn<int>("presses");
         QTest::addColumn<FieldTexts>("fields");
@@ -642,19 +692,25 @@ private slots:
         QCOMPARE(ofTheMap ? window->Export()->SaveMap(svg) : window->Export()->SaveChart(svg),
                  std::nullopt);
 
-        // The copied command, run by a shell in another locale, prints and draws the same.
+        // The copied command, run by a shell in another locale, prints and draws the same; a
+        // tuned map's lines are its grid's, the command without the tune.
         QString command = window->Export()->TraceCommandText(ofTheMap).value_or(QString());
         QVERIFY(command.startsWith("pid-trace "));
+        QCOMPARE(command.contains(" --tune iae"), tune);
         command.replace(0, 9, QStringLiteral(PID_TRACE_PATH));
-        QProcess shell;
-        QProcessEnvironment environment;
-        environment.insert("LC_ALL", "C");
-        shell.setProcessEnvironment(environment);
-        shell.start("sh", {"-c", command + " --plot " + dir.filePath("trace.png")});
-        QVERIFY(shell.waitForFinished(60000));
+        const auto run = [](const QString& line) {
+            QProcess shell;
+            QProcessEnvironment environment;
+            environment.insert("LC_ALL", "C");
+            shell.setProcessEnvironment(environment);
+            shell.start("sh", {"-c", line});
+            shell.waitForFinished(60000);
+            return shell.readAllStandardOutput();
+        };
+        run(command + " --plot " + dir.filePath("trace.png"));
         QFile saved(lines);
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        const QByteArray printed = shell.readAllStandardOutput();
+        const QByteArray printed = run(QString(command).remove(" --tune iae"));
         QVERIFY(printed.count('\n') > 3);
         QCOMPARE(saved.readAll(), printed);
         QCOMPARE(QImage(picture), QImage(dir.filePath("trace.png")));
