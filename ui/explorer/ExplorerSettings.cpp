@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int kFormat = 1;
+// 2: each pin keeps the texts and presses of its run.
+constexpr int kFormat = 2;
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -28,6 +29,13 @@ QString FromUtf8(const std::string& text) {
 QString KeyOf(RegulatorField field) {
     return QString::fromLatin1(FieldTextOf(field).Name.data(),
                                static_cast<qsizetype>(FieldTextOf(field).Name.size()));
+}
+
+// The key of a pin's text of an input.
+QString PinTextKey(FieldInput input) {
+    return QStringLiteral("texts/") +
+           QString::fromLatin1(InputName(input).data(),
+                               static_cast<qsizetype>(InputName(input).size()));
 }
 
 // A curve as the bits of its doubles, so it comes back exactly.
@@ -77,6 +85,18 @@ std::optional<Pin> ReadPin(const QSettings& settings) {
     Pin pin;
     pin.Label = *label;
     pin.Colour = colour;
+    for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+        const auto text = ReadText(settings, PinTextKey(static_cast<FieldInput>(slot)));
+        if (!text) {
+            return std::nullopt;
+        }
+        pin.Texts[slot] = *text;
+    }
+    bool pressesRead = false;
+    pin.Presses = settings.value(QStringLiteral("presses")).toInt(&pressesRead);
+    if (!pressesRead) {
+        return std::nullopt;
+    }
     const std::optional<TraceBuffer> curve = ReadCurve(QString::fromStdString(*output));
     if (!curve) {
         return std::nullopt;
@@ -148,6 +168,10 @@ void WriteState(QSettings& settings, const ExplorerState& state) {
         settings.setValue(QStringLiteral("output"), CurveText(pin.Output));
         settings.setValue(QStringLiteral("regulator"),
                           pin.Regulator ? CurveText(*pin.Regulator) : QString());
+        for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+            settings.setValue(PinTextKey(static_cast<FieldInput>(slot)), FromUtf8(pin.Texts[slot]));
+        }
+        settings.setValue(QStringLiteral("presses"), pin.Presses);
     }
     settings.endArray();
 }

@@ -57,6 +57,9 @@ ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget
     connect(map_, &MapPanel::Changed, this, &ExplorerWindow::showChanges);
     connect(map_, &MapPanel::StateChanged, this, [this] { export_->ShowMapDrawn(map_->Drawn()); });
     connect(pins_, &PinsPanel::PinsChanged, this, &ExplorerWindow::showPins);
+    connect(pins_, &PinsPanel::Changed, this, &ExplorerWindow::showChanges);
+    connect(figures_, &FiguresTable::BaselineChanged, this,
+            [this] { chart_->Describe(figures_->Show()); });
     loadSettings();
     showPins();
     fields_->Show(ModelChanges::Everything());

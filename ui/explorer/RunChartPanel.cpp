@@ -76,6 +76,11 @@ QColor RunChartPanel::PinColour(const Pin& pin) {
 }
 
 void RunChartPanel::ShowPins() {
+    // A zoom or pan outlasts the chart made afresh.
+    std::optional<std::pair<AxisRange, AxisRange>> zoomed;
+    if (chart_ != nullptr && !chart_->AutomaticScaling()) {
+        zoomed.emplace(chart_->BottomAxisRange(), chart_->LeftAxisRange());
+    }
     delete chart_;
     chart_ = new TChart;
     chart_->setObjectName(QStringLiteral("Chart"));
@@ -98,6 +103,9 @@ void RunChartPanel::ShowPins() {
     }
     chartPlace_->addWidget(chart_);
     ShowRun();
+    if (zoomed) {
+        chart_->ShowRanges(zoomed->first, zoomed->second);
+    }
 }
 
 void RunChartPanel::ShowRun() {

@@ -11,6 +11,7 @@
 #include "ui/explorer/MapPanel.h"
 #include "ui/explorer/MapView.h"
 #include "ui/explorer/NoticeLabel.h"
+#include "ui/explorer/PinsPanel.h"
 #include "ui/explorer/RunChartPanel.h"
 #include "ui/look/ProgramLanguage.h"
 #include "ui/look/ProgramLook.h"
@@ -193,7 +194,9 @@ private slots:
         window->PinRegulator()->setChecked(true);
         QTest::mouseClick(window->PinButton(), Qt::LeftButton);
         QCOMPARE(window->Chart()->SeriesCount(), 6);
-        QCOMPARE(window->Chart()->Series(4).Title(), QString("Kp=1 Ki=0,3 Kd=0,1"));
+        QCOMPARE(window->Chart()->Series(4).Title(),
+                 QString("Kp=1 Ki=0,3 Kd=0,1 Setpoint=10 OutputBound=10,0 ErrorMax=1,2 "
+                         "ErrorMin=-1,2"));
         QCOMPARE(window->PinList()->count(), 1);
         const TraceBuffer pinned = Points(*window->Chart(), 4);
 
@@ -206,6 +209,46 @@ private slots:
         QTest::mouseClick(window->UnpinButton(), Qt::LeftButton);
         QCOMPARE(window->Chart()->SeriesCount(), 4);
         QCOMPARE(window->PinList()->count(), 0);
+    }
+
+    // A pin's figures stand beside the shown run's, its run comes back with its texts, the same
+    // run is pinned once, a zoom outlasts the pins' changes, and «хуже» can compare with a pin.
+    void pinsAreComparedRestoredPinnedOnceAndKeepTheZoom() {
+        const auto window = ShownWindow();
+        TChart* chart = window->Chart();
+        chart->ShowRanges({10, 50}, {-5, 5});
+        QTest::mouseClick(window->PinButton(), Qt::LeftButton);
+        chart = window->Chart();
+        QVERIFY(!chart->AutomaticScaling());
+        QCOMPARE(chart->BottomAxisRange(), (AxisRange{10, 50}));
+        QCOMPARE(chart->LeftAxisRange(), (AxisRange{-5, 5}));
+        QVERIFY(!window->PinButton()->isEnabled());
+        const TraceBuffer pinned = Points(*chart, 4);
+
+        QTableWidget* table = window->Characteristics();
+        QCOMPARE(table->columnCount(), 4);
+        QCOMPARE(table->horizontalHeaderItem(3)->text(), QString("№1"));
+        const int iae = static_cast<int>(Characteristic::Iae);
+        const QString pinnedIae = table->item(iae, 1)->text();
+        QCOMPARE(table->item(iae, 3)->text(), pinnedIae);
+
+        window->Slider(RegulatorField::Kp)->setValue(700);
+        QVERIFY(window->PinButton()->isEnabled());
+        QCOMPARE(table->item(iae, 3)->text(), pinnedIae);
+        QVERIFY(table->item(iae, 1)->text() != pinnedIae);
+        QComboBox* baseline = window->Figures()->BaselineBox();
+        QCOMPARE(baseline->count(), 2);
+        baseline->setCurrentIndex(1);
+        QCOMPARE(window->Model().Baseline(), window->Model().Pins()[0].Id);
+
+        window->PinList()->setCurrentRow(0);
+        QTest::mouseClick(window->Pins()->RestoreButton(), Qt::LeftButton);
+        QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), QString("1"));
+        QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 200);
+        QVERIFY(SameBits(Points(*window->Chart(), 3), pinned));
+        QVERIFY(!window->PinButton()->isEnabled());
+        QCOMPARE(table->item(iae, 1)->text(), pinnedIae);
+        QCOMPARE(table->item(iae, 2)->text(), QString());
     }
 
     void characteristicsAreReadableText() {
