@@ -646,6 +646,13 @@ private slots:
         QCOMPARE(window.Chart()->SeriesCount(), 6);
         QCOMPARE(window.size(), QSize(1500, 950));
         QCOMPARE(window.Status()->text(), QString());
+        // The pin keeps its run's texts, which come back with it.
+        window.Slider(RegulatorField::Kp)->setValue(0);
+        window.PinList()->setCurrentRow(0);
+        QTest::mouseClick(window.Pins()->RestoreButton(), Qt::LeftButton);
+        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("3,33"));
+        QCOMPARE(window.Characteristics()->item(static_cast<int>(Characteristic::Iae), 3)->text(),
+                 window.Characteristics()->item(static_cast<int>(Characteristic::Iae), 1)->text());
     }
 
     void damagedSettingsStartFromTheDefaults_data() {
@@ -655,7 +662,7 @@ private slots:
         QTest::newRow("presses that are no number")
             << QByteArray("format=1\npresses=many\n[texts]\nKp=2\n");
         QTest::newRow("a pin's curve cut short")
-            << QByteArray("format=1\npresses=1\n[pins]\nsize=1\n1\\label=a\n1\\colour=0\n"
+            << QByteArray("format=2\npresses=1\n[pins]\nsize=1\n1\\label=a\n1\\colour=0\n"
                           "1\\output=0 0 0\n1\\regulator=\n");
     }
 
