@@ -4,6 +4,7 @@
 #include "ui/explorer/ExplorerWindow.h"
 
 #include "chart/TChart.h"
+#include "tests/support/SvgTexts.h"
 #include "tests/support/TraceBits.h"
 #include "ui/explorer/ExplorerField.h"
 #include "ui/explorer/ExportPanel.h"
@@ -22,6 +23,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -766,7 +768,14 @@ private slots:
         QCOMPARE(QImage(picture), QImage(dir.filePath("trace.png")));
         QFile drawing(svg);
         QVERIFY(drawing.open(QIODevice::ReadOnly));
-        QVERIFY(drawing.readAll().contains("<svg"));
+        const QByteArray drawn = drawing.readAll();
+        QVERIFY(drawn.contains("<svg"));
+        // The fonts it names first are the ones it was drawn with, which this machine has.
+        const QStringList families = SvgFontFamilies(drawn);
+        QVERIFY(!families.isEmpty());
+        for (const QString& family : families) {
+            QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family));
+        }
     }
 
     // A pin no run could show, or one of a file that was edited, damages the whole file: the
