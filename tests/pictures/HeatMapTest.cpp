@@ -242,8 +242,8 @@ private slots:
     // Every font an SVG names first is one this machine drew it with, not the window's
     // MS Sans Serif or Arial, which a reader rarely has.
     void svgNamesTheFontsItWasDrawnWith() {
-        const HeatMap map = Grid(Axis("Kp", 0, 6, 7), Axis("Ki", 0, 4, 5),
-                                 std::vector<double>(7 * 5, 1.0));
+        const HeatMap map =
+            Grid(Axis("Kp", 0, 6, 7), Axis("Ki", 0, 4, 5), std::vector<double>(7 * 5, 1.0));
         const QStringList families =
             SvgFontFamilies(DrawHeatMap(map, QSize(769, 465), PictureFormat::Svg));
         QVERIFY(!families.isEmpty());

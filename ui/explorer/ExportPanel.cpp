@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QPainter>
@@ -132,11 +133,25 @@ std::optional<QString> ExportPanel::TraceCommandText(bool ofTheMap) const {
 }
 
 void ExportPanel::saveWithDialog(bool picture, bool ofTheMap) {
-    const QString filter = picture ? tr("Рисунки (*.png *.svg)") : tr("Таблицы (*.tsv)");
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(), filter);
-    if (path.isEmpty()) {
+    QFileDialog dialog(this, picture ? tr("Сохранить рисунок") : tr("Сохранить строки"), folder_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters =
+        picture ? QStringList{tr("Рисунок PNG (*.png)"), tr("Рисунок SVG (*.svg)")}
+                : QStringList{tr("Таблица, значения через табуляцию (*.tsv)")};
+    dialog.setNameFilters(filters);
+    // A name typed without a suffix gets the chosen filter's.
+    const auto suffixOf = [](const QString& filter) {
+        return filter.section(QStringLiteral("(*."), 1).chopped(1);
+    };
+    dialog.setDefaultSuffix(suffixOf(filters.first()));
+    connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, &suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
+    const QString path = dialog.selectedFiles().first();
+    folder_ = QFileInfo(path).absolutePath();
     if (!picture) {
         SaveLines(path, ofTheMap);
         return;

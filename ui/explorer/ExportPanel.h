@@ -68,4 +68,6 @@ private:
     QProcess* saving_ = nullptr;
     std::unique_ptr<WholeFile> lines_;
     QString savingPath_;
+    // The folder a file was last saved into, where the next dialog opens.
+    QString folder_;
 };

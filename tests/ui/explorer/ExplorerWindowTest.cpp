@@ -23,6 +23,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
@@ -44,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -135,6 +138,36 @@ QStringList CloseAnsweringBoxes(QWidget& window) {
 QString AccessibleName(QWidget* widget) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+// Presses a button that opens a file dialog and lets `answer` fill in the dialog, then accepts
+// it; TypeFileName types as a person does into its name field.
+void AnswerFileDialog(QPushButton* button, const std::function<void(QFileDialog&)>& answer) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            answer(*dialog);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    poll.start(10);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TypeFileName(QFileDialog& dialog, const QString& name) {
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit != nullptr);
+    edit->setText(name);
+}
+
+QPushButton* ButtonNamed(QWidget& parent, const QString& name) {
+    for (QPushButton* button : parent.findChildren<QPushButton*>()) {
+        if (button->accessibleName() == name) {
+            return button;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -705,6 +738,43 @@ private slots:
             QCOMPARE(written.size(), 1);
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // The file dialog speaks Russian with Qt's own translations, gives a name typed without a
+    // suffix the chosen filter's, and opens where the last file went.
+    void theFileDialogSpeaksRussianAddsTheSuffixAndKeepsTheFolder() {
+        InstallToolkitTranslation();
+        const auto window = ShownWindow();
+        QTemporaryDir dir;
+        QPushButton* save = ButtonNamed(*window->Export(), "Сохранить график…");
+        QVERIFY(save != nullptr);
+        QStringList buttons;
+        AnswerFileDialog(save, [&](QFileDialog& dialog) {
+            for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+                buttons << button->text();
+            }
+            TypeFileName(dialog, dir.filePath("run"));
+        });
+        QVERIFY2(buttons.contains("&Сохранить") || buttons.contains("Сохранить"),
+                 qPrintable(buttons.join(", ")));
+        QVERIFY(QFileInfo::exists(dir.filePath("run.png")));
+        QCOMPARE(QImage(dir.filePath("run.png")).isNull(), false);
+
+        QString opened;
+        AnswerFileDialog(save, [&](QFileDialog& dialog) {
+            opened = dialog.directory().absolutePath();
+            dialog.selectNameFilter(dialog.nameFilters().last());
+            emit dialog.filterSelected(dialog.nameFilters().last());
+            TypeFileName(dialog, dir.filePath("drawing"));
+        });
+        QCOMPARE(opened, QDir(dir.path()).absolutePath());
+        QFile drawing(dir.filePath("drawing.svg"));
+        QVERIFY(drawing.open(QIODevice::ReadOnly));
+        QVERIFY(drawing.readAll().contains("<svg"));
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
     }
 
     void exportsAreWhatTheCopiedCommandPrintsAndDraws_data() {
