@@ -19,6 +19,7 @@ char* ScientificDoubleChars(char* first, char* last, double value, int precision
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -75,14 +76,26 @@ char* ShortestDoubleChars(char* first, char* last, double value) {
     const double magnitude = std::fabs(value);
     std::string digits;
     int exponent = 0;
-    // The fewest digits that read back (17 always do).
-    for (int precision = 0; digits.empty(); ++precision) {
+    // The fewest digits that read back (17 always do). A normal double keeps any decimal of at
+    // most 15 digits that reads to it (10^15 < 2^52), so where 15 digits read back, the shortest
+    // text is those digits without their trailing zeros, and only 16 and 17 remain to be tried:
+    // three conversions instead of up to seventeen. A subnormal has fewer bits and is searched
+    // from one digit up.
+    const bool normal = magnitude >= std::numeric_limits<double>::min();
+    for (int precision = normal ? 14 : 0; digits.empty(); ++precision) {
         digits = ReadingBack(magnitude, precision, exponent);
     }
+    if (normal) {
+        digits.erase(std::max<std::size_t>(digits.find_last_not_of('0') + 1, 1));
+    }
     const auto count = static_cast<int>(digits.size());
-    std::string scientific = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") +
-                             (exponent < 0 ? "e-" : "e+") + (std::abs(exponent) < 10 ? "0" : "") +
-                             std::to_string(std::abs(exponent));
+    std::string scientific = digits.substr(0, 1);
+    if (count > 1) {
+        scientific.append(".").append(digits, 1);
+    }
+    scientific.append(exponent < 0 ? "e-" : "e+")
+        .append(std::abs(exponent) < 10 ? "0" : "")
+        .append(std::to_string(std::abs(exponent)));
     std::string fixed;
     if (exponent < 0) {
         fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;

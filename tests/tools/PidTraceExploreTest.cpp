@@ -591,6 +591,11 @@ constexpr bool kPeakShowsTheLookAhead = true;
 #endif
 
 TEST(PidTraceSweep, WorkersGoOnWhileTheReaderWaitsWithinABoundedLookAhead) {
+    if (PID_EXTENDED_MPFR) {
+        // 700,000 runs, about 80 times slower in MPFR; the look-ahead is the same code in every
+        // build, and this build is there for its numbers.
+        GTEST_SKIP() << "the MPFR build computes the sweep's runs too slowly for this case";
+    }
     // 1000 points of 700 summary lines, 80 KB each. While nobody reads the full pipe, the
     // workers compute the points after the one being written and keep their output, up to the
     // look-ahead in bytes: the memory grows by megabytes, and never without bound.

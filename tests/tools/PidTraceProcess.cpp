@@ -277,10 +277,15 @@ StalledReader RunWithStalledReader(const std::vector<std::string>& args, long gr
 
     StalledReader stalled;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    const int pipeSize = fcntl(pipeEnds[0], F_GETPIPE_SZ);
-    for (int queued = 0; queued < pipeSize && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A full pipe holds less than its size when writes end inside a page (the kernel fills a page
+    // slot by slot and merges a later write only where it fits whole), so half of it is the
+    // sign that the writer has met it. pid-trace may enlarge the pipe after it starts.
+    for (int queued = 0; std::chrono::steady_clock::now() < deadline;) {
         ioctl(pipeEnds[0], FIONREAD, &queued);
+        if (queued >= fcntl(pipeEnds[0], F_GETPIPE_SZ) / 2) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     stalled.FullPipeKb = stalled.MostWhileWaitingKb = ResidentKb(pid);
     while (stalled.MostWhileWaitingKb < stalled.FullPipeKb + growthKb &&
