@@ -137,6 +137,27 @@ std::string LabelText(const std::string& text) {
     return text.substr(0, end) + "…";
 }
 
+// The value with the fewest decimals within half a step of the j-th value of an axis (and within
+// the axis), which a person would type for its cell on the map: 2,4 for 2,44897959183673 in a
+// step of 0,1; the value itself on an axis of one value.
+double ShortestInCell(const SweepAxis& axis, std::uint64_t j) {
+    const double value = axis.Value(j);
+    if (axis.Count < 2) {
+        return value;
+    }
+    const double half = std::fabs(axis.To - axis.From) / static_cast<double>(axis.Count - 1) / 2;
+    const double low = std::max(value - half, std::min(axis.From, axis.To));
+    const double high = std::min(value + half, std::max(axis.From, axis.To));
+    for (int digits = -15; digits <= 17; ++digits) {
+        const double scale = std::pow(10.0, digits);
+        const double candidate = std::round(value * scale) / scale;
+        if (candidate >= low && candidate <= high) {
+            return candidate;
+        }
+    }
+    return value;
+}
+
 // A fresh start-up with the texts, then `presses` presses: what the last one showed.
 ShownRun LastRun(const InputTexts& texts, int presses, char32_t separator) {
     ShownRun run;
@@ -476,6 +497,13 @@ ModelChanges ExplorerModel::ShowMapPoint(std::uint64_t point) {
     }
     InputTexts texts;
     map_->Grid().TextsAt(point, texts);
+    // The first axis varies slowest: the last one's index is the remainder.
+    const std::vector<SweepAxis>& axes = map_->Grid().Axes();
+    for (auto axis = axes.rbegin(); axis != axes.rend(); ++axis) {
+        texts[Slot(axis->Input)] =
+            FormatNumber(ShortestInCell(*axis, point % axis->Count), separator_);
+        point /= axis->Count;
+    }
     return setTexts(texts);
 }
 

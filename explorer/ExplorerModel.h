@@ -173,7 +173,8 @@ public:
     // wrong with the request when it cannot be computed.
     std::optional<MapRequestError> RequestMap(const MapRequest& request, unsigned jobs);
     void CancelMap();
-    // Sets the texts of a point of the map (a finished one) and shows its run.
+    // Sets the texts of a point of the map (a finished one) and shows its run: each swept field
+    // gets the shortest text that lies in the point's cell.
     ModelChanges ShowMapPoint(std::uint64_t point);
     // Sets the texts a finished tune found and shows their run.
     ModelChanges ShowTuned();

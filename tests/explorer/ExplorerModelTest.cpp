@@ -319,6 +319,32 @@ MapRequest SmallMap() {
 
 } // namespace
 
+// A cell's click types the shortest text within half a step of its value, inside the map.
+TEST(ExplorerModelMap, ACellGivesTheShortestTextWithinIt) {
+    struct Case {
+        const char* from;
+        const char* to;
+        std::uint64_t count;
+        std::uint64_t index;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{"0", "5", 50, 24, "2,4"}, Case{"0", "5", 50, 0, "0"}, Case{"0", "5", 50, 49, "5"},
+          Case{"-1", "1", 3, 1, "0"}, Case{"0", "1000", 11, 3, "300"}, Case{"0", "2", 7, 1, "0,3"},
+          Case{"5", "0", 50, 25, "2,4"}, Case{"0,001", "0,002", 4, 1, "0,0013"}}) {
+        ExplorerModel model(U',');
+        MapRequest request;
+        request.Across = {RegulatorField::Kp, c.from, c.to, c.count};
+        request.Up = {RegulatorField::Ki, "0", "1", 2};
+        ASSERT_FALSE(model.RequestMap(request, 2));
+        WaitUntilFinished(*model.Map());
+        model.ShowMapPoint(c.index * 2 + 1);
+        EXPECT_EQ(model.Text(RegulatorField::Kp), c.text)
+            << c.from << ":" << c.to << " " << c.index;
+        EXPECT_EQ(model.Text(RegulatorField::Ki), "1");
+    }
+}
+
 TEST(ExplorerModelMap, ACellsTextsShowTheRunTheMapValued) {
     ExplorerModel model(U',');
     model.SetText(RegulatorField::Setpoint, "5");
