@@ -71,6 +71,11 @@ RunChartPanel::RunChartPanel(const ExplorerModel& model, QWidget* parent)
     grid->addWidget(runError_, 2, 1);
 }
 
+QString RunChartPanel::ZoomHint() {
+    return tr("Протяните мышью вправо вниз — увеличить выделенное, влево или вверх — вернуть "
+              "масштаб; правой кнопкой — сдвинуть");
+}
+
 QColor RunChartPanel::PinColour(const Pin& pin) {
     return kPinColours[static_cast<std::size_t>(pin.Colour)];
 }
@@ -88,6 +93,7 @@ void RunChartPanel::ShowPins() {
     chart_->SetDecimalSeparator(model_.Separator());
     chart_->setFixedSize(kChartSize);
     chart_->setAccessibleName(tr("График переходного процесса"));
+    chart_->setToolTip(ZoomHint());
     shown_ = {};
     for (const Pin& pin : model_.Pins()) {
         const QColor colour = PinColour(pin);

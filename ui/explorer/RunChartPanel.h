@@ -19,6 +19,8 @@ class RunChartPanel final : public QWidget {
 public:
     RunChartPanel(const ExplorerModel& model, QWidget* parent);
 
+    // How the mouse zooms and pans the chart, its tooltip.
+    static QString ZoomHint();
     // The colour a pin is drawn in, which the list of pins shows too.
     static QColor PinColour(const Pin& pin);
 

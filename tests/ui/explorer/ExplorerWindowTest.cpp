@@ -254,6 +254,7 @@ private slots:
         chart->ShowRanges({10, 50}, {-5, 5});
         QTest::mouseClick(window->PinButton(), Qt::LeftButton);
         chart = window->Chart();
+        QCOMPARE(chart->toolTip(), RunChartPanel::ZoomHint());
         QVERIFY(!chart->AutomaticScaling());
         QCOMPARE(chart->BottomAxisRange(), (AxisRange{10, 50}));
         QCOMPARE(chart->LeftAxisRange(), (AxisRange{-5, 5}));
