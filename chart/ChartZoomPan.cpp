@@ -19,7 +19,7 @@ bool ChartZoomPan::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ChartZoomPan::press(const QMouseEvent& event) {
-    const QPoint position = event.position().toPoint();
+    const QPoint position = target_.LayoutPosition(event.position());
     if (drag_ != Drag::None || !target_.PlotRect().contains(position)) {
         return false;
     }
@@ -36,7 +36,7 @@ bool ChartZoomPan::press(const QMouseEvent& event) {
 }
 
 bool ChartZoomPan::move(const QMouseEvent& event) {
-    const QPoint position = event.position().toPoint();
+    const QPoint position = target_.LayoutPosition(event.position());
     switch (drag_) {
     case Drag::Zoom:
         lastPosition_ = position;
@@ -52,7 +52,7 @@ bool ChartZoomPan::move(const QMouseEvent& event) {
 }
 
 bool ChartZoomPan::release(const QMouseEvent& event) {
-    const QPoint position = event.position().toPoint();
+    const QPoint position = target_.LayoutPosition(event.position());
     if (drag_ == Drag::Zoom && event.button() == Qt::LeftButton) {
         drag_ = Drag::None;
         switch (ClassifyLeftDrag(pressPosition_, position)) {

@@ -15,8 +15,9 @@ class QMouseEvent;
 // What zoom and pan need of the chart they act on.
 class ZoomPanTarget {
 public:
-    // Where the plot lies now.
+    // Where the plot lies now, and where a mouse position of the widget lies among its parts.
     virtual QRect PlotRect() const = 0;
+    virtual QPoint LayoutPosition(QPointF position) const = 0;
     virtual bool HasPoints() const = 0;
     // How values map onto the plot's pixels now.
     virtual ScaleMap BottomAxisMap() const = 0;

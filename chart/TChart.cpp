@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 TChart::TChart(QWidget* parent) : QWidget(parent) {
@@ -45,6 +47,25 @@ void TChart::SetDecimalSeparator(char32_t separator) {
     invalidateLayout();
 }
 
+void TChart::SetGrowth(double growth) {
+    if (growth != growth_) {
+        growth_ = growth;
+        invalidateLayout();
+    }
+}
+
+QRect TChart::laidOutRect() const {
+    if (growth_ == 1.0) {
+        return rect();
+    }
+    return QRect(0, 0, std::max(1, static_cast<int>(std::lround(width() / growth_))),
+                 std::max(1, static_cast<int>(std::lround(height() / growth_))));
+}
+
+QPoint TChart::LayoutPosition(QPointF position) const {
+    return (position / growth_).toPoint();
+}
+
 TChartSeries& TChart::AddSeries(QString name, QString title, QColor color, int lineWidth) {
     series_.push_back(std::make_unique<TChartSeries>(std::move(name), std::move(title),
                                                      std::move(color), lineWidth,
@@ -58,7 +79,18 @@ void TChart::invalidateLayout() {
     update();
 }
 
+// Series change in bursts (a shown run clears and fills four of them), so the points are scanned
+// once, when the next query or paint needs their extent.
 void TChart::pointsChanged() {
+    extentStale_ = true;
+    update();
+}
+
+const std::optional<DataExtent>& TChart::extent() const {
+    if (!extentStale_) {
+        return extent_;
+    }
+    extentStale_ = false;
     std::vector<const QVector<QPointF>*> pointLists;
     pointLists.reserve(series_.size());
     for (const auto& series : series_) {
@@ -71,7 +103,7 @@ void TChart::pointsChanged() {
     if (axesMoved) {
         layout_.reset();
     }
-    update();
+    return extent_;
 }
 
 void TChart::RubberBandChanged() {
@@ -82,14 +114,14 @@ AxisRange TChart::BottomAxisRange() const {
     if (!automaticScaling_) {
         return manualBottom_;
     }
-    return extent_ ? extent_->X : AxisRange{};
+    return extent() ? extent()->X : AxisRange{};
 }
 
 AxisRange TChart::LeftAxisRange() const {
     if (!automaticScaling_) {
         return manualLeft_;
     }
-    return extent_ ? extent_->Y : AxisRange{};
+    return extent() ? extent()->Y : AxisRange{};
 }
 
 void TChart::ShowRanges(AxisRange bottom, AxisRange left) {
@@ -133,6 +165,7 @@ std::vector<TAxisLabel> TChart::BottomAxisLabels() const {
 }
 
 const TChart::Layout& TChart::layout() const {
+    extent();
     if (!layout_ || layout_->Size != size()) {
         layout_ = std::make_unique<Layout>(computeLayout());
     }
@@ -142,6 +175,11 @@ const TChart::Layout& TChart::layout() const {
 void TChart::paintEvent(QPaintEvent*) {
     const Layout& layout = this->layout();
     QPainter painter(this);
+    if (growth_ != 1.0) {
+        // What the magnified layout leaves of the widget by rounding is a picture's background.
+        painter.fillRect(rect(), Qt::white);
+        painter.scale(growth_, growth_);
+    }
     drawFrame(painter);
     drawBackWall(painter, layout);
     drawGrid(painter, layout);

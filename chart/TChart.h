@@ -79,13 +79,18 @@ public:
     // decimal one is set.
     char32_t DecimalSeparator() const { return decimalSeparator_; }
     void SetDecimalSeparator(char32_t separator);
+    // Draws the chart laid out for a size `growth` times smaller and magnified to the widget's,
+    // so that its texts and lines grow with it; at 1, the default, it is laid out at its size.
+    // What lies where (PlotRect, the axis maps, the labels) is told in the laid-out pixels.
+    double Growth() const { return growth_; }
+    void SetGrowth(double growth);
 
     // A new, empty series at the next index.
     TChartSeries& AddSeries(QString name, QString title, QColor color, int lineWidth);
     int SeriesCount() const { return static_cast<int>(series_.size()); }
     TChartSeries& Series(int index) { return *series_.at(index); }
     const TChartSeries& Series(int index) const { return *series_.at(index); }
-    bool HasPoints() const override { return extent_.has_value(); }
+    bool HasPoints() const override { return extent().has_value(); }
 
     // The ranges the axes show now: automatic from the points, or the zoomed or panned ones.
     AxisRange BottomAxisRange() const;
@@ -98,6 +103,7 @@ public:
 
     // Where things lie for the widget's current size.
     QRect PlotRect() const override;
+    QPoint LayoutPosition(QPointF position) const override;
     QRect LegendRect() const;
     QRect TitleRect() const;
     // How values map onto the plot's pixels now.
@@ -115,12 +121,16 @@ private:
 
     // Called by a series after its points changed.
     void pointsChanged();
+    // The points' extent, scanned again after a change.
+    const std::optional<DataExtent>& extent() const;
     void RubberBandChanged() override;
     // The layout is made afresh at the next paint or query; a redraw is scheduled.
     void invalidateLayout();
 
     const Layout& layout() const;
     Layout computeLayout() const;
+    // The widget's rectangle in laid-out pixels.
+    QRect laidOutRect() const;
     QRect contentArea() const;
     void layoutTitle(Layout& layout, QRect& free) const;
     void layoutLegend(Layout& layout, QRect& free) const;
@@ -145,12 +155,14 @@ private:
     TChartWall backWall_;
     TBevelCut bevelInner_ = TBevelCut::bvNone;
     char32_t decimalSeparator_ = U'.';
+    double growth_ = 1.0;
     QString decimalPoint_;
     QString groupSeparator_;
 
     std::vector<std::unique_ptr<TChartSeries>> series_;
     // Smallest and largest coordinates over all points; nothing while there is none.
-    std::optional<DataExtent> extent_;
+    mutable std::optional<DataExtent> extent_;
+    mutable bool extentStale_ = false;
     bool automaticScaling_ = true;
     AxisRange manualBottom_;
     AxisRange manualLeft_;

@@ -91,10 +91,11 @@ TChart::Layout TChart::computeLayout() const {
 
 QRect TChart::contentArea() const {
     const int bevels = BevelWidth(kOuterBevel) + BevelWidth(bevelInner_);
-    const int marginX = width() * kHorizontalMarginPercent / 100;
-    const int marginY = height() * kVerticalMarginPercent / 100;
-    return rect().adjusted(bevels + marginX, bevels + marginY, -bevels - marginX,
-                           -bevels - marginY);
+    const QRect laidOut = laidOutRect();
+    const int marginX = laidOut.width() * kHorizontalMarginPercent / 100;
+    const int marginY = laidOut.height() * kVerticalMarginPercent / 100;
+    return laidOut.adjusted(bevels + marginX, bevels + marginY, -bevels - marginX,
+                            -bevels - marginY);
 }
 
 void TChart::layoutTitle(Layout& layout, QRect& free) const {

@@ -41,8 +41,8 @@ QPointF DevicePoint(long double x, long double y) {
 
 // The window colour inside the two bevels.
 void TChart::drawFrame(QPainter& painter) const {
-    painter.fillRect(rect(), palette().window());
-    QRect bevel = rect();
+    painter.fillRect(laidOutRect(), palette().window());
+    QRect bevel = laidOutRect();
     DrawBevel(painter, bevel, kOuterBevel, palette());
     const int outer = BevelWidth(kOuterBevel);
     bevel.adjust(outer, outer, -outer, -outer);

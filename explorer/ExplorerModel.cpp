@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -21,9 +22,12 @@ struct StartRange {
     double From;
     double To;
 };
-// Ranges that hold the start texts and what a learner tries first.
+// Ranges that hold the start texts and the good gains around them. Near the start the output
+// falls as the regulator's output grows, so the good gains are negative: a sweep of Kp over
+// -10 .. 0, Ki over -100 .. 0 and Kd over -1 .. 1 from the start texts finds the least IAE (5.1,
+// overshoot 10 %) at Kp -2.2, Ki -45 without Kd, and below 2 with a little Kd.
 constexpr std::array<StartRange, kSliderFields.size()> kStartRanges{
-    {{0.0, 5.0}, {0.0, 2.0}, {0.0, 1.0}, {-10.0, 10.0}}};
+    {{-10.0, 0.0}, {-100.0, 0.0}, {-1.0, 1.0}, {-10.0, 10.0}}};
 
 // What each of the chart's series shows after the run's chart operations, from empty.
 class SeriesCapture final : public ChartFeed {
@@ -187,6 +191,23 @@ std::string ValueText(const FigureOf& figure, Characteristic which, char32_t sep
 
 } // namespace
 
+InputTexts ExplorerStartTexts() {
+    // The output has to follow the process's drift of about one unit a step: a bound of 100.
+    constexpr std::array<std::pair<FieldInput, std::string_view>, 6> kChanged{{
+        {FieldInput::Kp, "-1"},
+        {FieldInput::Ki, "-10"},
+        {FieldInput::Kd, "0"},
+        {FieldInput::Setpoint, "5"},
+        {FieldInput::OutputBound, "100"},
+        {FieldInput::InitialOutput, "0"},
+    }};
+    InputTexts texts = DefaultInputTexts();
+    for (const auto& [field, text] : kChanged) {
+        texts[Slot(field)] = std::string(text);
+    }
+    return texts;
+}
+
 ModelChanges ModelChanges::Everything() {
     ModelChanges changes;
     changes.Texts.set();
@@ -196,22 +217,22 @@ ModelChanges ModelChanges::Everything() {
     return changes;
 }
 
-ModelChanges ModelChanges::Field(RegulatorField field) {
+ModelChanges ModelChanges::Field(FieldInput field) {
     ModelChanges changes;
-    changes.Checks.set(static_cast<std::size_t>(field));
+    changes.Checks.set(Slot(field));
     return changes;
 }
 
 ExplorerModel::ExplorerModel(char32_t separator)
-    : separator_(separator), texts_(DefaultInputTexts()) {
+    : separator_(separator), texts_(ExplorerStartTexts()) {
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
         ranges_[index].FromText = FormatNumber(kStartRanges[index].From, separator_);
         ranges_[index].ToText = FormatNumber(kStartRanges[index].To, separator_);
         ranges_[index].From = kStartRanges[index].From;
         ranges_[index].To = kStartRanges[index].To;
     }
-    for (const FieldText& field : kFieldTexts) {
-        checkField(field.Field);
+    for (const FieldInput field : kExplorerFields) {
+        checkField(field);
     }
     rerun();
 }
@@ -224,11 +245,8 @@ std::size_t ExplorerModel::sliderIndex(RegulatorField field) {
     return static_cast<std::size_t>(found - kSliderFields.begin());
 }
 
-ModelChanges ExplorerModel::SetText(RegulatorField field, std::string text) {
-    texts_[Slot(InputOf(field))] = std::move(text);
-    if (field == RegulatorField::OutputBound) {
-        texts_[Slot(FieldInput::InitialOutput)] = texts_[Slot(FieldInput::OutputBound)];
-    }
+ModelChanges ExplorerModel::SetText(FieldInput field, std::string text) {
+    texts_[Slot(field)] = std::move(text);
     checkField(field);
     rerun();
     ModelChanges changes = ModelChanges::Field(field);
@@ -248,11 +266,12 @@ ModelChanges ExplorerModel::MoveSlider(RegulatorField field, int position) {
     text = FormatNumber(axis.Value(static_cast<std::uint64_t>(position)), separator_);
     // The slider stands where it was put; only whether the run can read the text is asked (15
     // digits of a value next to the largest double read as an overflow).
-    fieldErrors_[static_cast<std::size_t>(field)] = ReadError(text, separator_);
+    fieldErrors_[Slot(InputOf(field))] = ReadError(text, separator_);
     positions_[index] = position;
+    beyond_[index] = false;
     rerun();
-    ModelChanges changes = ModelChanges::Field(field);
-    changes.Texts.set(static_cast<std::size_t>(field));
+    ModelChanges changes = ModelChanges::Field(InputOf(field));
+    changes.Texts.set(Slot(InputOf(field)));
     changes.Run = true;
     return changes;
 }
@@ -267,7 +286,7 @@ ModelChanges ExplorerModel::SetRange(RegulatorField field, std::string fromText,
         range.Error = ReadError(range.ToText, separator_, &range.To);
     }
     placeSlider(field);
-    return ModelChanges::Field(field);
+    return ModelChanges::Field(InputOf(field));
 }
 
 ModelChanges ExplorerModel::SetPresses(int presses) {
@@ -280,23 +299,31 @@ ModelChanges ExplorerModel::SetPresses(int presses) {
 }
 
 // Typing a valid text moves the slider to the nearest position; outside the range it stops at
-// the end.
+// the nearer end, and the model says the value lies beyond it.
 void ExplorerModel::placeSlider(RegulatorField field) {
     const std::size_t index = sliderIndex(field);
     const SliderRange& range = ranges_[index];
+    beyond_[index] = false;
     double value = 0.0;
-    if (range.Error || ReadError(Text(field), separator_, &value) || range.From == range.To ||
-        std::isnan(value)) {
+    if (range.Error || ReadError(Text(field), separator_, &value) || std::isnan(value)) {
+        return;
+    }
+    const double low = std::min(range.From, range.To);
+    const double high = std::max(range.From, range.To);
+    beyond_[index] = value < low || value > high;
+    if (range.From == range.To) {
         return;
     }
     const double place = (value - range.From) / (range.To - range.From) * kSliderSteps;
     positions_[index] = static_cast<int>(std::lround(std::clamp(place, 0.0, double{kSliderSteps})));
 }
 
-void ExplorerModel::checkField(RegulatorField field) {
-    fieldErrors_[static_cast<std::size_t>(field)] = ReadError(Text(field), separator_);
-    if (std::find(kSliderFields.begin(), kSliderFields.end(), field) != kSliderFields.end()) {
-        placeSlider(field);
+void ExplorerModel::checkField(FieldInput field) {
+    fieldErrors_[Slot(field)] = ReadError(Text(field), separator_);
+    const auto slider = std::find_if(kSliderFields.begin(), kSliderFields.end(),
+                                     [field](RegulatorField f) { return InputOf(f) == field; });
+    if (slider != kSliderFields.end()) {
+        placeSlider(*slider);
     }
 }
 
@@ -433,7 +460,8 @@ std::variant<SweepGrid, MapRequestError> MapGrid(const MapRequest& request, cons
     if (request.Across.Field == request.Up.Field) {
         return MapRequestError{MapProblem::SameField, {}};
     }
-    // The output bound is also the initial output here, which a grid cannot sweep together.
+    // The map's fields are those of the main window, whose output bound is also its initial
+    // output.
     if (request.Across.Field == RegulatorField::OutputBound ||
         request.Up.Field == RegulatorField::OutputBound) {
         return MapRequestError{MapProblem::OutputBound, {}};
@@ -477,13 +505,12 @@ bool ExplorerModel::MapStale() const {
 
 ModelChanges ExplorerModel::setTexts(const InputTexts& texts) {
     ModelChanges changes;
-    for (const FieldText& field : kFieldTexts) {
-        const std::size_t slot = Slot(InputOf(field.Field));
-        changes.Texts.set(static_cast<std::size_t>(field.Field), texts_[slot] != texts[slot]);
+    for (const FieldInput field : kExplorerFields) {
+        changes.Texts.set(Slot(field), texts_[Slot(field)] != texts[Slot(field)]);
     }
     texts_ = texts;
-    for (const FieldText& field : kFieldTexts) {
-        checkField(field.Field);
+    for (const FieldInput field : kExplorerFields) {
+        checkField(field);
     }
     rerun();
     changes.Checks.set();
@@ -518,9 +545,7 @@ ModelChanges ExplorerModel::ShowTuned() {
 
 ExplorerState ExplorerModel::Kept() const {
     ExplorerState state;
-    for (const FieldText& field : kFieldTexts) {
-        state.Texts[static_cast<std::size_t>(field.Field)] = Text(field.Field);
-    }
+    state.Texts = texts_;
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
         state.RangeFrom[index] = ranges_[index].FromText;
         state.RangeTo[index] = ranges_[index].ToText;
@@ -546,11 +571,6 @@ bool ExplorerModel::Restore(const ExplorerState& state) {
     if (state.Pins.size() > kMaxPins || state.Presses < 1 || state.Presses > kMaxPresses) {
         return false;
     }
-    InputTexts texts = texts_;
-    for (const FieldText& field : kFieldTexts) {
-        texts[Slot(InputOf(field.Field))] = state.Texts[static_cast<std::size_t>(field.Field)];
-    }
-    texts[Slot(FieldInput::InitialOutput)] = texts[Slot(FieldInput::OutputBound)];
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
         SetRange(kSliderFields[index], state.RangeFrom[index], state.RangeTo[index]);
     }
@@ -563,6 +583,6 @@ bool ExplorerModel::Restore(const ExplorerState& state) {
     }
     shownOnce_ = false;
     previous_.reset();
-    setTexts(texts);
+    setTexts(state.Texts);
     return true;
 }

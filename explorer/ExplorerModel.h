@@ -13,8 +13,25 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
+
+// The explorer's fields in the order the window shows them: the main window's seven, with the
+// initial output a field of its own beside the output bound, as pid-trace has them.
+inline constexpr std::array<FieldInput, kFieldInputCount> kExplorerFields{FieldInput::Kp,
+                                                                          FieldInput::Ki,
+                                                                          FieldInput::Kd,
+                                                                          FieldInput::Setpoint,
+                                                                          FieldInput::InitialOutput,
+                                                                          FieldInput::OutputBound,
+                                                                          FieldInput::ErrorMax,
+                                                                          FieldInput::ErrorMin};
+
+// The texts the explorer starts with: a step of 5 from a process at rest, a bound the
+// regulator's output can follow the process's drift with, and gains that make the step slowly,
+// with overshoot and a lasting error, for a learner to improve.
+InputTexts ExplorerStartTexts();
 
 // The fields that carry a slider, in the order the window shows them.
 inline constexpr std::array<RegulatorField, 4> kSliderFields{
@@ -68,15 +85,15 @@ struct MapAxisRequest {
 // A map of a metric over two fields, around the other fields' current texts; a tune also
 // searches the map's box for the best point.
 struct MapRequest {
-    MapAxisRequest Across{RegulatorField::Kp, "0", "5", 50};
-    MapAxisRequest Up{RegulatorField::Ki, "0", "2", 50};
+    MapAxisRequest Across{RegulatorField::Kp, "-10", "0", 50};
+    MapAxisRequest Up{RegulatorField::Ki, "-100", "0", 50};
     TuneMetric Metric = TuneMetric::Iae;
     bool Tune = false;
 };
 
 // What the explorer keeps between starts: texts, ranges, presses and pins.
 struct ExplorerState {
-    std::array<std::string, kFieldTexts.size()> Texts; // by RegulatorField
+    InputTexts Texts;
     std::array<std::string, kSliderFields.size()> RangeFrom;
     std::array<std::string, kSliderFields.size()> RangeTo;
     int Presses = 1;
@@ -122,7 +139,7 @@ struct CharacteristicRow {
 
 // What an intent changed, so that a view shows that anew and leaves the rest as it is.
 struct ModelChanges {
-    using Fields = std::bitset<kFieldTexts.size()>; // by RegulatorField
+    using Fields = std::bitset<kFieldInputCount>; // by FieldInput
     // Fields whose text the model wrote itself (a slider, a map point, a restored state); a text
     // the user typed is not among them, since the field shows it already.
     Fields Texts;
@@ -133,7 +150,7 @@ struct ModelChanges {
     bool Run = false;
 
     static ModelChanges Everything();
-    static ModelChanges Field(RegulatorField field);
+    static ModelChanges Field(FieldInput field);
 };
 
 // Everything the explorer window shows, without a toolkit: the field texts, the slider ranges
@@ -147,7 +164,10 @@ public:
     explicit ExplorerModel(char32_t separator);
 
     // Intents; each says what it changed.
-    ModelChanges SetText(RegulatorField field, std::string text);
+    ModelChanges SetText(FieldInput field, std::string text);
+    ModelChanges SetText(RegulatorField field, std::string text) {
+        return SetText(InputOf(field), std::move(text));
+    }
     // Writes the slider's value into its field as the 15-digit text; ignored while the range
     // has an error.
     ModelChanges MoveSlider(RegulatorField field, int position);
@@ -180,16 +200,22 @@ public:
     ModelChanges ShowTuned();
 
     char32_t Separator() const { return separator_; }
-    const std::string& Text(RegulatorField field) const { return texts_[Slot(InputOf(field))]; }
+    const std::string& Text(FieldInput field) const { return texts_[Slot(field)]; }
+    const std::string& Text(RegulatorField field) const { return Text(InputOf(field)); }
     // The error report of a field whose text the run cannot read.
+    const std::optional<std::string>& FieldError(FieldInput field) const {
+        return fieldErrors_[Slot(field)];
+    }
     const std::optional<std::string>& FieldError(RegulatorField field) const {
-        return fieldErrors_[static_cast<std::size_t>(field)];
+        return FieldError(InputOf(field));
     }
     const SliderRange& Range(RegulatorField field) const { return ranges_[sliderIndex(field)]; }
     int SliderPosition(RegulatorField field) const { return positions_[sliderIndex(field)]; }
+    // Whether the field's value lies outside its slider's range, the slider standing at the end
+    // nearest to it.
+    bool BeyondSlider(RegulatorField field) const { return beyond_[sliderIndex(field)]; }
     int Presses() const { return presses_; }
-    // The texts of the shown run's start-up: the initial output is the output bound's text, as
-    // the main window's Edit5 is at start-up.
+    // The texts of the shown run's start-up.
     const InputTexts& Inputs() const { return texts_; }
     const ShownRun& Shown() const { return shown_; }
     const std::vector<Pin>& Pins() const { return pins_; }
@@ -206,7 +232,7 @@ public:
 
 private:
     static std::size_t sliderIndex(RegulatorField field);
-    void checkField(RegulatorField field);
+    void checkField(FieldInput field);
     void placeSlider(RegulatorField field);
     void rerun();
     std::string pinLabel() const;
@@ -215,9 +241,10 @@ private:
 
     char32_t separator_;
     InputTexts texts_;
-    std::array<std::optional<std::string>, kFieldTexts.size()> fieldErrors_;
+    std::array<std::optional<std::string>, kFieldInputCount> fieldErrors_;
     std::array<SliderRange, kSliderFields.size()> ranges_;
     std::array<int, kSliderFields.size()> positions_{};
+    std::array<bool, kSliderFields.size()> beyond_{};
     int presses_ = 1;
     ShownRun shown_;
     bool shownOnce_ = false;

@@ -196,6 +196,7 @@ private slots:
     void defaultRunImage();
     void legendShowsTheLineSamplesInOrder();
     void zoomDragZoomsAndStopsAutomaticScaling();
+    void aGrownChartIsTheSmallerOneMagnifiedAndZoomsWhereItIsShown();
     void dragUpOrLeftRestoresAutomaticScaling_data();
     void dragUpOrLeftRestoresAutomaticScaling();
     void dragsThatDoNothing_data();
@@ -711,6 +712,36 @@ void TChartTest::zoomDragZoomsAndStopsAutomaticScaling() {
     ShowTrace(*chart, 3, Filled(500.0));
     QVERIFY(chart->BottomAxisRange() == x);
     QVERIFY(chart->LeftAxisRange() == y);
+}
+
+// Grown twice, the chart is its half-size layout drawn twice as large, and a drag over the shown
+// plot zooms into the values under the pointer.
+void TChartTest::aGrownChartIsTheSmallerOneMagnifiedAndZoomsWhereItIsShown() {
+    const auto half = MakeChart();
+    DefaultRun(*half);
+    const auto grown = MakeChart();
+    DefaultRun(*grown);
+    grown->resize(half->size() * 2);
+    grown->SetGrowth(2.0);
+    QCOMPARE(grown->PlotRect(), half->PlotRect());
+    QImage magnified(grown->size(), QImage::Format_RGB32);
+    magnified.fill(Qt::white);
+    {
+        QPainter painter(&magnified);
+        painter.scale(2.0, 2.0);
+        half->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    QCOMPARE(grown->grab().toImage().convertToFormat(QImage::Format_RGB32), magnified);
+
+    const QPoint from = half->PlotRect().topLeft() + QPoint(50, 25);
+    const QPoint to = from + QPoint(100, 60);
+    const ScaleMap bottom = BottomMap(*half);
+    Drag(*grown, Qt::LeftButton, from * 2, to * 2);
+    QVERIFY(!grown->AutomaticScaling());
+    QVERIFY(Near(grown->BottomAxisRange().Minimum, static_cast<double>(bottom.ToValue(from.x())),
+                 1e-9));
+    QVERIFY(
+        Near(grown->BottomAxisRange().Maximum, static_cast<double>(bottom.ToValue(to.x())), 1e-9));
 }
 
 void TChartTest::dragUpOrLeftRestoresAutomaticScaling_data() {

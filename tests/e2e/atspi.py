@@ -4,7 +4,7 @@
 - AccessibilityBus: a session bus of its own (dbus-run-session), on which the AT-SPI bus and
   registry start when first asked for; environment() is what the program needs to join it.
 - tree(): the program's accessible objects (role, name, description, text, value, actions,
-  focus), read by atspi_probe.py.
+  focus, where they lie on the screen), read by atspi_probe.py.
 - EventCounter: counts the name and value changes the program announces while it is open.
 """
 
@@ -52,17 +52,17 @@ class AccessibilityBus:
         return {"DBUS_SESSION_BUS_ADDRESS": self.address, "XDG_RUNTIME_DIR": self.runtime,
                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
 
-    def _probe(self, mode, **kwargs):
+    def _probe(self, *arguments, **kwargs):
         # The display too: AT-SPI looks for its bus on the display before the session bus.
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address, XDG_RUNTIME_DIR=self.runtime,
                    DISPLAY=self.display)
-        probe = subprocess.Popen([self.python, "-B", PROBE, mode], env=env,
+        probe = subprocess.Popen([self.python, "-B", PROBE, *arguments], env=env,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
         self.probes.append(probe)
         return probe
 
-    def tree(self, timeout=60):
-        probe = self._probe("tree")
+    def tree(self, timeout=60, program="pid-regulator"):
+        probe = self._probe("tree", program)
         try:
             out, err = probe.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:

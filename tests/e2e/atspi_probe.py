@@ -20,17 +20,17 @@ from gi.repository import GLib
 PROGRAM = "pid-regulator"
 
 
-def application(timeout=30):
+def application(program=PROGRAM, timeout=30):
     """The program's accessible application, once it shows its main window's controls."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
         for index in range(desktop.childCount):
             app = desktop.getChildAtIndex(index)
-            if app is not None and app.name == PROGRAM and app.childCount > 0:
+            if app is not None and app.name == program and app.childCount > 0:
                 return app
         time.sleep(0.1)
-    sys.exit(f"no accessible application named {PROGRAM} within {timeout} s")
+    sys.exit(f"no accessible application named {program} within {timeout} s")
 
 
 def text_of(node):
@@ -56,6 +56,15 @@ def actions_of(node):
     return [action.getName(index) for index in range(action.nActions)]
 
 
+def extents_of(node):
+    """Where the object lies on the screen: [x, y, width, height]; None without a place."""
+    try:
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    except NotImplementedError:
+        return None
+    return [box.x, box.y, box.width, box.height]
+
+
 def describe(node, path):
     states = node.getState()
     return {
@@ -67,6 +76,8 @@ def describe(node, path):
         "value": value_of(node),
         "actions": actions_of(node),
         "focused": states.contains(pyatspi.STATE_FOCUSED),
+        "showing": states.contains(pyatspi.STATE_SHOWING),
+        "extents": extents_of(node),
     }
 
 
@@ -114,7 +125,8 @@ def events():
 def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else "tree"
     if mode == "tree":
-        print(json.dumps(list(tree(application()))))
+        program = sys.argv[2] if len(sys.argv) > 2 else PROGRAM
+        print(json.dumps(list(tree(application(program)))))
     elif mode == "events":
         events()
     else:

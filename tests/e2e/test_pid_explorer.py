@@ -4,9 +4,9 @@
 Run: PID_EXPLORER=<build>/bin/pid-explorer PID_TRACE=<build>/bin/pid-trace \
      python3 -m unittest test_pid_explorer
 
-The chart is found on the screen by the picture pid-trace draws of the same texts: its rows must
-appear, each below the one before, at the same column, and then the whole rectangle must equal
-the picture pixel for pixel.
+The chart is found on the screen by the picture pid-trace draws of the same texts at the chart's
+size (read through AT-SPI): its rows must appear, each below the one before, at the same column,
+and then the whole rectangle must equal the picture pixel for pixel.
 """
 
 import json
@@ -19,7 +19,8 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11 import Image, ProgramTestCase, wait_for  # noqa: E402
+from atspi import AccessibilityBus  # noqa: E402
+from x11 import Image, ProgramTestCase, Session, wait_for  # noqa: E402
 
 TITLE = r"^pid-explorer"
 COMMA = "ru_RU.UTF-8"
@@ -28,6 +29,16 @@ YELLOW = (255, 255, 0)
 # The filled part of a slider's groove, left of its handle.
 GROOVE_FILL = (7, 26, 76)
 SVG = "{http://www.w3.org/2000/svg}"
+# The explorer's start texts where they differ from the main window's, which pid-trace keeps.
+START = {"Kp": "-1", "Ki": "-10", "Kd": "0", "Setpoint": "5", "OutputBound": "100",
+         "InitialOutput": "0"}
+CHART = "График переходного процесса"
+
+
+def start_fields(**changed):
+    """pid-trace's NAME=TEXT for the explorer's start texts, some changed (None: left out)."""
+    texts = dict(START, **changed)
+    return [f"{name}={text}" for name, text in texts.items() if text is not None]
 
 
 def png_image(path):
@@ -87,7 +98,10 @@ class Explorer(ProgramTestCase):
         # The settings the explorer keeps land in a folder of the test's own.
         config = tempfile.mkdtemp(prefix="pid-explorer-config-")
         self.addCleanup(shutil.rmtree, config, ignore_errors=True)
-        program = self.start_program(XDG_CONFIG_HOME=config, **env)
+        # Accessibility on: the chart's and the map's sizes are read where a screen reader reads.
+        self.bus = AccessibilityBus(self.session.display)
+        self.addCleanup(self.bus.close)
+        program = self.start_program(XDG_CONFIG_HOME=config, **self.bus.environment(), **env)
         window = self.session.wait_window(TITLE, program=program)
         self.session.activate(window)
         # The pointer is drawn into the screen's pixels; it must not lie over the chart.
@@ -95,6 +109,19 @@ class Explorer(ProgramTestCase):
         origin = self.session.client_origin(window)
         size = self.session.client_size(window)
         return program, (origin[0], origin[1], size[0], size[1])
+
+    def size_of(self, name):
+        """The on-screen size of the largest accessible object of that name, as WxH."""
+        tree = self.bus.tree(program="pid-explorer")
+        boxes = [node["extents"] for node in tree if node["name"] == name and node["extents"]]
+        self.assertTrue(boxes, f"no object named {name}")
+        width, height = max(boxes, key=lambda box: box[2] * box[3])[2:]
+        return f"{width}x{height}"
+
+    def chart_picture(self, **changed):
+        """pid-trace's picture of the chart of the start texts, some changed, at the chart's
+        size."""
+        return pid_trace_picture(*start_fields(**changed), "--plot-size", self.size_of(CHART))
 
     def field_text(self):
         """The text of the focused field, selected as a person would."""
@@ -105,27 +132,27 @@ class Explorer(ProgramTestCase):
         window = self.session.wait_window(TITLE, program=program)
         self.assertEqual(self.session.title(window),
                          "pid-explorer: подбор коэффициентов ПИД-регулятора")
-        start = pid_trace_picture()
+        start = self.chart_picture()
         found = wait_for(lambda: find_picture(self.session.screenshot(client), start), 30,
                          "the chart of the start texts, as pid-trace draws it")
-        self.assertEqual(self.field_text(), "1")
+        self.assertEqual(self.field_text(), "-1")
 
-        # Tab leads from the Kp field to its slider; four steps of a hundredth of 0 .. 5.
+        # Tab leads from the Kp field to its slider; four steps of a hundredth of -10 .. 0.
         self.session.key("Tab")
         self.session.key("Right", "Right", "Right", "Right")
-        moved = pid_trace_picture("Kp=1,2")
+        moved = self.chart_picture(Kp="-0,6")
         x, y = found
         chart = (client[0] + x, client[1] + y, moved.width, moved.height)
         wait_for(lambda: self.session.screenshot(chart).data == moved.data, 30,
-                 "the chart of Kp=1,2, as pid-trace draws it, in the same place")
+                 "the chart of Kp=-0,6, as pid-trace draws it, in the same place")
         self.keep(self.session.screenshot(client), "after-the-slider")
 
         self.session.key("shift+Tab")
-        self.assertEqual(self.field_text(), "1,2")
+        self.assertEqual(self.field_text(), "-0,6")
 
     def test_explorer_slider_drag_changes_the_field_and_the_chart(self):
         _, client = self.start_explorer(LC_ALL=COMMA)
-        start = pid_trace_picture()
+        start = self.chart_picture()
         x, y = wait_for(lambda: find_picture(self.session.screenshot(client), start), 30,
                         "the chart of the start texts, as pid-trace draws it")
         chart = (client[0] + x, client[1] + y, start.width, start.height)
@@ -147,8 +174,8 @@ class Explorer(ProgramTestCase):
         # The dragged slider has the focus; the Kp field comes before it.
         self.session.key("shift+Tab")
         kp = self.field_text()
-        self.assertNotEqual(kp, "1")
-        moved = pid_trace_picture(f"Kp={kp}")
+        self.assertNotEqual(kp, "-1")
+        moved = self.chart_picture(Kp=kp)
         self.assertNotEqual(moved.data, start.data)
         wait_for(lambda: self.session.screenshot(chart).data == moved.data, 30,
                  f"the chart of Kp={kp}, as pid-trace draws it, in the same place")
@@ -173,14 +200,15 @@ class Explorer(ProgramTestCase):
     def test_explorer_exports_the_chart_and_the_lines_of_the_shown_run(self):
         program, client = self.start_explorer(LC_ALL=COMMA)
         window = self.session.wait_window(TITLE, program=program)
-        wait_for(lambda: find_picture(self.session.screenshot(client), pid_trace_picture()), 30,
+        start = self.chart_picture()
+        wait_for(lambda: find_picture(self.session.screenshot(client), start), 30,
                  "the chart of the start texts, as pid-trace draws it")
-        # Kp = 1,2 through its slider, so the files show the texts shown, not the start ones.
+        # Kp = -0,6 through its slider, so the files show the texts shown, not the start ones.
         self.session.key("Tab")
         self.session.key("Right", "Right", "Right", "Right")
-        moved = pid_trace_picture("Kp=1,2")
+        moved = self.chart_picture(Kp="-0,6")
         wait_for(lambda: find_picture(self.session.screenshot(client), moved), 30,
-                 "the chart of Kp=1,2, as pid-trace draws it")
+                 "the chart of Kp=-0,6, as pid-trace draws it")
         folder = tempfile.mkdtemp(prefix="pid-explorer-export-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
 
@@ -200,7 +228,7 @@ class Explorer(ProgramTestCase):
         self.assertIn("#%02x%02x%02x" % YELLOW, strokes)
         self.save_through_the_dialog(window, "alt+Cyrillic_te", tsv)
         with open(tsv, "rb") as lines:
-            self.assertEqual(lines.read(), pid_trace_lines("Kp=1,2").encode())
+            self.assertEqual(lines.read(), pid_trace_lines(*start_fields(Kp="-0,6")).encode())
 
     def test_explorer_map_click_sets_the_texts_of_a_cell(self):
         # In English, whose mnemonics xdotool types as they are; the chart's texts are translated
@@ -224,8 +252,10 @@ class Explorer(ProgramTestCase):
         self.session.key("alt+g")
         changing_the_window("alt+k")
         self.session.key("alt+w")
-        sweep = ["--sweep", "Kp=0:5:50", "--sweep", "Ki=0:2:50"]
-        heat_map = pid_trace_picture(*sweep, "--plot-size", "380x300", language="en")
+        sweep = ["--sweep", "Kp=-10:0:50", "--sweep", "Ki=-100:0:50",
+                 *start_fields(Kp=None, Ki=None)]
+        heat_map = pid_trace_picture(*sweep, "--plot-size", self.size_of("Metric map"),
+                                     language="en")
         at = wait_for(lambda: find_picture(self.session.screenshot(client), heat_map), 60,
                       "the map, as pid-trace draws it")
         kp = self.session.screenshot(client).crop(0, 0, 240, 120)
@@ -242,6 +272,47 @@ class Explorer(ProgramTestCase):
         texts = dict(word.split("=", 1) for word in command.split() if "=" in word)
         cells = {tuple(line.split("\t")[:2]) for line in pid_trace_lines(*sweep).splitlines()[1:]}
         self.assertIn((texts["Kp"], texts["Ki"]), cells)
+
+    def test_explorer_fits_a_laptop_screen_with_every_control_on_it(self):
+        # On 1280 x 720 the window's natural size does not fit: it starts maximized, and every
+        # control lies on the screen, the chart and the map shrunk to the room left. In English,
+        # whose mnemonics xdotool types as they are; the README shows the picture kept here.
+        self.session.close()
+        self.session = Session(width=1280, height=720)
+        self.session.__enter__()
+        self.addCleanup(self.session.close)
+        program, _ = self.start_explorer(LC_ALL=COMMA, LANGUAGE="en")
+        window = self.session.wait_window(TITLE, program=program)
+        # Maximized by the window manager too, as a person does it.
+        self.session.tool(["wmctrl", "-i", "-r", str(window), "-b",
+                           "add,maximized_vert,maximized_horz"])
+        wait_for(lambda: self.session.client_size(window)[0] == 1280, 30, "the window maximized")
+        roles = {"push button", "text", "slider", "spin button", "check box", "combo box",
+                 "table", "list", "progress bar"}
+        tree = self.bus.tree(program="pid-explorer")
+        controls = [node for node in tree if node["role"] in roles and node["showing"]]
+        self.assertGreater(len(controls), 30)
+        for node in controls:
+            x, y, width, height = node["extents"]
+            self.assertTrue(x >= 0 and y >= 0 and x + width <= 1280 and y + height <= 720,
+                            f"{node['role']} {node['name']!r} at {node['extents']}")
+        for name in ("Transient chart", "Metric map"):
+            width, height = map(int, self.size_of(name).split("x"))
+            self.assertGreaterEqual((width, height), (240, 120), name)
+
+        # The start run pinned, then the tuner over the start map's box shows the gains it found
+        # and their figures.
+        boxes = {node["name"]: tuple(node["extents"]) for node in tree if node["extents"]}
+        pins, figures = boxes["Pinned curves"], boxes["Step-response figures"]
+        before = self.session.screenshot()
+        self.session.key("alt+k")
+        wait_for(lambda: self.session.screenshot(pins).data != before.crop(*pins).data, 30,
+                 "the pin in the list")
+        self.session.key("alt+t")
+        wait_for(lambda: self.session.screenshot(figures).data != before.crop(*figures).data, 60,
+                 "the figures of the tuned gains")
+        screen = (0, 0, 1280, 720)
+        self.keep(self.session.screenshot(screen), "laptop")
 
     def test_explorer_starts_with_a_fifo_at_its_settings_path(self):
         # Nothing writes into the FIFO: a settings file opened as usual would hold the start for
@@ -276,13 +347,13 @@ class Explorer(ProgramTestCase):
         tree = json.loads(result.stdout.decode().splitlines()[-1])
         named = {(node["role"], node["name"]) for node in tree}
         fields = ["К пропорц.", "К интегр.", "К диферен.", "Входное воздействие",
-                  "Выход начальный", "Error_max:", "Error_min:"]
+                  "Выход начальный", "Ограничение выхода", "Error_max:", "Error_min:"]
         for field in fields:
             self.assertIn(("text", field), named)
         # A slider reads the gain its field holds, not its position among the steps.
-        for field, text, gain in (("К пропорц.", "1", 1.0), ("К интегр.", "0,3", 0.3),
-                                  ("К диферен.", "0,1", 0.1),
-                                  ("Входное воздействие", "10", 10.0)):
+        for field, text, gain in (("К пропорц.", "-1", -1.0), ("К интегр.", "-10", -10.0),
+                                  ("К диферен.", "0", 0.0),
+                                  ("Входное воздействие", "5", 5.0)):
             slider = next(node for node in tree
                           if node["role"] == "slider" and node["name"] == field)
             self.assertEqual((slider["description"], slider["value"]), (text, gain))
@@ -294,10 +365,10 @@ class Explorer(ProgramTestCase):
         self.assertIn(("spin button", "Нажатий кнопки запуска:"), named)
         self.assertIn(("check box", "и сигнал регулятора"), named)
         self.assertIn(("table", "Показатели переходного процесса"), named)
-        for cell in ("Выполнено шагов", "100", "IAE, T·Σ|e|", "32,4557940674002", "—"):
+        for cell in ("Выполнено шагов", "100", "IAE, T·Σ|e|", "11,7221593948112", "—"):
             self.assertIn(("table cell", cell), named)
-        chart = next(node for node in tree if node["name"] == "График переходного процесса")
-        self.assertIn("IAE, T·Σ|e|: 32,4557940674002", chart["description"])
+        chart = next(node for node in tree if node["name"] == CHART)
+        self.assertIn("IAE, T·Σ|e|: 11,7221593948112", chart["description"])
         self.assertTrue(any(node["name"] == "Карта показателя" for node in tree))
         # The combo boxes are named by their labels; the hidden notices say nothing, and no
         # control borrows its group's title.

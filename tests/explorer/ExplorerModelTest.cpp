@@ -53,6 +53,16 @@ bool WorseOf(const ExplorerModel& model, Characteristic figure) {
     return false;
 }
 
+// Puts the model at the main window's start texts with ranges around them, from which most
+// cases below are worked out: they are about what the model does with any texts.
+void StartLikeTheWindow(ExplorerModel& model) {
+    ExplorerState state = model.Kept();
+    state.Texts = DefaultInputTexts();
+    state.RangeFrom = {"0", "0", "0", "-10"};
+    state.RangeTo = {"5", "2", "1", "10"};
+    ASSERT_TRUE(model.Restore(state));
+}
+
 } // namespace
 
 struct SliderCase {
@@ -69,6 +79,7 @@ class SliderToText : public testing::TestWithParam<SliderCase> {};
 TEST_P(SliderToText, WritesTheFifteenDigitTextAndShowsItsRun) {
     const SliderCase& c = GetParam();
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     model.SetRange(c.Field, c.From, c.To);
     model.MoveSlider(c.Field, c.Position);
     EXPECT_EQ(model.Text(c.Field), c.Text);
@@ -95,21 +106,87 @@ INSTANTIATE_TEST_SUITE_P(
         SliderCase{"BelowTheStartStopsThere", RegulatorField::Kp, "1", "2", -3, "1"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(ExplorerModel, StartsWithTheWindowsTextsAndTheirFirstPress) {
+TEST(ExplorerModel, StartsWithAStepItsFiguresMeasure) {
     ExplorerModel model(U',');
-    for (const FieldText& field : kFieldTexts) {
-        EXPECT_EQ(model.Text(field.Field), field.DefaultText);
-        EXPECT_FALSE(model.FieldError(field.Field));
+    const InputTexts start = ExplorerStartTexts();
+    for (const FieldInput field : kExplorerFields) {
+        EXPECT_EQ(model.Text(field), start[Slot(field)]) << InputName(field);
+        EXPECT_FALSE(model.FieldError(field));
     }
     EXPECT_EQ(model.Presses(), 1);
-    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output),
-                         PressedState(DefaultInputTexts(), 1).OutputTrace));
-    EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), 200);
-    EXPECT_EQ(model.SliderPosition(RegulatorField::Setpoint), 1000);
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), PressedState(start, 1).OutputTrace));
+    // A step from the initial output to the setpoint, which the run rises over and overshoots.
+    EXPECT_NE(model.Text(FieldInput::Setpoint), model.Text(FieldInput::InitialOutput));
+    for (const Characteristic figure :
+         {Characteristic::RiseTime, Characteristic::PeakTime, Characteristic::OvershootPct}) {
+        EXPECT_NE(ValueOf(model, figure), "—") << static_cast<int>(figure);
+    }
+    EXPECT_EQ(ValueOf(model, Characteristic::RiseTime), "1,6");
+    EXPECT_EQ(ValueOf(model, Characteristic::SaturatedSteps), "0");
+    // Every slider starts inside its range.
+    for (const RegulatorField field : kSliderFields) {
+        EXPECT_FALSE(model.BeyondSlider(field)) << static_cast<int>(field);
+        EXPECT_GT(model.SliderPosition(field), 0) << static_cast<int>(field);
+        EXPECT_LT(model.SliderPosition(field), kSliderSteps) << static_cast<int>(field);
+    }
+}
+
+// The process's output falls as the regulator's output grows near the start, so good gains are
+// negative: the start's map holds its best cell inside, away from no control at all (Kp = 0).
+TEST(ExplorerModel, TheStartMapHoldsItsBestGainsInside) {
+    ExplorerModel model(U',');
+    MapRequest request;
+    request.Across.Count = 11;
+    request.Up.Count = 11;
+    ASSERT_FALSE(model.RequestMap(request, 2));
+    while (!model.Map()->Finished()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::optional<std::uint64_t> best = model.Map()->BestPoint();
+    ASSERT_TRUE(best);
+    const std::uint64_t across = *best / 11;
+    const std::uint64_t up = *best % 11;
+    EXPECT_GT(across, 0u);
+    EXPECT_LT(across, 10u);
+    EXPECT_GT(up, 0u);
+    EXPECT_LT(up, 10u);
+    EXPECT_LT(model.Map()->Values()[*best], model.Shown().Last.Metrics.Iae);
+    // The sliders' ranges hold the map's box.
+    for (const MapAxisRequest* side : {&request.Across, &request.Up}) {
+        EXPECT_EQ(model.Range(side->Field).FromText, side->FromText);
+        EXPECT_EQ(model.Range(side->Field).ToText, side->ToText);
+    }
+}
+
+TEST(ExplorerModel, AValueBeyondTheSliderIsSaid) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Kp, "-25");
+    EXPECT_TRUE(model.BeyondSlider(RegulatorField::Kp));
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), 0);
+    model.SetText(RegulatorField::Kp, "-2,5");
+    EXPECT_FALSE(model.BeyondSlider(RegulatorField::Kp));
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), 750);
+    model.SetText(RegulatorField::Kp, "3");
+    EXPECT_TRUE(model.BeyondSlider(RegulatorField::Kp));
+    EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), kSliderSteps);
+    // A range widened over the value takes the notice back; so does moving the slider.
+    model.SetRange(RegulatorField::Kp, "-10", "5");
+    EXPECT_FALSE(model.BeyondSlider(RegulatorField::Kp));
+    model.SetText(RegulatorField::Kp, "9");
+    ASSERT_TRUE(model.BeyondSlider(RegulatorField::Kp));
+    model.MoveSlider(RegulatorField::Kp, 10);
+    EXPECT_FALSE(model.BeyondSlider(RegulatorField::Kp));
+    // Neither an unreadable text nor a reversed range says so wrongly.
+    model.SetText(RegulatorField::Kp, "x");
+    EXPECT_FALSE(model.BeyondSlider(RegulatorField::Kp));
+    model.SetRange(RegulatorField::Kp, "5", "-10");
+    model.SetText(RegulatorField::Kp, "-3");
+    EXPECT_FALSE(model.BeyondSlider(RegulatorField::Kp));
 }
 
 TEST(ExplorerModel, PressesCarryTheOutputOverFromOneRunToTheNext) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     model.SetPresses(3);
     const SimulationState reference = PressedState(DefaultInputTexts(), 3);
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), reference.OutputTrace));
@@ -121,6 +198,7 @@ TEST(ExplorerModel, PressesCarryTheOutputOverFromOneRunToTheNext) {
 
 TEST(ExplorerModel, TypingAValidTextMovesTheSliderAndAnInvalidOneLeavesIt) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     model.SetText(RegulatorField::Kp, "3,75");
     EXPECT_EQ(model.SliderPosition(RegulatorField::Kp), 750);
     EXPECT_FALSE(model.FieldError(RegulatorField::Kp));
@@ -140,6 +218,7 @@ TEST(ExplorerModel, TypingAValidTextMovesTheSliderAndAnInvalidOneLeavesIt) {
 
 TEST(ExplorerModel, ARangeThatIsNoNumberHoldsTheSlider) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     model.SetRange(RegulatorField::Ki, "0", "x");
     EXPECT_EQ(model.Range(RegulatorField::Ki).Error, "'x' is not a valid floating point value.");
     model.MoveSlider(RegulatorField::Ki, 900);
@@ -149,18 +228,26 @@ TEST(ExplorerModel, ARangeThatIsNoNumberHoldsTheSlider) {
     EXPECT_EQ(model.SliderPosition(RegulatorField::Ki), 500);
 }
 
-TEST(ExplorerModel, TheOutputBoundIsAlsoTheInitialOutput) {
+TEST(ExplorerModel, TheInitialOutputIsAFieldOfItsOwn) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     model.SetText(RegulatorField::OutputBound, "4");
-    EXPECT_EQ(model.Inputs()[Slot(FieldInput::InitialOutput)], "4");
+    EXPECT_EQ(model.Text(FieldInput::InitialOutput), "10,0");
+    model.SetText(FieldInput::InitialOutput, "2");
+    EXPECT_EQ(model.Text(RegulatorField::OutputBound), "4");
     InputTexts typed = DefaultInputTexts();
     typed[Slot(FieldInput::OutputBound)] = "4";
-    typed[Slot(FieldInput::InitialOutput)] = "4";
+    typed[Slot(FieldInput::InitialOutput)] = "2";
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), PressedState(typed, 1).OutputTrace));
+    model.SetText(FieldInput::InitialOutput, "x");
+    EXPECT_EQ(model.FieldError(FieldInput::InitialOutput),
+              "'x' is not a valid floating point value.");
+    EXPECT_EQ(model.Shown().StartupError, "'x' is not a valid floating point value");
 }
 
 TEST(ExplorerModel, PinsSurviveSliderMovesInDistinctColoursUpToEight) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     ASSERT_TRUE(model.PinShown(true));
     const TraceBuffer first = SeriesOf(model, SeriesIndex::Output);
     model.MoveSlider(RegulatorField::Kp, 600);
@@ -193,12 +280,12 @@ TEST(ExplorerModel, PinsSurviveSliderMovesInDistinctColoursUpToEight) {
 // run: pinned twice it is refused, restored it is the shown run again, bit for bit.
 TEST(ExplorerModel, APinKeepsItsRunWhichComesBackAndIsNotPinnedTwice) {
     ExplorerModel model(U',');
-    model.SetText(RegulatorField::Setpoint, "5");
+    model.SetText(RegulatorField::Setpoint, "7");
     model.SetPresses(3);
     ASSERT_TRUE(model.PinShown(false));
     const Pin pin = model.Pins()[0];
-    EXPECT_EQ(pin.Label, "Kp=1 Ki=0,3 Kd=0,1 Setpoint=5 OutputBound=10,0 ErrorMax=1,2 "
-                         "ErrorMin=-1,2 runs=3");
+    EXPECT_EQ(pin.Label, "Kp=-1 Ki=-10 Kd=0 Setpoint=7 InitialOutput=0 OutputBound=100 "
+                         "ErrorMax=1,2 ErrorMin=-1,2 runs=3");
     EXPECT_TRUE(model.ShownIsPinned());
     EXPECT_FALSE(model.PinShown(true));
     ASSERT_EQ(model.Pins().size(), 1u);
@@ -209,8 +296,8 @@ TEST(ExplorerModel, APinKeepsItsRunWhichComesBackAndIsNotPinnedTwice) {
     const ModelChanges changes = model.RestorePin(pin.Id);
     EXPECT_TRUE(changes.Run && changes.Presses);
     EXPECT_TRUE(changes.Texts[static_cast<std::size_t>(RegulatorField::Kp)]);
-    EXPECT_EQ(model.Text(RegulatorField::Kp), "1");
-    EXPECT_EQ(model.Text(RegulatorField::Setpoint), "5");
+    EXPECT_EQ(model.Text(RegulatorField::Kp), "-1");
+    EXPECT_EQ(model.Text(RegulatorField::Setpoint), "7");
     EXPECT_EQ(model.Presses(), 3);
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), pin.Output));
     EXPECT_TRUE(model.ShownIsPinned());
@@ -249,6 +336,7 @@ TEST(ExplorerModel, WorseComparesWithTheChosenPin) {
 
 TEST(ExplorerModel, NoPinOfARunThatShowedNoOutput) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     model.SetText(RegulatorField::Kd, "");
     EXPECT_FALSE(model.PinShown(false));
     EXPECT_TRUE(model.Pins().empty());
@@ -256,6 +344,7 @@ TEST(ExplorerModel, NoPinOfARunThatShowedNoOutput) {
 
 TEST(ExplorerModel, CharacteristicsMarkWhatGotWorseThanInTheRunBefore) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     model.SetText(RegulatorField::Setpoint, "5");
     model.SetText(RegulatorField::Kd, "0");
     model.SetText(RegulatorField::Ki, "2");
@@ -285,6 +374,7 @@ TEST(ExplorerModel, CharacteristicsMarkWhatGotWorseThanInTheRunBefore) {
 
 TEST(ExplorerModel, AFigureThatDoesNotExistIsADash) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     // The start texts never settle: the setpoint lies at the edge of what the process reaches.
     EXPECT_EQ(ValueOf(model, Characteristic::SettlingTime), "—");
     EXPECT_EQ(ValueOf(model, Characteristic::PeakTime), "—");
@@ -347,6 +437,7 @@ TEST(ExplorerModelMap, ACellGivesTheShortestTextWithinIt) {
 
 TEST(ExplorerModelMap, ACellsTextsShowTheRunTheMapValued) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     model.SetText(RegulatorField::Setpoint, "5");
     ASSERT_FALSE(model.RequestMap(SmallMap(), 2));
     WaitUntilFinished(*model.Map());
@@ -369,6 +460,7 @@ TEST(ExplorerModelMap, ACellsTextsShowTheRunTheMapValued) {
 
 TEST(ExplorerModelMap, ANewRequestReplacesARunningOne) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     MapRequest large = SmallMap();
     large.Across.Count = kMaxMapSide;
     large.Up.Count = kMaxMapSide;
@@ -391,6 +483,7 @@ int ThreadCount() {
 // far longer than the sampling takes to see it.
 TEST(ExplorerModelMap, ANewRequestStopsTheRunningOneBeforeItStarts) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     model.SetPresses(kMaxPresses);
     MapRequest large = SmallMap();
     large.Across.Count = kMaxMapSide;
@@ -427,6 +520,7 @@ TEST(ExplorerModelMap, ANewRequestStopsTheRunningOneBeforeItStarts) {
 
 TEST(ExplorerModelMap, CancelStopsTheComputationEarly) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     MapRequest large = SmallMap();
     large.Across.Count = kMaxMapSide;
     large.Up.Count = kMaxMapSide;
@@ -439,6 +533,7 @@ TEST(ExplorerModelMap, CancelStopsTheComputationEarly) {
 
 TEST(ExplorerModelMap, AnotherFieldsChangeMakesTheMapStale) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     ASSERT_FALSE(model.RequestMap(SmallMap(), 1));
     WaitUntilFinished(*model.Map());
     model.SetText(RegulatorField::Kp, "1,5");
@@ -453,6 +548,7 @@ TEST(ExplorerModelMap, AnotherFieldsChangeMakesTheMapStale) {
 
 TEST(ExplorerModelMap, ATuneJumpsToTheBestPointOfTheBox) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     MapRequest request = SmallMap();
     request.Tune = true;
     ASSERT_FALSE(model.RequestMap(request, 2));
@@ -474,6 +570,7 @@ class MapRequestErrors : public testing::TestWithParam<MapErrorCase> {};
 
 TEST_P(MapRequestErrors, AreReportedAndStartNothing) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     EXPECT_EQ(model.RequestMap(GetParam().Request, 1), GetParam().Error);
     EXPECT_EQ(model.Map(), nullptr);
 }
@@ -506,6 +603,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TraceCommand, NamesTheSeparatorThePressesAndTheChangedTexts) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     EXPECT_EQ(RunTraceArguments(model),
               (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1"}));
     model.SetText(RegulatorField::Kp, "2,5");
@@ -513,11 +611,12 @@ TEST(TraceCommand, NamesTheSeparatorThePressesAndTheChangedTexts) {
     model.SetPresses(3);
     EXPECT_EQ(RunTraceArguments(model),
               (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "3", "Kp=2,5",
-                                        "OutputBound=4", "InitialOutput=4"}));
+                                        "OutputBound=4"}));
 }
 
 TEST(TraceCommand, ForAMapNamesItsSweepsAsTypedAndNotTheSweptTexts) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     model.SetText(RegulatorField::Kd, "0,25");
     MapRequest request = SmallMap();
     request.Up.ToText = "0,50";
@@ -598,6 +697,7 @@ class CopiedCommand : public testing::TestWithParam<std::tuple<const char*, Shel
 TEST_P(CopiedCommand, HandsEveryTextToPidTraceAsTyped) {
     const auto& [shell, text] = GetParam();
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     model.SetText(RegulatorField::Kp, text.Text);
     model.SetText(RegulatorField::Ki, text.Text + "1");
     const std::vector<std::string> arguments = RunTraceArguments(model);
@@ -639,6 +739,7 @@ INSTANTIATE_TEST_SUITE_P(Shells, CopiedCommand,
 // No program can receive a NUL inside an argument: such a command is neither run nor copied.
 TEST(TraceCommand, ATextHoldingANulCannotBePassedOn) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     EXPECT_TRUE(PassableArguments(RunTraceArguments(model)));
     model.SetText(RegulatorField::Kp, std::string("1\0 2", 4));
     EXPECT_TRUE(model.FieldError(RegulatorField::Kp).has_value());
@@ -648,6 +749,7 @@ TEST(TraceCommand, ATextHoldingANulCannotBePassedOn) {
 // A slider move writes its field's text and shows the run; it touches no other field.
 TEST(ExplorerModel, AnIntentSaysWhatItChanged) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     const std::size_t kd = static_cast<std::size_t>(RegulatorField::Kd);
     const ModelChanges slid = model.MoveSlider(RegulatorField::Kd, 300);
     EXPECT_EQ(slid.Texts, ModelChanges::Fields().set(kd));
@@ -672,6 +774,7 @@ TEST(ExplorerModel, AnIntentSaysWhatItChanged) {
 
 TEST(ExplorerModelState, ComesBackAsItWasKept) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     model.SetRange(RegulatorField::Kd, "0", "0,5");
     model.SetText(RegulatorField::Kd, "0,2");
     ASSERT_TRUE(model.PinShown(true));
@@ -694,6 +797,7 @@ TEST(ExplorerModelState, ComesBackAsItWasKept) {
 
 TEST(ExplorerModelState, ThatCannotHaveBeenKeptChangesNothing) {
     ExplorerModel model(U',');
+    StartLikeTheWindow(model);
     ExplorerState tooManyPins = model.Kept();
     tooManyPins.Pins.resize(kMaxPins + 1);
     ExplorerState colourTwice = model.Kept();
@@ -712,7 +816,7 @@ TEST(ExplorerModelState, ThatCannotHaveBeenKeptChangesNothing) {
     (*undefinedSignal.Pins[0].Regulator)[99] = std::nan("");
     for (ExplorerState* state : {&tooManyPins, &colourTwice, &noPresses, &infiniteOutput,
                                  &negativeInfinity, &undefinedSignal}) {
-        state->Texts[static_cast<std::size_t>(RegulatorField::Kp)] = "3";
+        state->Texts.at(static_cast<std::size_t>(RegulatorField::Kp)) = std::string(1, '3');
         EXPECT_FALSE(model.Restore(*state));
         EXPECT_EQ(model.Text(RegulatorField::Kp), "1");
         EXPECT_TRUE(model.Pins().empty());

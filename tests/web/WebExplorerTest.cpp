@@ -46,7 +46,7 @@ std::string Member(const std::string& json, const std::string& name) {
     return value;
 }
 
-constexpr int kKp = 2, kKi = 3, kKd = 4, kSetpoint = 5, kOutputBound = 6;
+constexpr int kKp = 2, kKi = 3, kKd = 4, kSetpoint = 5, kOutputBound = 6, kInitialOutput = 7;
 
 struct RunCase {
     const char* Name;
@@ -99,18 +99,34 @@ TEST(WebExplorer, IgnoresFieldsAndSlidersThatDoNotExist) {
     WebExplorer explorer(",");
     const std::string before = explorer.View();
     explorer.SetText(-1, "5");
-    explorer.SetText(7, "5");
+    explorer.SetText(8, "5");
     explorer.MoveSlider(kOutputBound, 10);
+    explorer.MoveSlider(kInitialOutput, 10);
     explorer.MoveSlider(99, 10);
     explorer.SetRange(0, "0", "1");
     EXPECT_EQ(explorer.View(), before);
+}
+
+// The page's eighth field is the initial output, apart from the output bound, as pid-trace has it.
+TEST(WebExplorer, TheInitialOutputIsAFieldOfItsOwn) {
+    WebExplorer explorer(",");
+    explorer.SetText(kInitialOutput, "2,5");
+    const std::string view = explorer.View();
+    EXPECT_NE(view.find("\"texts\":[\"1,2\",\"-1,2\",\"-1\",\"-10\",\"0\",\"5\",\"100\",\"2,5\"]"),
+              std::string::npos);
+    EXPECT_NE(view.find("OutputBound=100 InitialOutput=2,5\""), std::string::npos);
+    explorer.SetText(kInitialOutput, "x");
+    EXPECT_NE(explorer.View().find("\"errors\":[null,null,null,null,null,null,null,"
+                                   "\"'x' is not a valid floating point value.\"]"),
+              std::string::npos);
 }
 
 TEST(WebExplorer, ASliderWritesItsFieldAndReruns) {
     WebExplorer explorer(",");
     explorer.SetRange(kKi, "0", "2");
     explorer.MoveSlider(kKi, 250);
-    EXPECT_NE(explorer.View().find("\"texts\":[\"1,2\",\"-1,2\",\"1\",\"0,5\""), std::string::npos);
+    EXPECT_NE(explorer.View().find("\"texts\":[\"1,2\",\"-1,2\",\"-1\",\"0,5\""),
+              std::string::npos);
 }
 
 // The map's lines, point by point in shares as the workers compute them, are pid-trace's

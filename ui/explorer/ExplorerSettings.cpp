@@ -19,16 +19,18 @@
 
 namespace {
 
-// 2: each pin keeps the texts and presses of its run.
+// 2: each pin keeps the texts and presses of its run. A file of format 1 reads as well, but a
+// pin of it, without its run's texts, counts as damaged.
 constexpr int kFormat = 2;
+constexpr int kPinsWithoutTexts = 1;
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString KeyOf(RegulatorField field) {
-    return QString::fromLatin1(FieldTextOf(field).Name.data(),
-                               static_cast<qsizetype>(FieldTextOf(field).Name.size()));
+QString KeyOf(FieldInput field) {
+    const std::string_view name = InputName(field);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 // The key of a pin's text of an input.
@@ -113,15 +115,21 @@ std::optional<Pin> ReadPin(const QSettings& settings) {
 
 std::optional<ExplorerState> ReadState(QSettings& settings) {
     ExplorerState state;
-    for (const FieldText& field : kFieldTexts) {
-        const auto text = ReadText(settings, QStringLiteral("texts/") + KeyOf(field.Field));
+    for (const FieldInput field : kExplorerFields) {
+        const QString key = QStringLiteral("texts/") + KeyOf(field);
+        // A file kept before the initial output had a field of its own started from the
+        // output bound's text, as the main window does.
+        const auto text =
+            field == FieldInput::InitialOutput && !settings.contains(key)
+                ? ReadText(settings, QStringLiteral("texts/") + KeyOf(FieldInput::OutputBound))
+                : ReadText(settings, key);
         if (!text) {
             return std::nullopt;
         }
-        state.Texts[static_cast<std::size_t>(field.Field)] = *text;
+        state.Texts[Slot(field)] = *text;
     }
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
-        const QString key = QStringLiteral("ranges/") + KeyOf(kSliderFields[index]);
+        const QString key = QStringLiteral("ranges/") + KeyOf(InputOf(kSliderFields[index]));
         const auto from = ReadText(settings, key + QStringLiteral("From"));
         const auto to = ReadText(settings, key + QStringLiteral("To"));
         if (!from || !to) {
@@ -148,12 +156,12 @@ std::optional<ExplorerState> ReadState(QSettings& settings) {
 
 void WriteState(QSettings& settings, const ExplorerState& state) {
     settings.setValue(QStringLiteral("format"), kFormat);
-    for (const FieldText& field : kFieldTexts) {
-        settings.setValue(QStringLiteral("texts/") + KeyOf(field.Field),
-                          FromUtf8(state.Texts[static_cast<std::size_t>(field.Field)]));
+    for (const FieldInput field : kExplorerFields) {
+        settings.setValue(QStringLiteral("texts/") + KeyOf(field),
+                          FromUtf8(state.Texts[Slot(field)]));
     }
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
-        const QString key = QStringLiteral("ranges/") + KeyOf(kSliderFields[index]);
+        const QString key = QStringLiteral("ranges/") + KeyOf(InputOf(kSliderFields[index]));
         settings.setValue(key + QStringLiteral("From"), FromUtf8(state.RangeFrom[index]));
         settings.setValue(key + QStringLiteral("To"), FromUtf8(state.RangeTo[index]));
     }
@@ -226,7 +234,8 @@ LoadedState LoadState(const QString& path) {
     copy.close();
     QSettings settings(copyPath, QSettings::IniFormat);
     if (settings.status() == QSettings::NoError &&
-        settings.value(QStringLiteral("format")).toInt() == kFormat) {
+        (settings.value(QStringLiteral("format")).toInt() == kFormat ||
+         settings.value(QStringLiteral("format")).toInt() == kPinsWithoutTexts)) {
         if (std::optional<ExplorerState> state = ReadState(settings)) {
             return {std::move(state),
                     settings.value(QStringLiteral("window/geometry")).toByteArray(), QString()};

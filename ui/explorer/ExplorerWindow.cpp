@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,6 +28,9 @@ QString TracePath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pid-trace"));
 }
 
+// What a window manager's frame and title bar take at most, beside the window's own size.
+constexpr int kFrameRoom = 40;
+
 } // namespace
 
 ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget* parent)
@@ -34,25 +39,32 @@ ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget
     setObjectName(QStringLiteral("ExplorerWindow"));
     setWindowTitle(tr("pid-explorer: подбор коэффициентов ПИД-регулятора"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/window-icon.svg")));
-    // Made in the order of the screen, which is the order of the Tab key.
+    // Made in the order of the screen, which is the order of the Tab key. The chart and the map
+    // take what room the window has; the splitter between them lets the user share it out.
     fields_ = new FieldsPanel(model_, this);
-    chart_ = new RunChartPanel(model_, this);
-    pins_ = new PinsPanel(model_, this);
-    export_ = new ExportPanel(model_, *chart_, TracePath(), this);
-    figures_ = new FiguresTable(model_, this);
-    map_ = new MapPanel(model_, this);
+    auto* columns = new QSplitter(Qt::Horizontal, this);
+    columns->setChildrenCollapsible(false);
+    auto* middle = new QWidget(columns);
+    chart_ = new RunChartPanel(model_, middle);
+    pins_ = new PinsPanel(model_, middle);
+    export_ = new ExportPanel(model_, *chart_, TracePath(), middle);
+    auto* right = new QWidget(columns);
+    figures_ = new FiguresTable(model_, right);
+    map_ = new MapPanel(model_, right);
+    auto* middleLayout = new QVBoxLayout(middle);
+    middleLayout->setContentsMargins(0, 0, 0, 0);
+    middleLayout->addWidget(chart_, 1);
+    middleLayout->addWidget(pins_);
+    middleLayout->addWidget(export_);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(figures_);
+    rightLayout->addWidget(map_, 1);
+    columns->setStretchFactor(0, 3);
+    columns->setStretchFactor(1, 2);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(fields_);
-    auto* middle = new QVBoxLayout;
-    middle->addWidget(chart_);
-    middle->addWidget(pins_);
-    middle->addWidget(export_);
-    middle->addStretch();
-    layout->addLayout(middle);
-    auto* right = new QVBoxLayout;
-    right->addWidget(figures_);
-    right->addWidget(map_);
-    layout->addLayout(right);
+    layout->addWidget(fields_, 0, Qt::AlignTop);
+    layout->addWidget(columns, 1);
     connect(fields_, &FieldsPanel::Changed, this, &ExplorerWindow::showChanges);
     connect(map_, &MapPanel::Changed, this, &ExplorerWindow::showChanges);
     connect(map_, &MapPanel::StateChanged, this, [this] { export_->ShowMapDrawn(map_->Drawn()); });
@@ -60,8 +72,11 @@ ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget
     connect(pins_, &PinsPanel::Changed, this, &ExplorerWindow::showChanges);
     connect(figures_, &FiguresTable::BaselineChanged, this,
             [this] { chart_->Describe(figures_->Show()); });
-    loadSettings();
+    const bool placed = loadSettings();
     showPins();
+    if (!placed) {
+        fitScreen();
+    }
     fields_->Show(ModelChanges::Everything());
     FieldEdit(RegulatorField::Kp)->setFocus(Qt::OtherFocusReason);
 }
@@ -72,18 +87,29 @@ ExplorerWindow::~ExplorerWindow() {
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
-void ExplorerWindow::loadSettings() {
+// The window's natural size where the screen has room for it and its frame, else all the room
+// the screen has.
+void ExplorerWindow::fitScreen() {
+    const QSize natural = sizeHint();
+    const QScreen* shown = screen();
+    const QSize room = shown == nullptr ? natural : shown->availableGeometry().size();
+    resize(natural.boundedTo(room));
+    if (natural.width() + kFrameRoom > room.width() ||
+        natural.height() + kFrameRoom > room.height()) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+bool ExplorerWindow::loadSettings() {
     if (settingsPath_.isEmpty()) {
-        return;
+        return false;
     }
     LoadedState loaded = LoadState(settingsPath_);
     if (loaded.State && !model_.Restore(*loaded.State)) {
         loaded.Problem = DamagedNotice(settingsPath_);
     }
     export_->Status()->ShowMessage(loaded.Problem);
-    if (loaded.Problem.isEmpty()) {
-        restoreGeometry(loaded.Geometry);
-    }
+    return loaded.Problem.isEmpty() && restoreGeometry(loaded.Geometry);
 }
 
 void ExplorerWindow::closeEvent(QCloseEvent* event) {
@@ -116,10 +142,10 @@ void ExplorerWindow::showPins() {
 TChart* ExplorerWindow::Chart() const {
     return chart_->Chart();
 }
-ExplorerField* ExplorerWindow::FieldEdit(RegulatorField field) const {
+ExplorerField* ExplorerWindow::FieldEdit(FieldInput field) const {
     return fields_->Edit(field);
 }
-NoticeLabel* ExplorerWindow::FieldError(RegulatorField field) const {
+NoticeLabel* ExplorerWindow::FieldError(FieldInput field) const {
     return fields_->Error(field);
 }
 QSlider* ExplorerWindow::Slider(RegulatorField field) const {
@@ -130,6 +156,9 @@ QLineEdit* ExplorerWindow::RangeFrom(RegulatorField field) const {
 }
 QLineEdit* ExplorerWindow::RangeTo(RegulatorField field) const {
     return fields_->RangeTo(field);
+}
+NoticeLabel* ExplorerWindow::RangeNotice(RegulatorField field) const {
+    return fields_->RangeNotice(field);
 }
 QSpinBox* ExplorerWindow::Presses() const {
     return fields_->Presses();

@@ -46,11 +46,15 @@ public:
 
     // The controls by what they are, for tests and benchmarks.
     TChart* Chart() const;
-    ExplorerField* FieldEdit(RegulatorField field) const;
-    NoticeLabel* FieldError(RegulatorField field) const;
+    ExplorerField* FieldEdit(FieldInput field) const;
+    ExplorerField* FieldEdit(RegulatorField field) const { return FieldEdit(InputOf(field)); }
+    NoticeLabel* FieldError(FieldInput field) const;
+    NoticeLabel* FieldError(RegulatorField field) const { return FieldError(InputOf(field)); }
     QSlider* Slider(RegulatorField field) const;
     QLineEdit* RangeFrom(RegulatorField field) const;
     QLineEdit* RangeTo(RegulatorField field) const;
+    // A range's error, or the notice that the field's value lies beyond the slider.
+    NoticeLabel* RangeNotice(RegulatorField field) const;
     QSpinBox* Presses() const;
     QPushButton* PinButton() const;
     QCheckBox* PinRegulator() const;
@@ -76,7 +80,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void loadSettings();
+    void fitScreen();
+    // Whether the window took the kept geometry.
+    bool loadSettings();
     // Passes what an intent changed on to the panels that show it.
     void showChanges(const ModelChanges& changes);
     void showPins();

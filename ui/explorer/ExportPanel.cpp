@@ -86,6 +86,7 @@ ExportPanel::ExportPanel(const ExplorerModel& model, const RunChartPanel& chart,
     saveMapLines_ = add(tr("Строки карт&ы…"), 1, 1, [this] { saveWithDialog(false, true); });
     copyMapCommand_ = add(tr("Команда д&ля карты"), 1, 2, [this] { copyCommand(true); });
     status_ = new NoticeLabel(NoticeLabel::Kind::Notice, this);
+    status_->KeepOneLine();
     layout->addWidget(status_, 2, 0, 1, 3);
     ShowMapDrawn(false);
 }

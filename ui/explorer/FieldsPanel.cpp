@@ -10,29 +10,26 @@
 #include "ui/explorer/NoticeLabel.h"
 #include "ui/window/ReportBox.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
-
-// The fields top to bottom, which is also the order of the Tab key.
-constexpr std::array<RegulatorField, kFieldTexts.size()> kScreenOrder{
-    RegulatorField::Kp,       RegulatorField::Ki,          RegulatorField::Kd,
-    RegulatorField::Setpoint, RegulatorField::OutputBound, RegulatorField::ErrorMax,
-    RegulatorField::ErrorMin};
 
 // The characters of a field's text a screen reader is told as its slider's value.
 constexpr qsizetype kSpokenCharacters = 60;
 
-bool HasSlider(RegulatorField field) {
-    return std::find(kSliderFields.begin(), kSliderFields.end(), field) != kSliderFields.end();
+std::optional<RegulatorField> SliderOf(FieldInput field) {
+    const auto found = std::find_if(kSliderFields.begin(), kSliderFields.end(),
+                                    [field](RegulatorField f) { return InputOf(f) == field; });
+    return found == kSliderFields.end() ? std::nullopt : std::optional(*found);
 }
 
 void ShowError(NoticeLabel& label, const std::optional<std::string>& error) {
@@ -55,20 +52,30 @@ std::optional<double> ValueOf(const std::string& text, char32_t separator) {
     }
 }
 
+NoticeLabel* OneLineError(QWidget* parent) {
+    auto* label = new NoticeLabel(NoticeLabel::Kind::Error, parent);
+    label->KeepOneLine();
+    return label;
+}
+
 } // namespace
 
+// Captions beside their fields, each field's error on the line below it: the fields in the
+// order of the screen, which is also the order of the Tab key.
 FieldsPanel::FieldsPanel(ExplorerModel& model, QWidget* parent)
     : QGroupBox(tr("Параметры регулятора"), parent), model_(model) {
-    auto* panel = new QVBoxLayout(this);
-    for (const RegulatorField field : kScreenOrder) {
+    auto* panel = new QGridLayout(this);
+    panel->setVerticalSpacing(1);
+    panel->setColumnStretch(1, 1);
+    for (const FieldInput field : kExplorerFields) {
         makeFieldRow(*panel, field);
-        if (HasSlider(field)) {
-            makeSliderRow(*panel, field);
+        if (const std::optional<RegulatorField> slider = SliderOf(field)) {
+            makeSliderRow(*panel, *slider);
         }
     }
     makePresses(*panel);
-    panel->addStretch();
-    setFixedWidth(230);
+    panel->setRowStretch(panel->rowCount(), 1);
+    setFixedWidth(270);
 }
 
 FieldsPanel::~FieldsPanel() {
@@ -77,44 +84,47 @@ FieldsPanel::~FieldsPanel() {
     }
 }
 
-QString FieldsPanel::Caption(RegulatorField field) {
+QString FieldsPanel::Caption(FieldInput field) {
     switch (field) {
-    case RegulatorField::Kp:
+    case FieldInput::Kp:
         return tr("К &пропорц.");
-    case RegulatorField::Ki:
+    case FieldInput::Ki:
         return tr("К &интегр.");
-    case RegulatorField::Kd:
+    case FieldInput::Kd:
         return tr("К &диферен.");
-    case RegulatorField::Setpoint:
+    case FieldInput::Setpoint:
         return tr("&Входное воздействие");
-    case RegulatorField::OutputBound:
+    case FieldInput::InitialOutput:
         return tr("Вы&ход начальный");
-    case RegulatorField::ErrorMax:
+    case FieldInput::OutputBound:
+        return tr("Ограни&чение выхода");
+    case FieldInput::ErrorMax:
         return tr("Error_m&ax:");
-    case RegulatorField::ErrorMin:
+    case FieldInput::ErrorMin:
         return tr("Error_m&in:");
     }
     return {};
 }
 
-void FieldsPanel::makeFieldRow(QVBoxLayout& panel, RegulatorField field) {
-    FieldRow& row = rows_[static_cast<std::size_t>(field)];
+void FieldsPanel::makeFieldRow(QGridLayout& panel, FieldInput field) {
+    FieldRow& row = rows_[Slot(field)];
     row.Caption = new QLabel(Caption(field), this);
     row.Edit = new ExplorerField(this);
-    row.Edit->setObjectName(FromUtf8(std::string(FieldTextOf(field).Name)));
+    row.Edit->setObjectName(FromUtf8(std::string(InputName(field))));
     row.Edit->setAccessibleName(Spoken(row.Caption->text()));
     row.Caption->setBuddy(row.Edit);
-    row.Error = new NoticeLabel(NoticeLabel::Kind::Error, this);
+    row.Error = OneLineError(this);
     connect(row.Edit, &ExplorerField::Edited, this, [this, field](const QString& text) {
         emit Changed(model_.SetText(field, ToUtf8(text)));
     });
-    panel.addWidget(row.Caption);
-    panel.addWidget(row.Edit);
-    panel.addWidget(row.Error);
+    const int line = panel.rowCount();
+    panel.addWidget(row.Caption, line, 0);
+    panel.addWidget(row.Edit, line, 1);
+    panel.addWidget(row.Error, line + 1, 0, 1, 2);
 }
 
-void FieldsPanel::makeSliderRow(QVBoxLayout& panel, RegulatorField field) {
-    FieldRow& row = rows_[static_cast<std::size_t>(field)];
+void FieldsPanel::makeSliderRow(QGridLayout& panel, RegulatorField field) {
+    FieldRow& row = rows_[Slot(InputOf(field))];
     const QString name = Spoken(row.Caption->text());
     row.Slider = new GainSlider(this);
     row.Slider->setRange(0, kSliderSteps);
@@ -132,7 +142,7 @@ void FieldsPanel::makeSliderRow(QVBoxLayout& panel, RegulatorField field) {
         edit->setAccessibleName(name + QLatin1Char(' ') + Spoken(caption));
         label->setBuddy(edit);
         connect(edit, &QLineEdit::textEdited, this, [this, field] {
-            const FieldRow& edited = rowOf(field);
+            const FieldRow& edited = rowOf(InputOf(field));
             emit Changed(
                 model_.SetRange(field, ToUtf8(edited.From->text()), ToUtf8(edited.To->text())));
         });
@@ -142,12 +152,13 @@ void FieldsPanel::makeSliderRow(QVBoxLayout& panel, RegulatorField field) {
     };
     row.From = addRangeEdit(tr("от"));
     row.To = addRangeEdit(tr("до"));
-    row.RangeError = new NoticeLabel(NoticeLabel::Kind::Error, this);
-    panel.addLayout(line);
-    panel.addWidget(row.RangeError);
+    row.RangeError = OneLineError(this);
+    const int at = panel.rowCount();
+    panel.addLayout(line, at, 0, 1, 2);
+    panel.addWidget(row.RangeError, at + 1, 0, 1, 2);
 }
 
-void FieldsPanel::makePresses(QVBoxLayout& panel) {
+void FieldsPanel::makePresses(QGridLayout& panel) {
     auto* caption = new QLabel(tr("&Нажатий кнопки запуска:"), this);
     presses_ = new QSpinBox(this);
     presses_->setRange(1, kMaxPresses);
@@ -155,16 +166,15 @@ void FieldsPanel::makePresses(QVBoxLayout& panel) {
     caption->setBuddy(presses_);
     connect(presses_, &QSpinBox::valueChanged, this,
             [this](int presses) { emit Changed(model_.SetPresses(presses)); });
-    panel.addSpacing(8);
-    panel.addWidget(caption);
-    panel.addWidget(presses_);
+    const int line = panel.rowCount();
+    panel.addWidget(caption, line, 0);
+    panel.addWidget(presses_, line, 1);
 }
 
 void FieldsPanel::Show(const ModelChanges& changes) {
-    for (const FieldText& text : kFieldTexts) {
-        const auto index = static_cast<std::size_t>(text.Field);
-        if (changes.Texts[index] || changes.Checks[index]) {
-            showField(text.Field, changes.Texts[index]);
+    for (const FieldInput field : kExplorerFields) {
+        if (changes.Texts[Slot(field)] || changes.Checks[Slot(field)]) {
+            showField(field, changes.Texts[Slot(field)]);
         }
     }
     if (changes.Presses) {
@@ -173,8 +183,8 @@ void FieldsPanel::Show(const ModelChanges& changes) {
     }
 }
 
-void FieldsPanel::showField(RegulatorField field, bool text) {
-    FieldRow& row = rows_[static_cast<std::size_t>(field)];
+void FieldsPanel::showField(FieldInput field, bool text) {
+    FieldRow& row = rows_[Slot(field)];
     if (text) {
         const QString shown = FromUtf8(model_.Text(field));
         if (QStringView(row.Edit->Content().Text()) != shown) {
@@ -182,13 +192,23 @@ void FieldsPanel::showField(RegulatorField field, bool text) {
         }
     }
     ShowError(*row.Error, model_.FieldError(field));
-    if (row.Slider == nullptr) {
-        return;
+    if (const std::optional<RegulatorField> slider = SliderOf(field)) {
+        showSlider(*slider);
     }
+}
+
+void FieldsPanel::showSlider(RegulatorField field) {
+    FieldRow& row = rows_[Slot(InputOf(field))];
     const SliderRange& range = model_.Range(field);
     SetTextKeepingCaret(*row.From, FromUtf8(range.FromText));
     SetTextKeepingCaret(*row.To, FromUtf8(range.ToText));
-    ShowError(*row.RangeError, range.Error);
+    if (range.Error) {
+        ShowError(*row.RangeError, range.Error);
+    } else {
+        row.RangeError->ShowMessage(model_.BeyondSlider(field)
+                                        ? tr("Значение вне диапазона ползунка; расширьте его.")
+                                        : QString());
+    }
     const QSignalBlocker quiet(row.Slider);
     row.Slider->setValue(model_.SliderPosition(field));
     row.Slider->ShowGain(model_.FieldError(field) ? std::nullopt

@@ -13,12 +13,12 @@ class NoticeLabel;
 class QLabel;
 class QLineEdit;
 class QSlider;
+class QGridLayout;
 class QSpinBox;
-class QVBoxLayout;
 
 // The regulator's fields, each with its error, the sliders with their ranges, and the number
 // of presses: what the user types or slides goes to the model, and the panel shows what the
-// model says changed.
+// model says changed. Each error has its line kept free, so no control moves when one appears.
 class FieldsPanel final : public QGroupBox {
     Q_OBJECT
 public:
@@ -27,13 +27,17 @@ public:
     ~FieldsPanel() override;
 
     // The caption of a field with its mnemonic, the main window's label text.
-    static QString Caption(RegulatorField field);
+    static QString Caption(FieldInput field);
 
-    ExplorerField* Edit(RegulatorField field) const { return rowOf(field).Edit; }
-    NoticeLabel* Error(RegulatorField field) const { return rowOf(field).Error; }
-    QSlider* Slider(RegulatorField field) const { return rowOf(field).Slider; }
-    QLineEdit* RangeFrom(RegulatorField field) const { return rowOf(field).From; }
-    QLineEdit* RangeTo(RegulatorField field) const { return rowOf(field).To; }
+    ExplorerField* Edit(FieldInput field) const { return rowOf(field).Edit; }
+    NoticeLabel* Error(FieldInput field) const { return rowOf(field).Error; }
+    QSlider* Slider(RegulatorField field) const { return rowOf(InputOf(field)).Slider; }
+    QLineEdit* RangeFrom(RegulatorField field) const { return rowOf(InputOf(field)).From; }
+    QLineEdit* RangeTo(RegulatorField field) const { return rowOf(InputOf(field)).To; }
+    // The range's error, or the notice that the field's value lies beyond the slider.
+    NoticeLabel* RangeNotice(RegulatorField field) const {
+        return rowOf(InputOf(field)).RangeError;
+    }
     QSpinBox* Presses() const { return presses_; }
 
     void Show(const ModelChanges& changes);
@@ -53,15 +57,14 @@ private:
         NoticeLabel* RangeError = nullptr;
     };
 
-    const FieldRow& rowOf(RegulatorField field) const {
-        return rows_[static_cast<std::size_t>(field)];
-    }
-    void makeFieldRow(QVBoxLayout& panel, RegulatorField field);
-    void makeSliderRow(QVBoxLayout& panel, RegulatorField field);
-    void makePresses(QVBoxLayout& panel);
-    void showField(RegulatorField field, bool text);
+    const FieldRow& rowOf(FieldInput field) const { return rows_[Slot(field)]; }
+    void makeFieldRow(QGridLayout& panel, FieldInput field);
+    void makeSliderRow(QGridLayout& panel, RegulatorField field);
+    void makePresses(QGridLayout& panel);
+    void showField(FieldInput field, bool text);
+    void showSlider(RegulatorField field);
 
     ExplorerModel& model_;
-    std::array<FieldRow, kFieldTexts.size()> rows_{};
+    std::array<FieldRow, kFieldInputCount> rows_{};
     QSpinBox* presses_ = nullptr;
 };

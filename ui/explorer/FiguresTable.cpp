@@ -43,7 +43,8 @@ FiguresTable::FiguresTable(ExplorerModel& model, QWidget* parent)
     table_->setAccessibleName(Spoken(title()));
     table_->setHorizontalHeaderLabels({tr("Показатель"), tr("Значение"), tr("Сравнение")});
     table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    // Rows close together, so the table with its pins' scroll bar still fits a laptop's screen.
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     // Tab leaves the table for the next control: its cells are read, not visited.

@@ -34,7 +34,10 @@ constexpr std::array<TuneMetric, 8> kMapMetrics{
     TuneMetric::Itae,         TuneMetric::RiseTime,
     TuneMetric::SettlingTime, TuneMetric::Overshoot,
     TuneMetric::OvershootPct, TuneMetric::SteadyStateError};
+// The map's size where the window has room for it; it shrinks to fit a small screen and grows
+// with the window.
 constexpr QSize kMapSize(380, 300);
+constexpr QSize kSmallestMap(240, 120);
 
 QString NameOf(FieldInput input) {
     return FromUtf8(std::string(InputName(input)));
@@ -170,10 +173,11 @@ MapPanel::MapPanel(ExplorerModel& model, QWidget* parent)
     progress_->setRange(0, 1000);
     grid->addWidget(progress_, 4, 0, 1, 5);
     status_ = new NoticeLabel(NoticeLabel::Kind::Notice, this);
+    status_->KeepOneLine();
     grid->addWidget(status_, 5, 0, 1, 5);
     tuneReport_ = new NoticeLabel(NoticeLabel::Kind::Notice, this);
     grid->addWidget(tuneReport_, 6, 0, 1, 5);
-    mapView_ = new MapView(kMapSize, this);
+    mapView_ = new MapView(kMapSize, kSmallestMap, this);
     mapView_->setAccessibleName(MapName());
     connect(mapView_, &MapView::PointHovered, this, [this](std::uint64_t point, QPoint at) {
         const QString text = pointText(point);
@@ -199,11 +203,16 @@ void MapPanel::makeSide(QGridLayout& grid, int side, const QString& caption,
     auto* label = new QLabel(caption, this);
     controls.Field = new QComboBox(this);
     for (const RegulatorField field : kMapFields) {
-        controls.Field->addItem(Spoken(FieldsPanel::Caption(field)), static_cast<int>(field));
+        controls.Field->addItem(Spoken(FieldsPanel::Caption(InputOf(field))),
+                                static_cast<int>(field));
     }
     controls.Field->setCurrentIndex(controls.Field->findData(static_cast<int>(start.Field)));
     controls.From = new QLineEdit(FromUtf8(start.FromText), this);
     controls.To = new QLineEdit(FromUtf8(start.ToText), this);
+    // A range as the start's reads whole in the narrowest window.
+    for (QLineEdit* edit : {controls.From, controls.To}) {
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-100,5")) + 12);
+    }
     controls.Count = new QSpinBox(this);
     controls.Count->setRange(2, static_cast<int>(kMaxMapSide));
     controls.Count->setValue(static_cast<int>(start.Count));

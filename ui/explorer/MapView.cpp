@@ -9,18 +9,30 @@
 #include <cmath>
 #include <utility>
 
-MapView::MapView(QSize size, QWidget* parent) : QWidget(parent) {
-    setFixedSize(size);
+MapView::MapView(QSize natural, QSize smallest, QWidget* parent)
+    : QWidget(parent), natural_(natural) {
+    setMinimumSize(smallest);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
 
 void MapView::Show(HeatMap map) {
-    image_ = QImage::fromData(DrawHeatMap(map, size(), PictureFormat::Png), "PNG");
-    plot_ = HeatMapPlotRect(map, size());
     map_ = std::move(map);
     keyAcross_ = std::min<std::uint64_t>(keyAcross_, map_->Across.Values.size() - 1);
     keyUp_ = std::min<std::uint64_t>(keyUp_, map_->Up.Values.size() - 1);
+    draw();
+}
+
+void MapView::resizeEvent(QResizeEvent*) {
+    if (map_) {
+        draw();
+    }
+}
+
+void MapView::draw() {
+    image_ = QImage::fromData(DrawHeatMap(*map_, size(), PictureFormat::Png), "PNG");
+    plot_ = HeatMapPlotRect(*map_, size());
     update();
 }
 

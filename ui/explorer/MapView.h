@@ -10,14 +10,17 @@
 #include <cstdint>
 #include <optional>
 
-// A heat map as pid-trace --plot draws it, at the widget's size. The mouse or the keys pick a
-// grid point: hovering or the keyboard's cursor reports it, a click or Enter chooses it. The
-// arrows move the cursor a cell, Page Up and Page Down a tenth of the rows, Home and End to the
-// first and last column, with Ctrl to the first and last cell.
+// A heat map as pid-trace --plot draws it, at the widget's size, drawn again when that changes.
+// The mouse or the keys pick a grid point: hovering or the keyboard's cursor reports it, a click
+// or Enter chooses it. The arrows move the cursor a cell, Page Up and Page Down a tenth of the
+// rows, Home and End to the first and last column, with Ctrl to the first and last cell.
 class MapView final : public QWidget {
     Q_OBJECT
 public:
-    explicit MapView(QSize size, QWidget* parent = nullptr);
+    // `natural` is the size the view asks for, `smallest` the least it takes.
+    MapView(QSize natural, QSize smallest, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return natural_; }
 
     void Show(HeatMap map);
     void Clear();
@@ -34,6 +37,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,7 +50,9 @@ private:
     QRect cellRect(std::uint64_t across, std::uint64_t up) const;
     // A cell's grid point: the first field varying slowest, as HeatMap::Values holds them.
     std::uint64_t pointOf(std::uint64_t across, std::uint64_t up) const;
+    void draw();
 
+    QSize natural_;
     std::optional<HeatMap> map_;
     QRect plot_;
     QImage image_;

@@ -16,8 +16,22 @@ NoticeLabel::NoticeLabel(Kind kind, QWidget* parent) : QLabel(parent) {
     hide();
 }
 
+void NoticeLabel::KeepOneLine() {
+    oneLine_ = true;
+    setWordWrap(false);
+    setFixedHeight(fontMetrics().height());
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
+}
+
 void NoticeLabel::ShowMessage(const QString& message) {
     message_ = message;
-    setText(WithLineBreaks(ElideMiddle(message, kShownCharacters)));
+    const QString shown = ElideMiddle(message, kShownCharacters);
+    setText(oneLine_ ? QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                     : WithLineBreaks(shown));
+    if (oneLine_) {
+        setToolTip(WithLineBreaks(shown));
+    }
     setVisible(!message.isEmpty());
 }

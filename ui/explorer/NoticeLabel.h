@@ -17,10 +17,16 @@ public:
     // The characters of a message shown at most.
     static constexpr qsizetype kShownCharacters = 300;
 
+    // Holds one line of room whether a message is shown or not, so that nothing below moves
+    // when one comes or goes; a longer message is cut at the label's edge and given whole as its
+    // tooltip.
+    void KeepOneLine();
+
     void ShowMessage(const QString& message);
     // The message as given, of which text() may show a part.
     const QString& Message() const { return message_; }
 
 private:
     QString message_;
+    bool oneLine_ = false;
 };

@@ -1,23 +1,45 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/RunChartPanel.h"
 
+#include "analysis/RunMetrics.h"
 #include "chart/TChart.h"
 #include "chart/TransientChart.h"
+#include "pictures/Picture.h"
+#include "text/NumberText.h"
 #include "text/ReportText.h"
 #include "ui/explorer/ExplorerText.h"
 #include "ui/explorer/NoticeLabel.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace {
 
-// The transient chart's size in the main window, which pid-trace's pictures share.
+// The transient chart's size in the main window, which pid-trace's pictures share: the chart's
+// size where the window has room for it. It shrinks to fit a small screen and grows with the
+// window.
 constexpr QSize kChartSize(769, 465);
+constexpr QSize kSmallestChart(400, 260);
+
+// Laid out as pid-trace --plot lays out a picture of its size, so that it stays that picture.
+class ShownChart final : public TChart {
+public:
+    QSize sizeHint() const override { return kChartSize; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        SetGrowth(PictureGrowth(size()));
+        TChart::resizeEvent(event);
+    }
+};
 
 // Colours of the pins, apart from the four series' red, blue, green and yellow.
 const std::array<QColor, kMaxPins> kPinColours{
@@ -68,6 +90,7 @@ RunChartPanel::RunChartPanel(const ExplorerModel& model, QWidget* parent)
     stepTitle->setAlignment(Qt::AlignHCenter);
     grid->addWidget(stepTitle, 1, 1);
     runError_ = new NoticeLabel(NoticeLabel::Kind::Error, this);
+    runError_->KeepOneLine();
     grid->addWidget(runError_, 2, 1);
 }
 
@@ -87,13 +110,16 @@ void RunChartPanel::ShowPins() {
         zoomed.emplace(chart_->BottomAxisRange(), chart_->LeftAxisRange());
     }
     delete chart_;
-    chart_ = new TChart;
+    chart_ = new ShownChart;
     chart_->setObjectName(QStringLiteral("Chart"));
     ConfigureTransientChart(*chart_);
     chart_->SetDecimalSeparator(model_.Separator());
-    chart_->setFixedSize(kChartSize);
+    chart_->setMinimumSize(kSmallestChart);
+    chart_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     chart_->setAccessibleName(tr("График переходного процесса"));
     chart_->setToolTip(ZoomHint());
+    chart_->setMouseTracking(true);
+    chart_->installEventFilter(this);
     shown_ = {};
     for (const Pin& pin : model_.Pins()) {
         const QColor colour = PinColour(pin);
@@ -135,6 +161,50 @@ void RunChartPanel::ShowRun() {
         errors << tr("Последний запуск: %1").arg(FromUtf8(ReportText(*run.Last.Error)));
     }
     runError_->ShowMessage(errors.join(QLatin1Char('\n')));
+}
+
+QString RunChartPanel::HoverText(QPoint position) const {
+    const ShownRun& run = model_.Shown();
+    const auto& output = run.Series[static_cast<std::size_t>(SeriesIndex::Output)];
+    const QPoint place = chart_->LayoutPosition(position);
+    if (!output || !chart_->HasPoints() || !chart_->PlotRect().contains(place)) {
+        return {};
+    }
+    const long double x = chart_->BottomAxisMap().ToValue(place.x());
+    const auto entry = static_cast<std::size_t>(std::clamp(
+        std::llround(static_cast<double>(x)), 0LL, static_cast<long long>(kTraceCapacity) - 1));
+    // Entry j of a trace is step j + 1, which ends at t = (j + 1) * T.
+    const int step = static_cast<int>(entry) + 1;
+    const auto number = [this](double value) {
+        return FromUtf8(FormatNumber(value, model_.Separator()));
+    };
+    QString text = tr("Шаг %1, t = %2 с: выход %3")
+                       .arg(step)
+                       .arg(number(StepsTime(step)), number((*output)[entry]));
+    if (const auto& signal = run.Series[static_cast<std::size_t>(SeriesIndex::Pid)]) {
+        text += tr(", сигнал ПИД %1").arg(number((*signal)[entry]));
+    }
+    if (const auto& error = run.Series[static_cast<std::size_t>(SeriesIndex::Error)]) {
+        text += tr(", ошибка %1").arg(number((*error)[entry]));
+    }
+    return text;
+}
+
+bool RunChartPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chart_ && event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (move->buttons() == Qt::NoButton) {
+            const QString text = HoverText(move->position().toPoint());
+            // Away from the curves the tooltip says how to zoom.
+            chart_->setToolTip(text.isEmpty() ? ZoomHint() : text);
+            if (text.isEmpty()) {
+                QToolTip::hideText();
+            } else {
+                QToolTip::showText(move->globalPosition().toPoint(), text, chart_);
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RunChartPanel::Describe(const QString& figures) {

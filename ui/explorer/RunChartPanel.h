@@ -33,6 +33,12 @@ public:
     void ShowRun();
     // What a screen reader is told of the chart, with the figures read beside it.
     void Describe(const QString& figures);
+    // The hover text at a position of the chart: the step under it, its time and the shown
+    // run's values there; empty off the plot or without a run.
+    QString HoverText(QPoint position) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     const ExplorerModel& model_;

@@ -19,16 +19,25 @@ char32_t SeparatorOf(const std::string& text) {
     return decoded && decoded->Length == text.size() ? decoded->Character : U'.';
 }
 
-// A field number from the page, or nothing when it names none.
-std::optional<RegulatorField> FieldAt(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= kFieldTexts.size()) {
+// A field number from the page (the slot of its text), or nothing when it names none.
+std::optional<FieldInput> FieldAt(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= kFieldInputCount) {
         return std::nullopt;
     }
-    return static_cast<RegulatorField>(index);
+    return static_cast<FieldInput>(index);
 }
 
-bool HasSlider(RegulatorField field) {
-    return std::find(kSliderFields.begin(), kSliderFields.end(), field) != kSliderFields.end();
+constexpr std::array<FieldInput, kFieldInputCount> kFieldSlots{
+    FieldInput::ErrorMax, FieldInput::ErrorMin, FieldInput::Kp,          FieldInput::Ki,
+    FieldInput::Kd,       FieldInput::Setpoint, FieldInput::OutputBound, FieldInput::InitialOutput};
+
+// The slider of a field number, or nothing when the field has none.
+std::optional<RegulatorField> SliderAt(int index) {
+    const auto found =
+        std::find_if(kSliderFields.begin(), kSliderFields.end(), [index](RegulatorField f) {
+            return Slot(InputOf(f)) == static_cast<std::size_t>(index);
+        });
+    return found == kSliderFields.end() ? std::nullopt : std::optional(*found);
 }
 
 std::optional<RegulatorField> FieldNamed(const std::string& name) {
@@ -128,13 +137,13 @@ void WebExplorer::SetText(int field, const std::string& text) {
 }
 
 void WebExplorer::MoveSlider(int field, int position) {
-    if (const auto which = FieldAt(field); which && HasSlider(*which)) {
+    if (const auto which = SliderAt(field)) {
         model_.MoveSlider(*which, std::clamp(position, 0, kSliderSteps));
     }
 }
 
 void WebExplorer::SetRange(int field, const std::string& fromText, const std::string& toText) {
-    if (const auto which = FieldAt(field); which && HasSlider(*which)) {
+    if (const auto which = SliderAt(field)) {
         model_.SetRange(*which, fromText, toText);
     }
 }
@@ -154,12 +163,13 @@ void WebExplorer::Unpin(int id) {
 std::string WebExplorer::View() const {
     std::string out = "{\"separator\":";
     AppendJsonString(out, EncodeUtf8(model_.Separator()));
+    // By field number, the slot of the text: the window's seven fields, then the initial output.
     out += ",\"texts\":";
-    AppendArray(out, kFieldTexts,
-                [&](const FieldText& f) { AppendJsonString(out, model_.Text(f.Field)); });
+    AppendArray(out, model_.Inputs(),
+                [&](const std::string& text) { AppendJsonString(out, text); });
     out += ",\"errors\":";
-    AppendArray(out, kFieldTexts,
-                [&](const FieldText& f) { AppendJsonOptional(out, model_.FieldError(f.Field)); });
+    AppendArray(out, kFieldSlots,
+                [&](FieldInput field) { AppendJsonOptional(out, model_.FieldError(field)); });
     out += ",\"sliders\":";
     AppendArray(out, kSliderFields, [&](RegulatorField field) {
         const SliderRange& range = model_.Range(field);

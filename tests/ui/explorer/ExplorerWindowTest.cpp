@@ -6,6 +6,7 @@
 #include "chart/TChart.h"
 #include "tests/support/SvgTexts.h"
 #include "tests/support/TraceBits.h"
+#include "text/NumberText.h"
 #include "ui/explorer/ExplorerField.h"
 #include "ui/explorer/ExportPanel.h"
 #include "ui/explorer/FiguresTable.h"
@@ -67,17 +68,39 @@ QImage PidTracePicture(const QStringList& arguments) {
 
 using FieldTexts = QList<QPair<QString, QString>>;
 
-RegulatorField FieldNamed(const QString& name) {
-    for (const FieldText& field : kFieldTexts) {
-        if (name == QLatin1String(field.Name.data(), static_cast<qsizetype>(field.Name.size()))) {
-            return field.Field;
-        }
-    }
-    return RegulatorField::Kp;
+FieldInput InputNamed(const QString& name) {
+    return FindInput(name.toStdString()).value_or(FieldInput::Kp);
 }
 
+// The field of a slider, or of a text that has one.
+RegulatorField FieldNamed(const QString& name) {
+    return static_cast<RegulatorField>(InputNamed(name));
+}
+
+// pid-trace's fields for the explorer's start texts with some typed over them: the texts that
+// differ from the main window's, which pid-trace starts from.
+QStringList TraceFields(const FieldTexts& typed = {}) {
+    InputTexts texts = ExplorerStartTexts();
+    for (const auto& [name, text] : typed) {
+        texts[Slot(InputNamed(name))] = text.toStdString();
+    }
+    const InputTexts window = DefaultInputTexts();
+    QStringList fields;
+    for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+        if (texts[slot] != window[slot]) {
+            fields << QString::fromStdString(std::string(InputName(static_cast<FieldInput>(slot))) +
+                                             '=' + texts[slot]);
+        }
+    }
+    return fields;
+}
+
+// The window at its natural size, whatever the screen of the platform: the chart at the main
+// window's size.
 std::unique_ptr<ExplorerWindow> ShownWindow() {
     auto window = std::make_unique<ExplorerWindow>(U',');
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(window->sizeHint());
     window->show();
     return window;
 }
@@ -181,8 +204,8 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("text");
         QTest::newRow("right arrow moves Kp one hundredth of its range")
-            << "Kp" << int(Qt::Key_Right) << "1,05";
-        QTest::newRow("left arrow moves Ki back") << "Ki" << int(Qt::Key_Left) << "0,28";
+            << "Kp" << int(Qt::Key_Right) << "-0,9";
+        QTest::newRow("left arrow moves Ki back") << "Ki" << int(Qt::Key_Left) << "-11";
         QTest::newRow("page up moves Kd a tenth") << "Kd" << int(Qt::Key_PageUp) << "0,2";
         QTest::newRow("home takes the setpoint to its range's start")
             << "Setpoint" << int(Qt::Key_Home) << "-10";
@@ -197,7 +220,7 @@ private slots:
         const TraceBuffer before = Points(*window->Chart(), 3);
         slider->setFocus();
         QTest::keyClick(slider, static_cast<Qt::Key>(key));
-        QCOMPARE(window->FieldEdit(FieldNamed(field))->text(), text);
+        QCOMPARE(window->FieldEdit(InputNamed(field))->text(), text);
         // The chart shows the model's run of the new text.
         const auto& shown = window->Model().Shown().Series[3];
         QVERIFY(shown.has_value());
@@ -210,18 +233,151 @@ private slots:
         const auto window = ShownWindow();
         auto* kp = window->FieldEdit(RegulatorField::Kp);
         kp->selectAll();
-        QTest::keyClicks(kp, "2,5");
+        QTest::keyClicks(kp, "-5");
         QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 500);
         QVERIFY(window->FieldError(RegulatorField::Kp)->isHidden());
 
         QTest::keyClicks(kp, "x");
         QCOMPARE(window->FieldError(RegulatorField::Kp)->text(),
-                 QString("'2,5x' is not a valid floating point value."));
+                 QString("'-5x' is not a valid floating point value."));
         QVERIFY(window->FieldError(RegulatorField::Kp)->isVisible());
         QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 500);
         // The run stopped where the window's would: only the previous signal is drawn.
         QCOMPARE(window->Chart()->Series(3).Count(), 0);
-        QVERIFY(window->RunError()->text().contains("'2,5x' is not a valid floating point value."));
+        QVERIFY(window->RunError()->text().contains("'-5x' is not a valid floating point value."));
+    }
+
+    // An error under a field, a range that is no number and a value beyond a slider appear in
+    // room kept for them: a click meant for a control still lands on it.
+    void errorsAppearWithoutMovingAnything() {
+        const auto window = ShownWindow();
+        const QList<QWidget*> controls = window->findChildren<QWidget*>();
+        const auto places = [&] {
+            QList<QRect> rects;
+            for (QWidget* control : controls) {
+                rects << QRect(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+            }
+            return rects;
+        };
+        const QList<QRect> before = places();
+        window->FieldEdit(RegulatorField::Ki)->setFocus();
+        QTest::keyClicks(window->FieldEdit(RegulatorField::Ki), "x");
+        window->FieldEdit(FieldInput::InitialOutput)->setFocus();
+        QTest::keyClicks(window->FieldEdit(FieldInput::InitialOutput), "y");
+        window->RangeTo(RegulatorField::Kd)->setFocus();
+        QTest::keyClicks(window->RangeTo(RegulatorField::Kd), "z");
+        window->FieldEdit(RegulatorField::Setpoint)->setFocus();
+        QTest::keyClicks(window->FieldEdit(RegulatorField::Setpoint), "0");
+        QCoreApplication::processEvents();
+        QVERIFY(window->FieldError(RegulatorField::Ki)->isVisible());
+        QVERIFY(window->FieldError(FieldInput::InitialOutput)->isVisible());
+        QVERIFY(window->RangeNotice(RegulatorField::Kd)->isVisible());
+        QVERIFY(window->RangeNotice(RegulatorField::Setpoint)->isVisible());
+        const QList<QRect> after = places();
+        for (qsizetype at = 0; at < controls.size(); ++at) {
+            QVERIFY2(before[at] == after[at],
+                     qPrintable(controls[at]->metaObject()->className() + QStringLiteral(" ") +
+                                controls[at]->accessibleName() + " moved"));
+        }
+        // A long message keeps to its line and is given whole as the tooltip.
+        const QString longText(500, QLatin1Char('7'));
+        Paste(*window->FieldEdit(RegulatorField::Kd), longText + "x");
+        QCoreApplication::processEvents();
+        QCOMPARE(places(), before);
+        QVERIFY(window->FieldError(RegulatorField::Kd)->toolTip().contains("777"));
+    }
+
+    void aValueBeyondTheSliderSaysSo_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("beyond");
+        QTest::newRow("below the range's start") << "Kp"
+                                                 << "-25" << 0 << true;
+        QTest::newRow("above its end") << "Ki"
+                                       << "3" << kSliderSteps << true;
+        QTest::newRow("inside") << "Kd"
+                                << "0,5" << 750 << false;
+        QTest::newRow("on its end") << "Setpoint"
+                                    << "10" << kSliderSteps << false;
+    }
+
+    void aValueBeyondTheSliderSaysSo() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(bool, beyond);
+        const auto window = ShownWindow();
+        Paste(*window->FieldEdit(FieldNamed(field)), text);
+        QCOMPARE(window->Slider(FieldNamed(field))->value(), position);
+        NoticeLabel* notice = window->RangeNotice(FieldNamed(field));
+        QCOMPARE(notice->isVisible(), beyond);
+        QCOMPARE(notice->text(),
+                 beyond ? QString("Значение вне диапазона ползунка; расширьте его.") : QString());
+        // Widening the range over the value takes the notice back.
+        window->RangeFrom(FieldNamed(field))->setFocus();
+        window->RangeFrom(FieldNamed(field))->selectAll();
+        QTest::keyClicks(window->RangeFrom(FieldNamed(field)), "-100");
+        window->RangeTo(FieldNamed(field))->setFocus();
+        window->RangeTo(FieldNamed(field))->selectAll();
+        QTest::keyClicks(window->RangeTo(FieldNamed(field)), "100");
+        QVERIFY(notice->isHidden());
+    }
+
+    // On a laptop's screen every control lies inside the window, none over another.
+    void everythingFitsASmallScreen_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280 x 720 with a title bar") << QSize(1280, 700);
+        QTest::newRow("1366 x 768 with a title bar") << QSize(1366, 748);
+    }
+
+    void everythingFitsASmallScreen() {
+        QFETCH(QSize, size);
+        const auto window = ShownWindow();
+        window->resize(size);
+        QCoreApplication::processEvents();
+        QCOMPARE(window->size(), size);
+        QVERIFY(window->minimumSizeHint().width() <= size.width());
+        QVERIFY(window->minimumSizeHint().height() <= size.height());
+        QList<QWidget*> shown;
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            if (control->isVisible() && control->focusPolicy() != Qt::NoFocus &&
+                qobject_cast<QWidget*>(control->parent()) != nullptr &&
+                control->parentWidget()->focusProxy() != control) {
+                shown << control;
+            }
+        }
+        QVERIFY(shown.size() > 30);
+        for (QWidget* control : shown) {
+            const QRect place(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+            QVERIFY2(window->rect().contains(place),
+                     qPrintable(control->accessibleName() + " lies outside the window"));
+        }
+        QVERIFY(window->Chart()->width() >= 400 && window->Chart()->height() >= 260);
+        QVERIFY(window->Map()->width() >= 240 && window->Map()->height() >= 120);
+    }
+
+    // Hovering over the chart tells the step under the pointer, its time in the figures' seconds
+    // and the shown run's values there.
+    void hoverTellsTheStepItsTimeAndTheValues() {
+        const auto window = ShownWindow();
+        TChart* chart = window->Chart();
+        const QRect plot = chart->PlotRect();
+        // Entry 15 of the traces: step 16, which ends at t = 1,6 s.
+        const int x = static_cast<int>(std::lround(
+            static_cast<double>(chart->BottomAxisMap().ToPixel(15.0)) * chart->Growth()));
+        const QPoint at(x, static_cast<int>((plot.center().y()) * chart->Growth()));
+        QTest::mouseMove(chart, at);
+        const ShownRun& run = window->Model().Shown();
+        const auto text = [](const std::optional<TraceBuffer>& series) {
+            return QString::fromStdString(FormatNumber((*series)[15], U','));
+        };
+        QCOMPARE(chart->toolTip(),
+                 QString("Шаг 16, t = 1,6 с: выход %1, сигнал ПИД %2, ошибка %3")
+                     .arg(text(run.Series[3]), text(run.Series[1]), text(run.Series[2])));
+        // Off the plot nothing is told.
+        QTest::mouseMove(chart, QPoint(2, 2));
+        QCOMPARE(chart->toolTip(), RunChartPanel::ZoomHint());
     }
 
     void pinsAddCurvesThatSliderMovesKeep() {
@@ -230,8 +386,8 @@ private slots:
         QTest::mouseClick(window->PinButton(), Qt::LeftButton);
         QCOMPARE(window->Chart()->SeriesCount(), 6);
         QCOMPARE(window->Chart()->Series(4).Title(),
-                 QString("Kp=1 Ki=0,3 Kd=0,1 Setpoint=10 OutputBound=10,0 ErrorMax=1,2 "
-                         "ErrorMin=-1,2"));
+                 QString("Kp=-1 Ki=-10 Kd=0 Setpoint=5 InitialOutput=0 OutputBound=100 "
+                         "ErrorMax=1,2 ErrorMin=-1,2"));
         QCOMPARE(window->PinList()->count(), 1);
         const TraceBuffer pinned = Points(*window->Chart(), 4);
 
@@ -279,8 +435,8 @@ private slots:
 
         window->PinList()->setCurrentRow(0);
         QTest::mouseClick(window->Pins()->RestoreButton(), Qt::LeftButton);
-        QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), QString("1"));
-        QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 200);
+        QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), QString("-1"));
+        QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 900);
         QVERIFY(SameBits(Points(*window->Chart(), 3), pinned));
         QVERIFY(!window->PinButton()->isEnabled());
         QCOMPARE(table->item(iae, 1)->text(), pinnedIae);
@@ -310,8 +466,10 @@ private slots:
                             << "К диферен.";
         QTest::newRow("Setpoint") << "Setpoint"
                                   << "Входное воздействие";
+        QTest::newRow("InitialOutput") << "InitialOutput"
+                                       << "Выход начальный";
         QTest::newRow("OutputBound") << "OutputBound"
-                                     << "Выход начальный";
+                                     << "Ограничение выхода";
         QTest::newRow("ErrorMax") << "ErrorMax"
                                   << "Error_max:";
         QTest::newRow("ErrorMin") << "ErrorMin"
@@ -322,8 +480,10 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, name);
         const auto window = ShownWindow();
-        QCOMPARE(AccessibleName(window->FieldEdit(FieldNamed(field))), name);
-        if (QSlider* slider = window->Slider(FieldNamed(field))) {
+        QCOMPARE(AccessibleName(window->FieldEdit(InputNamed(field))), name);
+        const bool hasSlider = std::find(kSliderFields.begin(), kSliderFields.end(),
+                                         FieldNamed(field)) != kSliderFields.end();
+        if (QSlider* slider = hasSlider ? window->Slider(FieldNamed(field)) : nullptr) {
             QCOMPARE(AccessibleName(slider), name);
             QCOMPARE(AccessibleName(window->RangeFrom(FieldNamed(field))), name + " от");
             QCOMPARE(AccessibleName(window->RangeTo(FieldNamed(field))), name + " до");
@@ -480,19 +640,19 @@ private slots:
         QTest::addColumn<QString>("cell");
         const int ctrl = int(Qt::ControlModifier);
         QTest::newRow("right arrow from the first cell")
-            << QList<int>{Qt::Key_Right} << "Kp=0,5 Ki=0";
+            << QList<int>{Qt::Key_Right} << "Kp=-9 Ki=-100";
         QTest::newRow("page up moves a tenth of the rows")
-            << QList<int>{Qt::Key_PageUp} << "Kp=0 Ki=0,2";
+            << QList<int>{Qt::Key_PageUp} << "Kp=-10 Ki=-90";
         QTest::newRow("end goes to the last column, home back")
-            << QList<int>{Qt::Key_Up, Qt::Key_End} << "Kp=5 Ki=0,1";
+            << QList<int>{Qt::Key_Up, Qt::Key_End} << "Kp=0 Ki=-95";
         QTest::newRow("home keeps the row")
-            << QList<int>{Qt::Key_End, Qt::Key_Up, Qt::Key_Home} << "Kp=0 Ki=0,1";
+            << QList<int>{Qt::Key_End, Qt::Key_Up, Qt::Key_Home} << "Kp=-10 Ki=-95";
         QTest::newRow("ctrl+end goes to the last cell")
-            << QList<int>{ctrl | Qt::Key_End} << "Kp=5 Ki=2";
+            << QList<int>{ctrl | Qt::Key_End} << "Kp=0 Ki=0";
         QTest::newRow("ctrl+home back to the first")
-            << QList<int>{ctrl | Qt::Key_End, ctrl | Qt::Key_Home} << "Kp=0 Ki=0";
+            << QList<int>{ctrl | Qt::Key_End, ctrl | Qt::Key_Home} << "Kp=-10 Ki=-100";
         QTest::newRow("page down stops at the lowest row")
-            << QList<int>{Qt::Key_Up, Qt::Key_PageDown} << "Kp=0 Ki=0";
+            << QList<int>{Qt::Key_Up, Qt::Key_PageDown} << "Kp=-10 Ki=-100";
     }
 
     void mapKeysMoveTheCursorAndNameItsCell() {
@@ -566,34 +726,53 @@ private slots:
     void chartEqualsPidTracesPicture_data() {
         QTest::addColumn<int>("presses");
         QTest::addColumn<FieldTexts>("fields");
-        QTest::newRow("start texts") << 1 << FieldTexts{};
-        QTest::newRow("third press") << 3 << FieldTexts{{"Setpoint", "5"}, {"Kp", "4"}};
-        QTest::newRow("output bound is also the initial output")
-            << 2 << FieldTexts{{"OutputBound", "3"}};
-        QTest::newRow("field error leaves only series 0") << 2 << FieldTexts{{"Kd", ""}};
+        // The window's size; none: its natural size.
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("start texts") << 1 << FieldTexts{} << QSize();
+        QTest::newRow("third press") << 3 << FieldTexts{{"Setpoint", "5"}, {"Kp", "4"}} << QSize();
+        QTest::newRow("output bound apart from the initial output")
+            << 2 << FieldTexts{{"OutputBound", "3"}} << QSize();
+        QTest::newRow("initial output of its own")
+            << 1 << FieldTexts{{"InitialOutput", "-4"}} << QSize();
+        QTest::newRow("field error leaves only series 0") << 2 << FieldTexts{{"Kd", ""}} << QSize();
+        QTest::newRow("a laptop's screen shrinks the chart")
+            << 1 << FieldTexts{} << QSize(1280, 700);
+        QTest::newRow("a large window magnifies it as a large picture")
+            << 1 << FieldTexts{{"Kd", "0,1"}} << QSize(2200, 1300);
     }
 
     void chartEqualsPidTracesPicture() {
         QFETCH(int, presses);
         QFETCH(FieldTexts, fields);
+        QFETCH(QSize, windowSize);
         const auto window = ShownWindow();
-        QStringList arguments{"--runs", QString::number(presses)};
+        if (windowSize.isValid()) {
+            window->resize(windowSize);
+        }
         for (const auto& [name, text] : fields) {
-            auto* edit = window->FieldEdit(FieldNamed(name));
+            auto* edit = window->FieldEdit(InputNamed(name));
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Delete);
             QTest::keyClicks(edit, text);
-            arguments << name + '=' + text;
-            if (name == "OutputBound") {
-                arguments << "InitialOutput=" + text;
-            }
         }
         window->Presses()->setValue(presses);
+        QCoreApplication::processEvents();
         const QImage shown =
             window->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-        QCOMPARE(shown.size(), QSize(769, 465));
-        QVERIFY(shown == PidTracePicture(arguments));
+        // At its natural size the chart is at least the main window's; it grows with the window.
+        if (!windowSize.isValid()) {
+            QVERIFY(shown.width() >= 769 && shown.height() >= 465);
+        } else if (windowSize.width() > 2000) {
+            QVERIFY(shown.width() > 1200 && shown.height() > 700);
+        } else {
+            QVERIFY(shown.width() < 769);
+        }
+        QVERIFY(shown ==
+                PidTracePicture(
+                    QStringList{"--runs", QString::number(presses), "--plot-size",
+                                QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())}
+                    << TraceFields(fields)));
     }
 
     // The explorer's chart speaks the user's English; pid-trace's transient picture stays the
@@ -619,7 +798,7 @@ private slots:
         trace.start(PID_TRACE_PATH, {"--plot", path});
         QVERIFY(trace.waitForFinished(60000));
         QVERIFY(QImage(path).convertToFormat(QImage::Format_RGB32) == PidTracePicture({}));
-        QVERIFY(shown != PidTracePicture({}));
+        QVERIFY(shown != PidTracePicture(TraceFields()));
     }
 
     void mapIsPidTracesHeatMapAndAClickSetsItsCell() {
@@ -629,14 +808,23 @@ private slots:
         QTest::mouseClick(window->MapButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
         const QImage shown = window->Map()->Image().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown, PidTracePicture({"--sweep", "Kp=0:5:5", "--sweep", "Ki=0:2:4",
-                                         "--plot-size", "380x300"}));
+        QStringList unswept = TraceFields();
+        unswept.removeIf([](const QString& field) {
+            return field.startsWith("Kp=") || field.startsWith("Ki=");
+        });
+        // The map is drawn at the view's size, which follows the window's.
+        QCOMPARE(shown.size(), window->Map()->size());
+        QCOMPARE(shown,
+                 PidTracePicture(
+                     QStringList{"--sweep", "Kp=-10:0:5", "--sweep", "Ki=-100:0:4", "--plot-size",
+                                 QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())}
+                     << unswept));
         QVERIFY2(window->Map()->accessibleDescription().startsWith(
-                     "Карта iae по полям Kp (5 точек) и Ki (4 точек); лучшая клетка Kp=0, Ki=2, "
-                     "значение "),
+                     "Карта iae по полям Kp (5 точек) и Ki (4 точек); лучшая клетка Kp=-2,5, "
+                     "Ki=-33,3333333333333, значение "),
                  qPrintable(window->Map()->accessibleDescription()));
 
-        // The lowest row's rightmost cell: Kp = 5, Ki = 0.
+        // The lowest row's rightmost cell: Kp = 0, Ki = -100.
         QPoint corner;
         for (int x = shown.width() - 1; x >= 0 && corner.isNull(); --x) {
             for (int y = shown.height() - 1; y >= 0; --y) {
@@ -648,8 +836,8 @@ private slots:
         }
         QVERIFY(!corner.isNull());
         QTest::mouseClick(window->Map(), Qt::LeftButton, {}, corner);
-        QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), QString("5"));
-        QCOMPARE(window->FieldEdit(RegulatorField::Ki)->text(), QString("0"));
+        QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), QString("0"));
+        QCOMPARE(window->FieldEdit(RegulatorField::Ki)->text(), QString("-100"));
         QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 1000);
         QVERIFY(!window->Model().MapStale());
 
@@ -676,7 +864,7 @@ private slots:
         }
         ExplorerWindow window(U',', path);
         window.show();
-        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("3,33"));
+        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("-3,34"));
         QCOMPARE(window.RangeTo(RegulatorField::Kp)->text(), QString("10"));
         QCOMPARE(window.Slider(RegulatorField::Kp)->value(), 333);
         QCOMPARE(window.Chart()->SeriesCount(), 6);
@@ -686,7 +874,8 @@ private slots:
         window.Slider(RegulatorField::Kp)->setValue(0);
         window.PinList()->setCurrentRow(0);
         QTest::mouseClick(window.Pins()->RestoreButton(), Qt::LeftButton);
-        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("3,33"));
+        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(),
+                 window.Model().Pins()[0].Texts[Slot(FieldInput::Kp)].c_str());
         QCOMPARE(window.Characteristics()->item(static_cast<int>(Characteristic::Iae), 3)->text(),
                  window.Characteristics()->item(static_cast<int>(Characteristic::Iae), 1)->text());
     }
@@ -714,7 +903,7 @@ private slots:
         window.show();
         QCOMPARE(window.Status()->text(),
                  QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
-        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("1"));
+        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("-1"));
         QCOMPARE(window.Chart()->SeriesCount(), 4);
     }
 
@@ -830,7 +1019,13 @@ private slots:
             shell.waitForFinished(60000);
             return shell.readAllStandardOutput();
         };
-        run(command + " --plot " + dir.filePath("trace.png"));
+        // The chart's picture is of the size it has on the screen.
+        const QSize chartSize = window->Chart()->size();
+        const QString size = ofTheMap ? QString()
+                                      : QStringLiteral(" --plot-size %1x%2")
+                                            .arg(chartSize.width())
+                                            .arg(chartSize.height());
+        run(command + size + " --plot " + dir.filePath("trace.png"));
         QFile saved(lines);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray printed = run(QString(command).remove(" --tune iae"));
@@ -901,7 +1096,7 @@ private slots:
             window.show();
             QCOMPARE(window.Status()->text(),
                      QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
-            QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("1"));
+            QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("-1"));
         }
     }
 

@@ -141,6 +141,14 @@
         <source>до</source>
         <translation>to</translation>
     </message>
+    <message>
+        <source>Ограни&amp;чение выхода</source>
+        <translation>Output &amp;bound</translation>
+    </message>
+    <message>
+        <source>Значение вне диапазона ползунка; расширьте его.</source>
+        <translation>The value lies beyond the slider&apos;s range; widen it.</translation>
+    </message>
 </context>
 <context>
     <name>FiguresTable</name>
@@ -529,6 +537,18 @@
     <message>
         <source>Протяните мышью вправо вниз — увеличить выделенное, влево или вверх — вернуть масштаб; правой кнопкой — сдвинуть</source>
         <translation>Drag right and down to zoom into the area, left or up to undo the zoom; drag with the right button to pan</translation>
+    </message>
+    <message>
+        <source>Шаг %1, t = %2 с: выход %3</source>
+        <translation>Step %1, t = %2 s: output %3</translation>
+    </message>
+    <message>
+        <source>, сигнал ПИД %1</source>
+        <translation>, PID signal %1</translation>
+    </message>
+    <message>
+        <source>, ошибка %1</source>
+        <translation>, error %1</translation>
     </message>
 </context>
 <context>

@@ -59,5 +59,7 @@ export async function loadEngine(): Promise<Engine> {
 }
 
 // The fields by their pid-trace names, in the engine's order.
-export const FIELD_NAMES = ['ErrorMax', 'ErrorMin', 'Kp', 'Ki', 'Kd', 'Setpoint', 'OutputBound'];
+export const FIELD_NAMES = ['ErrorMax', 'ErrorMin', 'Kp', 'Ki', 'Kd', 'Setpoint', 'OutputBound', 'InitialOutput'];
+// The fields a map sweeps: the main window's seven.
+export const MAP_FIELD_NAMES = FIELD_NAMES.slice(0, 7);
 export const METRICS = ['iae', 'ise', 'itae', 'overshoot', 'overshoot_pct', 'rise_time', 'settling_time', 'steady_state_error'];

@@ -2,7 +2,7 @@
 // The view in the address's fragment, with the names pid-trace uses:
 //   #Kp=1,7&Ki=0,05&runs=2&Kp.range=0:5&map=Kp:0:5:50;Ki:0:2:50&metric=iae
 // Texts stay exactly as typed (URL-encoded). Whatever cannot be read is reported, never dropped.
-import { FIELD_NAMES, METRICS, MapSide } from './engine';
+import { FIELD_NAMES, MAP_FIELD_NAMES, METRICS, MapSide } from './engine';
 
 export interface LinkState {
   texts: Map<number, string>;
@@ -18,7 +18,7 @@ const RANGE_SUFFIX = '.range';
 
 function readSide(text: string): MapSide | null {
   const parts = text.split(':');
-  if (parts.length !== 4 || !FIELD_NAMES.includes(parts[0]) || !/^\d+$/.test(parts[3])) return null;
+  if (parts.length !== 4 || !MAP_FIELD_NAMES.includes(parts[0]) || !/^\d+$/.test(parts[3])) return null;
   return { field: parts[0], fromText: parts[1], toText: parts[2], count: Number(parts[3]) };
 }
 

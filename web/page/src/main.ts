@@ -10,8 +10,9 @@ import { MapView } from './map';
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
 
 // Field captions in the window's screen order, by the engine's field number.
-const FIELD_ORDER = [2, 3, 0, 1, 4, 5, 6];
-const CAPTIONS = ['Error_m&ax:', 'Error_m&in:', 'К &пропорц.', 'К &интегр.', 'К &диферен.', '&Входное воздействие', 'Вы&ход начальный'];
+const FIELD_ORDER = [2, 3, 0, 1, 4, 5, 7, 6];
+const CAPTIONS = ['Error_m&ax:', 'Error_m&in:', 'К &пропорц.', 'К &интегр.', 'К &диферен.', '&Входное воздействие', 'Ограни&чение выхода',
+  'Вы&ход начальный'];
 const FIGURES = ['Выполнено шагов', 'Время нарастания, с', 'Время пика, с', 'Перерегулирование', 'Перерегулирование, %',
   'Время установления, с', 'Установившаяся ошибка', 'Остаточная ошибка', 'IAE, T·Σ|e|', 'ISE, T·Σe²', 'ITAE, T·Σ kT·|e|',
   'Шагов в насыщении', 'Шагов в полосе ошибки'];

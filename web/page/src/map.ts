@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The map of a metric over two fields, computed in Web Workers, one engine each, every core busy.
-import { FIELD_NAMES, MapPlan, MapSide, MapValue, METRICS, NativeExplorer, View } from './engine';
+import { FIELD_NAMES, MAP_FIELD_NAMES, MapPlan, MapSide, MapValue, METRICS, NativeExplorer, View } from './engine';
 import { tr } from './messages';
 
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
 const SIDE_CAPTIONS = ['По &горизонтали:', 'По в&ертикали:'];
+// The box the desktop explorer's map starts with (MapRequest), around the start texts' good gains.
 const START_SIDES: MapSide[] = [
-  { field: 'Kp', fromText: '0', toText: '5', count: 50 },
-  { field: 'Ki', fromText: '0', toText: '2', count: 50 },
+  { field: 'Kp', fromText: '-10', toText: '0', count: 50 },
+  { field: 'Ki', fromText: '-100', toText: '0', count: 50 },
 ];
 
 const PENDING = [0xee, 0xee, 0xee, 0xff], FAILED = [0x88, 0x88, 0x88, 0xff], INFINITE = [0xff, 0, 0, 0xff];
@@ -74,7 +75,7 @@ export class MapView {
         `<input id="map-from-${i}" type="text"><input id="map-to-${i}" type="text"><input id="map-count-${i}" type="number" min="2">`;
       div.querySelector('label')!.textContent = name;
       const select = div.querySelector('select')!;
-      for (const f of FIELD_NAMES) select.add(new Option(f, f, false, f === side.field));
+      for (const f of MAP_FIELD_NAMES) select.add(new Option(f, f, false, f === side.field));
       const input = (id: string, value: string, label: string) => {
         const el = div.querySelector(`#${id}`) as HTMLInputElement;
         el.value = value; el.setAttribute('aria-label', `${name} ${label}`);

@@ -64,7 +64,8 @@ test('a map in a link is computed at once; a clicked cell sets its texts; its li
   // The best cell's value as the window shows figures, with the regional separator.
   assert.match(await page.$eval('#map-description', (e) => e.textContent), /значение \d+,\d+\.$/);
   const tsv = await download(() => clickButton(page, 'Строки карты…'));
-  const native = pidTrace(['--separator', ',', 'Kd=0,2', '--sweep', 'Kp=0:5:12', '--sweep', 'Ki=0:2:10']);
+  const native = pidTrace(['--separator', ',', 'Kd=0,2', 'Setpoint=5', 'OutputBound=100', 'InitialOutput=0',
+    '--sweep', 'Kp=0:5:12', '--sweep', 'Ki=0:2:10']);
   assert.equal(native.status, 0, native.stderr);
   assert.equal(tsv.name, 'pid-explorer-map.tsv');
   assert.deepEqual(tsv.bytes, native.stdout);

@@ -22,6 +22,8 @@ after(async () => {
 });
 
 const fieldText = (page, field) => page.$eval(`#field-${field}`, (input) => input.value);
+// The explorer's start texts that differ from the main window's, which pid-trace keeps.
+const START = ['Setpoint=5', 'OutputBound=100', 'InitialOutput=0'];
 
 test('a link with texts draws their transient and exports pid-trace\'s lines byte for byte', async () => {
   const page = await openPage(browser, site.url, { fragment: '#Kp=1,7&Ki=0,05&Kd=0,2&runs=2' });
@@ -33,13 +35,13 @@ test('a link with texts draws their transient and exports pid-trace\'s lines byt
 
   const tsv = await download(() => clickButton(page, 'Сохранить строки…'));
   assert.equal(tsv.name, 'pid-explorer.tsv');
-  const native = pidTrace(['--separator', ',', 'Kp=1,7', 'Ki=0,05', 'Kd=0,2', '--runs', '2']);
+  const native = pidTrace(['--separator', ',', 'Kp=1,7', 'Ki=0,05', 'Kd=0,2', ...START, '--runs', '2']);
   assert.equal(native.status, 0, native.stderr);
   assert.ok(native.stdout.length > 1000);
   assert.deepEqual(tsv.bytes, native.stdout);
 
   // The copied command is the one that printed those bytes.
-  assert.equal(await page.$eval('#command', (box) => box.textContent), 'pid-trace --separator , --runs 2 Kp=1,7 Ki=0,05 Kd=0,2');
+  assert.equal(await page.$eval('#command', (box) => box.textContent), 'pid-trace --separator , --runs 2 Kp=1,7 Ki=0,05 Kd=0,2 Setpoint=5 OutputBound=100 InitialOutput=0');
   await page.close();
 });
 
