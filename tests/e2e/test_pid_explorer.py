@@ -270,8 +270,14 @@ class Explorer(ProgramTestCase):
             ["xclip", "-o", "-selection", "clipboard"], check=False).stdout.decode(), 20,
             "the copied command")
         texts = dict(word.split("=", 1) for word in command.split() if "=" in word)
-        cells = {tuple(line.split("\t")[:2]) for line in pid_trace_lines(*sweep).splitlines()[1:]}
-        self.assertIn((texts["Kp"], texts["Ki"]), cells)
+        # The fields hold the shortest texts within one cell of the grid: half a step from its
+        # values of Kp (steps of 10/49) and Ki (steps of 100/49).
+        clicked = (float(texts["Kp"].replace(",", ".")), float(texts["Ki"].replace(",", ".")))
+        self.assertLessEqual(max(len(texts["Kp"]), len(texts["Ki"])), 5, texts)
+        cells = [tuple(float(text.replace(",", ".")) for text in line.split("\t")[:2])
+                 for line in pid_trace_lines(*sweep).splitlines()[1:]]
+        self.assertTrue(any(abs(kp - clicked[0]) <= 5 / 49 and abs(ki - clicked[1]) <= 50 / 49
+                            for kp, ki in cells), texts)
 
     def test_explorer_fits_a_laptop_screen_with_every_control_on_it(self):
         # On 1280 x 720 the window's natural size does not fit: it starts maximized, and every
