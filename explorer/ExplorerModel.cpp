@@ -360,7 +360,7 @@ std::vector<CharacteristicRow> ExplorerModel::Characteristics(const Pin& pin) co
 }
 
 // The gains first, then the other texts; the initial output only where it is not the bound.
-std::string ExplorerModel::pinLabel() const {
+std::string ExplorerModel::RunLabel() const {
     std::string label;
     for (const FieldInput input :
          {FieldInput::Kp, FieldInput::Ki, FieldInput::Kd, FieldInput::Setpoint,
@@ -407,7 +407,7 @@ bool ExplorerModel::PinShown(bool withRegulatorSignal) {
             break;
         }
     }
-    pin.Label = pinLabel();
+    pin.Label = RunLabel();
     pin.Texts = texts_;
     pin.Presses = presses_;
     pin.Metrics = shown_.Last.Metrics;

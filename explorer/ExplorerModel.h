@@ -184,6 +184,8 @@ public:
     std::optional<int> Baseline() const { return baseline_; }
     // Whether a pin holds the shown run.
     bool ShownIsPinned() const;
+    // Every text of the shown run and its presses when more than one, as a pin's label has them.
+    std::string RunLabel() const;
     // Takes over a kept state; false, with nothing changed, when it cannot be one the explorer
     // kept (too many pins, colours twice, presses out of range, a pin's curve with a value no
     // run can show: infinite or not a number).
@@ -235,7 +237,6 @@ private:
     void checkField(FieldInput field);
     void placeSlider(RegulatorField field);
     void rerun();
-    std::string pinLabel() const;
     const Pin* pinOf(int id) const;
     ModelChanges setTexts(const InputTexts& texts);
 

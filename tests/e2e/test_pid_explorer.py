@@ -215,14 +215,18 @@ class Explorer(ProgramTestCase):
         png, svg, tsv = (os.path.join(folder, name) for name in ("chart.png", "chart.svg",
                                                                   "lines.tsv"))
         self.save_through_the_dialog(window, "alt+Cyrillic_ef", png)
+        # The chart, pid-trace's picture, below the run's texts and beside the axes' titles.
         saved = png_image(png)
-        self.assertEqual((saved.width, saved.height), (moved.width, moved.height))
-        self.assertEqual(saved.data, moved.data)
+        self.assertIsNotNone(find_picture(saved, moved))
         self.save_through_the_dialog(window, "alt+Cyrillic_ef", svg)
-        # The same chart as a drawing: its size, and the process output among its lines.
+        # The same chart as a drawing: its size, the run's texts, and the process output among
+        # its lines.
         root = ElementTree.parse(svg).getroot()
         self.assertEqual(root.tag, SVG + "svg")
-        self.assertEqual(root.get("viewBox"), f"0 0 {moved.width} {moved.height}")
+        self.assertEqual(root.get("viewBox"), f"0 0 {saved.width} {saved.height}")
+        texts = [text.text.strip() for text in root.iter(SVG + "text") if text.text]
+        self.assertTrue(any(text.startswith("Kp=") and "Setpoint=" in text for text in texts),
+                        texts)
         strokes = {group.get("stroke") for group in root.iter(SVG + "g")
                    if group.find(SVG + "polyline") is not None}
         self.assertIn("#%02x%02x%02x" % YELLOW, strokes)

@@ -161,12 +161,34 @@ void ExportPanel::saveWithDialog(bool picture, bool ofTheMap) {
     status_->ShowMessage(error ? *error : tr("Записано: %1").arg(path));
 }
 
+QPoint ExportPanel::ChartPlace() const {
+    const int line = chart_.fontMetrics().height() + 6;
+    return {line, line};
+}
+
+// The chart as on the screen, with the shown run's texts above it and the axes' titles beside
+// and below it, so that a picture in a report says what it shows.
 std::optional<QString> ExportPanel::SaveChart(const QString& path) {
     TChart& chart = *chart_.Chart();
-    const QByteArray bytes =
-        RenderPicture(chart.size(), FormatOf(path), [&chart](QPainter& painter) {
-            chart.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        });
+    const QPoint place = ChartPlace();
+    const QSize size = chart.size() + QSize(place.x() + 4, place.y() + place.y());
+    const QFont font = chart_.font();
+    const QString runTexts = FromUtf8(model_.RunLabel());
+    const QByteArray bytes = RenderPicture(size, FormatOf(path), [&](QPainter& painter) {
+        painter.fillRect(QRect(QPoint(), size), Qt::white);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(place.x(), 0, chart.width(), place.y()), Qt::AlignCenter, runTexts);
+        painter.drawText(QRect(place.x(), place.y() + chart.height(), chart.width(), place.y()),
+                         Qt::AlignCenter, RunChartPanel::StepTitle());
+        painter.save();
+        painter.translate(0, place.y() + chart.height() / 2);
+        painter.rotate(-90);
+        painter.drawText(QRect(-chart.height() / 2, 0, chart.height(), place.x()), Qt::AlignCenter,
+                         RunChartPanel::ValueTitle());
+        painter.restore();
+        chart.render(&painter, place, QRegion(), QWidget::DrawChildren);
+    });
     return WriteWhole(path, bytes);
 }
 

@@ -83,15 +83,23 @@ RunChartPanel::RunChartPanel(const ExplorerModel& model, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
-    grid->addWidget(new VerticalTitle(tr("значение"), this), 0, 0);
+    grid->addWidget(new VerticalTitle(ValueTitle(), this), 0, 0);
     chartPlace_ = new QVBoxLayout;
     grid->addLayout(chartPlace_, 0, 1);
-    auto* stepTitle = new QLabel(tr("шаг"), this);
+    auto* stepTitle = new QLabel(StepTitle(), this);
     stepTitle->setAlignment(Qt::AlignHCenter);
     grid->addWidget(stepTitle, 1, 1);
     runError_ = new NoticeLabel(NoticeLabel::Kind::Error, this);
     runError_->KeepOneLine();
     grid->addWidget(runError_, 2, 1);
+}
+
+QString RunChartPanel::StepTitle() {
+    return tr("шаг");
+}
+
+QString RunChartPanel::ValueTitle() {
+    return tr("значение");
 }
 
 QString RunChartPanel::ZoomHint() {

@@ -1031,11 +1031,21 @@ private slots:
         const QByteArray printed = run(QString(command).remove(" --tune iae"));
         QVERIFY(printed.count('\n') > 3);
         QCOMPARE(saved.readAll(), printed);
-        QCOMPARE(QImage(picture), QImage(dir.filePath("trace.png")));
+        // The chart's picture holds pid-trace's below the run's texts, beside the axes' titles.
+        const QImage traced(dir.filePath("trace.png"));
+        const QRect chartPlace(ofTheMap ? QPoint() : window->Export()->ChartPlace(), traced.size());
+        QCOMPARE(QImage(picture).copy(chartPlace), traced);
         QFile drawing(svg);
         QVERIFY(drawing.open(QIODevice::ReadOnly));
         const QByteArray drawn = drawing.readAll();
         QVERIFY(drawn.contains("<svg"));
+        if (!ofTheMap) {
+            const QStringList texts = SvgTexts(drawn);
+            QVERIFY(
+                texts.contains(QString::fromStdString(window->Model().RunLabel()).toHtmlEscaped()));
+            QVERIFY(texts.contains(RunChartPanel::StepTitle()));
+            QVERIFY(texts.contains(RunChartPanel::ValueTitle()));
+        }
         // The fonts it names first are the ones it was drawn with, which this machine has.
         const QStringList families = SvgFontFamilies(drawn);
         QVERIFY(!families.isEmpty());

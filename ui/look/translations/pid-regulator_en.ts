@@ -416,11 +416,11 @@
     </message>
     <message>
         <source>%1 считает целые шаги по 0,1 с и между ними не меняется: подобрано по клеткам карты (более частая карта ищет точнее).</source>
-        <translation>%1 counts whole steps of 0.1 s and is flat between them: tuned on the map's cells alone (a finer map searches finer).</translation>
+        <translation>%1 counts whole steps of 0.1 s and is flat between them: tuned on the map&apos;s cells alone (a finer map searches finer).</translation>
     </message>
     <message>
         <source>Ни у одного запуска в пределах карты нет показателя %1 (испытано точек: %2, из них остановлено ошибкой: %3): подбирать нечего.</source>
-        <translation>No run in the map's box has %1 (%2 points tried, %3 of them stopped on an error): nothing to tune.</translation>
+        <translation>No run in the map&apos;s box has %1 (%2 points tried, %3 of them stopped on an error): nothing to tune.</translation>
     </message>
     <message>
         <source>Подобрано: %1; %2 %3.</source>
@@ -478,7 +478,7 @@
     </message>
     <message>
         <source>Показывает запуск выбранной кривой снова, с её полями</source>
-        <translation>Shows the chosen curve's run again, with its fields</translation>
+        <translation>Shows the chosen curve&apos;s run again, with its fields</translation>
     </message>
     <message>
         <source>№%1: %2</source>
