@@ -4,7 +4,8 @@
 // itself (which also settles the signs of zeros and the NaNs). Random operands over the whole
 // range and the edges: ties and their neighbours, near overflow and underflow, subnormals,
 // cancellation, zeros, infinities and NaNs. The count per row is the build's; the environment
-// variable PID_DIFFERENTIAL_OPERANDS raises it for a long run.
+// variable PID_DIFFERENTIAL_OPERANDS raises it for a long run, and PID_DIFFERENTIAL_SEED gives
+// every row other operands, so that a long run can be split over processes.
 #include "simulation/ExtendedFloat.h"
 #include "tests/support/ExtendedText.h"
 #include "tests/support/ProcessSineReference.h"
@@ -48,6 +49,13 @@ std::uint64_t OperandCount() {
         return std::strtoull(text, nullptr, 10);
     }
     return PID_DIFFERENTIAL_OPERANDS_PER_ROW;
+}
+
+// Added to every row's seed, above the bits the rows' own seeds use, so that no two runs with
+// different values draw the same operands.
+std::uint64_t SeedOffset() {
+    const char* text = std::getenv("PID_DIFFERENTIAL_SEED");
+    return text ? std::strtoull(text, nullptr, 10) << 32 : 0;
 }
 
 bool IsNaN(const ExtendedBits& bits) {
@@ -190,7 +198,7 @@ ExtendedBits BitsOfLongDouble(long double value) {
 // Random numbers of the format by region.
 class Generator {
 public:
-    explicit Generator(std::uint64_t seed) : engine_(seed) {}
+    explicit Generator(std::uint64_t seed) : engine_(seed + SeedOffset()) {}
 
     std::uint64_t Bits64() { return engine_(); }
     int Between(int low, int high) {
