@@ -335,8 +335,7 @@ QString MapPanel::statusText() const {
     if (model_.MapStale()) {
         return tr("Карта устарела: другие поля изменились. Постройте её заново.");
     }
-    return tr("Клетку выбирают мышью или клавишами (стрелки, Page Up, Page Down, Home, End); "
-              "щелчок или Enter переносит её значения в поля.");
+    return tr("Выберите клетку мышью или клавишами; щелчок или Enter — в поля.");
 }
 
 QString MapPanel::CellValueText(double value, char32_t separator) {

@@ -443,8 +443,8 @@
         <translation>%1 at %2 −1 %3 (%4): %5, at +1 %3 (%6): %7.</translation>
     </message>
     <message>
-        <source>Клетку выбирают мышью или клавишами (стрелки, Page Up, Page Down, Home, End); щелчок или Enter переносит её значения в поля.</source>
-        <translation>Pick a cell with the mouse or the keys (arrows, Page Up, Page Down, Home, End); a click or Enter puts its values into the fields.</translation>
+        <source>Выберите клетку мышью или клавишами; щелчок или Enter — в поля.</source>
+        <translation>Pick a cell with the mouse or keys; a click or Enter takes it.</translation>
     </message>
 </context>
 <context>
