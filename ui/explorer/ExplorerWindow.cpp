@@ -11,6 +11,7 @@
 #include "ui/explorer/NoticeLabel.h"
 #include "ui/explorer/PinsPanel.h"
 #include "ui/explorer/RunChartPanel.h"
+#include "ui/window/PID_regulator.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -72,6 +74,11 @@ ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget
     connect(pins_, &PinsPanel::Changed, this, &ExplorerWindow::showChanges);
     connect(figures_, &FiguresTable::BaselineChanged, this,
             [this] { chart_->Describe(figures_->Show()); });
+    // F1 tells the exercise, as the main window's description box does; so does the window's
+    // description to a screen reader.
+    setAccessibleDescription(Exercise());
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [this] { QMessageBox::information(this, tr("Задание"), Exercise()); });
     const bool placed = loadSettings();
     showPins();
     if (!placed) {
@@ -98,6 +105,10 @@ void ExplorerWindow::fitScreen() {
         natural.height() + kFrameRoom > room.height()) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
+}
+
+QString ExplorerWindow::Exercise() {
+    return Description().replace(QLatin1Char('\r'), QStringLiteral("\n\n"));
 }
 
 bool ExplorerWindow::loadSettings() {

@@ -723,6 +723,26 @@ private slots:
         }
     }
 
+    // F1 shows the exercise, the main window's description in paragraphs.
+    void f1TellsTheExercise() {
+        const auto window = ShownWindow();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QString said;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&said] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                said = box->text();
+                box->accept();
+            }
+        });
+        answer.start(10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        QVERIFY(said.startsWith("В основу регулятора вложена функция 10*sin((i-pid)/40)\n\n"));
+        QCOMPARE(said.count("\n\n"), 2);
+        QCOMPARE(window->accessibleDescription(), said);
+    }
+
     void chartEqualsPidTracesPicture_data() {
         QTest::addColumn<int>("presses");
         QTest::addColumn<FieldTexts>("fields");

@@ -7,6 +7,10 @@
         <source>pid-explorer: подбор коэффициентов ПИД-регулятора</source>
         <translation>pid-explorer: finding the PID regulator&apos;s gains</translation>
     </message>
+    <message>
+        <source>Задание</source>
+        <translation>The exercise</translation>
+    </message>
 </context>
 <context>
     <name>ExportPanel</name>
