@@ -9,10 +9,31 @@
 #include <string_view>
 
 // Everything a person types before pressing the start button: the seven parameter fields, in the
-// order of RegulatorField, and the text the output display starts from at start-up.
-enum class FieldInput { ErrorMax, ErrorMin, Kp, Ki, Kd, Setpoint, OutputBound, InitialOutput };
+// order of RegulatorField, the text the output display starts from at start-up, and the
+// scenario beyond the window: the process with its parameters, a load disturbance and a
+// setpoint step (ScenarioInputs reads them).
+enum class FieldInput {
+    ErrorMax,
+    ErrorMin,
+    Kp,
+    Ki,
+    Kd,
+    Setpoint,
+    OutputBound,
+    InitialOutput,
+    Process,
+    Gain,
+    TimeConstant,
+    Damping,
+    NaturalFrequency,
+    DeadTime,
+    Disturbance,
+    DisturbanceStep,
+    SetpointStep,
+    Setpoint2,
+};
 
-inline constexpr std::size_t kFieldInputCount = 8;
+inline constexpr std::size_t kFieldInputCount = 18;
 
 // One text per input, indexed by FieldInput.
 using InputTexts = std::array<std::string, kFieldInputCount>;
@@ -27,6 +48,13 @@ inline FieldInput InputOf(RegulatorField field) {
     return static_cast<FieldInput>(field);
 }
 
-inline std::size_t Slot(FieldInput input) {
+constexpr std::size_t Slot(FieldInput input) {
     return static_cast<std::size_t>(input);
 }
+
+// The first of the scenario's inputs; the window has none of them.
+inline constexpr FieldInput kFirstScenarioInput = FieldInput::Process;
+
+// The inputs a person types into the window, its seven fields and the initial output: the ones
+// before the scenario's.
+inline constexpr std::size_t kWindowInputCount = Slot(kFirstScenarioInput);

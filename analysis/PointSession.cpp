@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/PointSession.h"
 
+#include "analysis/ScenarioInputs.h"
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
 #include "simulation/RegulatorSteps.h"
 #include "text/NumberText.h"
 
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -61,6 +63,39 @@ ExtendedFloat ParseOnce(FieldInput input, const std::string& text, char32_t sepa
     return parsed.Parse(input, text, separator);
 }
 
+// The scenario this thread last read, for the same reason: the points of a sweep over the gains
+// share it.
+class ReadScenarios {
+public:
+    // The scenario of the texts, or the message of why it cannot be read.
+    const std::variant<Scenario, std::string>& Read(const InputTexts& texts, char32_t separator) {
+        bool same = read_ && separator_ == separator;
+        for (std::size_t slot = Slot(kFirstScenarioInput); same && slot < kFieldInputCount;
+             ++slot) {
+            same = texts_[slot] == texts[slot];
+        }
+        if (!same) {
+            try {
+                result_ = ReadScenario(texts, separator);
+            } catch (const Exception& error) {
+                result_ = error.Message();
+            }
+            for (std::size_t slot = Slot(kFirstScenarioInput); slot < kFieldInputCount; ++slot) {
+                texts_[slot] = texts[slot];
+            }
+            separator_ = separator;
+            read_ = true;
+        }
+        return result_;
+    }
+
+private:
+    bool read_ = false;
+    char32_t separator_ = 0;
+    InputTexts texts_;
+    std::variant<Scenario, std::string> result_;
+};
+
 } // namespace
 
 // What a run does to a session: its fields are read, its chart (if any) drawn; the displays and
@@ -107,6 +142,13 @@ PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSe
     } catch (const Exception& error) {
         startupError_ = error.Message();
     }
+    thread_local ReadScenarios scenarios;
+    const std::variant<Scenario, std::string>& scenario = scenarios.Read(texts_, separator_);
+    if (const auto* read = std::get_if<Scenario>(&scenario)) {
+        scenario_ = *read;
+    } else {
+        scenarioError_ = std::get<std::string>(scenario);
+    }
 }
 
 ExtendedFloat PointSession::ReadField(RegulatorField field) {
@@ -126,9 +168,13 @@ double PointSession::storedOrZero(RegulatorField field) {
 }
 
 MetricsContext PointSession::metricsContext() {
-    return {storedOrZero(RegulatorField::Setpoint), state_.ProcessOutput,
-            storedOrZero(RegulatorField::ErrorMin), storedOrZero(RegulatorField::ErrorMax),
-            metrics_};
+    return {storedOrZero(RegulatorField::Setpoint),
+            state_.ProcessOutput,
+            storedOrZero(RegulatorField::ErrorMin),
+            storedOrZero(RegulatorField::ErrorMax),
+            metrics_,
+            scenario_.SetpointStep,
+            scenario_.Setpoint2};
 }
 
 RunReport PointSession::report(const MetricsObserver& metrics, std::optional<std::string> error) {
@@ -146,9 +192,12 @@ RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
     MetricsObserver metrics(metricsContext());
     BothObservers observers(metrics, steps);
     SessionHost host(*this, chart);
+    if (scenarioError_) {
+        return report(metrics, scenarioError_);
+    }
     std::optional<std::string> error;
     try {
-        RunRegulatorSteps(state_, host, observers);
+        RunRegulatorSteps(state_, host, observers, scenario_);
     } catch (const Exception& failure) {
         error = failure.Message();
     }
@@ -163,6 +212,7 @@ struct PointSession::Lane {
     MetricsObserver Metrics;
     SessionHost Host;
     RegulatorParameters Parameters;
+    std::optional<ProcessRun> Process;
     StepMemory Memory;
     bool Running = false;
     // Running and within its step count at the current step.
@@ -182,8 +232,13 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
     const std::size_t count = std::min(sessions.size(), kMostTogether);
     for (std::size_t l = 0; l < count; ++l) {
         Lane& lane = lanes[l].emplace(*sessions[l]);
+        if (lane.Session.scenarioError_) {
+            lane.Error = lane.Session.scenarioError_;
+            continue;
+        }
         try {
             lane.Parameters = StartRegulatorRun(lane.Session.state_, lane.Host);
+            lane.Process.emplace(lane.Session.scenario_, lane.Session.state_.ProcessOutput);
             lane.Running = true;
         } catch (const Exception& failure) {
             lane.Stop(failure);
@@ -191,10 +246,12 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
     }
     // Step by step across the lanes, each step in three passes: each lane's process model is a
     // long chain of dependent extended operations, and the processor overlaps the chains of
-    // independent runs when they come one after another.
+    // independent runs when they come one after another. The sines go together; any other
+    // process steps on its own in the last pass.
     std::array<StepRecord, kMostTogether> records{};
     std::array<int, kMostTogether> steps{};
-    std::array<double, kMostTogether> regulatorOutputs{};
+    std::array<double, kMostTogether> inputs{};
+    std::array<double, kMostTogether> sineInputs{};
     std::array<double, kMostTogether> outputs{};
     for (int k = 0; k < kTraceCapacity; ++k) {
         for (std::size_t l = 0; l < count; ++l) {
@@ -204,25 +261,39 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
                 continue;
             }
             try {
-                records[l] =
-                    StartStep(lane.Session.state_, lane.Parameters, lane.Memory, k, lane.Host);
+                const double setpoint =
+                    ActiveSetpoint(lane.Session.scenario_, k + 1, lane.Parameters.Setpoint);
+                records[l] = StartStep(lane.Session.state_, lane.Parameters, setpoint, lane.Memory,
+                                       k, lane.Host);
+                inputs[l] = lane.Process->Input(records[l].Step, records[l].RegulatorOutput);
             } catch (const Exception& failure) {
                 lane.Stop(failure);
             }
         }
         for (std::size_t l = 0; l < count; ++l) {
-            // A lane that does not step gets the output of step 1 with u = 0, which nobody reads.
-            const bool stepping = lanes[l]->Stepping;
-            steps[l] = stepping ? records[l].Step : 1;
-            regulatorOutputs[l] = stepping ? records[l].RegulatorOutput : 0.0;
+            // A lane that does not step the sine gets the output of step 1 with u = 0, which
+            // nobody reads.
+            const bool sine = lanes[l]->Stepping && lanes[l]->Process->IsSine();
+            steps[l] = sine ? records[l].Step : 1;
+            sineInputs[l] = sine ? inputs[l] : 0.0;
         }
-        ProcessModels(count, steps, regulatorOutputs, outputs);
+        ProcessModels(count, steps, sineInputs, outputs);
         for (std::size_t l = 0; l < count; ++l) {
             Lane& lane = *lanes[l];
-            if (lane.Stepping) {
-                FinishStep(lane.Session.state_, lane.Memory, k, records[l], outputs[l], lane.Host,
-                           lane.Metrics);
+            if (!lane.Stepping) {
+                continue;
             }
+            double output = outputs[l];
+            if (!lane.Process->IsSine()) {
+                try {
+                    output = lane.Process->Output(records[l].Step, inputs[l]);
+                } catch (const Exception& failure) {
+                    lane.Stop(failure);
+                    continue;
+                }
+            }
+            FinishStep(lane.Session.state_, lane.Memory, k, records[l], output, lane.Host,
+                       lane.Metrics);
         }
     }
     for (std::size_t l = 0; l < count; ++l) {

@@ -4,6 +4,7 @@
 #include "analysis/FieldInputs.h"
 #include "analysis/RunMetrics.h"
 #include "simulation/ChartFeed.h"
+#include "simulation/ProcessRun.h"
 #include "simulation/RegulatorRun.h"
 #include "simulation/SimulationState.h"
 
@@ -23,7 +24,8 @@ struct RunReport {
 
 // The window from a fresh start-up with the given texts in its fields, with no display and no
 // wait (the displays and the wait stay invisible to tools): each Press is one press of the start
-// button. Each field text is parsed once.
+// button. Each field text is parsed once; the scenario's texts are read at start-up, and a
+// scenario that cannot be read is every press's error, before its run starts.
 class PointSession final {
 public:
     PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics = {});
@@ -62,5 +64,7 @@ private:
     std::array<std::optional<ExtendedFloat>, kFieldInputCount> parsed_{};
     SimulationState state_;
     std::optional<std::string> startupError_;
+    Scenario scenario_;
+    std::optional<std::string> scenarioError_;
     std::string outputText_;
 };

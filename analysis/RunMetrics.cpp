@@ -9,31 +9,45 @@ using E = ExtendedFloat;
 
 } // namespace
 
-MetricsObserver::MetricsObserver(const MetricsContext& context)
-    : context_(context), direction_(context.Setpoint >= context.StartOutput ? 1.0 : -1.0),
-      stepSize_(Abs(E(context.Setpoint) - E(context.StartOutput))),
-      settleBand_(context.Settings.SettleHalfWidth
-                      ? *context.Settings.SettleHalfWidth
-                      : RoundMetric(E(context.Settings.SettleFraction) * stepSize_)) {}
+MetricsObserver::MetricsObserver(const MetricsContext& context) : context_(context) {}
 
-std::optional<double> MetricsObserver::steadyStateError() const {
+MetricsObserver::ActiveStep MetricsObserver::activeStep() const {
+    const int s = context_.SetpointStep;
+    const bool stepped = s >= 1 && s <= std::min(steps_, kTraceCapacity);
+    ActiveStep a{context_.Setpoint, context_.StartOutput, 1, E(0.0), E(0.0), 0.0};
+    if (stepped) {
+        a.Setpoint = context_.Setpoint2;
+        a.StartOutput = s == 1 ? context_.StartOutput : outputs_[static_cast<std::size_t>(s - 2)];
+        a.FirstStep = s;
+    }
+    a.Direction = E(a.Setpoint >= a.StartOutput ? 1.0 : -1.0);
+    a.Size = Abs(E(a.Setpoint) - E(a.StartOutput));
+    a.SettleBand = context_.Settings.SettleHalfWidth
+                       ? *context_.Settings.SettleHalfWidth
+                       : RoundMetric(E(context_.Settings.SettleFraction) * a.Size);
+    return a;
+}
+
+std::optional<double> MetricsObserver::steadyStateError(const ActiveStep& active) const {
     const std::uint64_t tail = context_.Settings.Tail;
     const int steps = steps_;
-    if (tail == 0 || tail > static_cast<std::uint64_t>(steps) || steps > kTraceCapacity) {
+    const int answering = steps - active.FirstStep + 1;
+    if (tail == 0 || answering < 0 || tail > static_cast<std::uint64_t>(answering) ||
+        steps > kTraceCapacity) {
         return std::nullopt;
     }
     E sum(0.0);
     for (int k = steps - static_cast<int>(tail) + 1; k <= steps; ++k) {
-        sum = sum + (E(context_.Setpoint) - E(outputs_[static_cast<std::size_t>(k - 1)]));
+        sum = sum + (E(active.Setpoint) - E(outputs_[static_cast<std::size_t>(k - 1)]));
     }
     return RoundMetric(sum / E(static_cast<std::int32_t>(tail)));
 }
 
-double MetricsObserver::errorAfter(int k, int recorded) const {
+double MetricsObserver::errorAfter(const ActiveStep& active, int k, int recorded) const {
     // Where step k + 1 was recorded, its error is that very expression, rounded the same way.
     return k < recorded
                ? errors_[static_cast<std::size_t>(k)]
-               : RoundMetric(E(context_.Setpoint) - E(outputs_[static_cast<std::size_t>(k - 1)]));
+               : RoundMetric(E(active.Setpoint) - E(outputs_[static_cast<std::size_t>(k - 1)]));
 }
 
 RunMetrics MetricsObserver::Result(bool stopped) const {
@@ -48,14 +62,14 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
     int peakStep = 0;
     int tenPercentStep = 0;
     int ninetyPercentStep = 0;
-    int lastStepOutsideBand = 0;
     const int recorded = std::min(steps_, kTraceCapacity);
     // The loop's constants, each computed as the figures below write it, once.
-    const E direction = direction_;
-    const E stepSize = stepSize_;
-    const E tenDirection = E(10.0) * direction;
+    const ActiveStep active = activeStep();
+    const E stepSize = active.Size;
+    const E tenDirection = E(10.0) * active.Direction;
     const E ninetyPercent = E(9.0) * stepSize;
-    const bool upward = context_.Setpoint >= context_.StartOutput;
+    const bool upward = active.Setpoint >= active.StartOutput;
+    int lastStepOutsideBand = active.FirstStep - 1;
     for (int k = 1; k <= recorded; ++k) {
         const double error = errors_[static_cast<std::size_t>(k - 1)];
         const double output = outputs_[static_cast<std::size_t>(k - 1)];
@@ -63,8 +77,11 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
         iae = iae + absError;
         ise = ise + E(error) * E(error);
         itae = itae + E(k - 1) * E(kTimeStep) * absError;
+        if (k < active.FirstStep) {
+            continue;
+        }
 
-        const double finalError = errorAfter(k, recorded);
+        const double finalError = errorAfter(active, k, recorded);
         // s * (y - Setpoint) rounded: s is +-1 and rounding to nearest is symmetric.
         const double overshoot = upward ? -finalError : finalError;
         if (overshoot > m.Overshoot) {
@@ -72,7 +89,7 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
             peakStep = k;
         }
         // Ten times the distance covered from y0 towards the setpoint, against 1 and 9 tenths.
-        const E covered = tenDirection * (E(output) - E(context_.StartOutput));
+        const E covered = tenDirection * (E(output) - E(active.StartOutput));
         if (tenPercentStep == 0 && !(covered < stepSize)) {
             tenPercentStep = k;
         }
@@ -81,27 +98,29 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
         }
 
         m.FinalError = finalError;
-        if (!(std::fabs(finalError) <= settleBand_)) {
+        if (!(std::fabs(finalError) <= active.SettleBand)) {
             lastStepOutsideBand = k;
         }
     }
     m.Iae = RoundMetric(E(kTimeStep) * iae);
     m.Ise = RoundMetric(E(kTimeStep) * ise);
     m.Itae = RoundMetric(E(kTimeStep) * itae);
-    const bool noStep = !(E(0.0) < stepSize_);
+    const bool noStep = !(E(0.0) < stepSize);
     if (!noStep && ninetyPercentStep != 0) {
         m.RiseTime = StepsTime(ninetyPercentStep - tenPercentStep);
     }
+    // Times from the step's start: the run's, or the end of the step before the setpoint step.
+    const int start = active.FirstStep - 1;
     if (peakStep != 0) {
-        m.PeakTime = StepsTime(peakStep);
+        m.PeakTime = StepsTime(peakStep - start);
     }
     if (!noStep) {
-        m.OvershootPct = RoundMetric(E(100.0) * E(m.Overshoot) / stepSize_);
+        m.OvershootPct = RoundMetric(E(100.0) * E(m.Overshoot) / stepSize);
     }
     const int stepsInBand = m.Steps - lastStepOutsideBand;
     if (stepsInBand > 0 && static_cast<std::uint64_t>(stepsInBand) >= context_.Settings.Tail) {
-        m.SettlingTime = StepsTime(lastStepOutsideBand + 1);
+        m.SettlingTime = StepsTime(lastStepOutsideBand + 1 - start);
     }
-    m.SteadyStateError = steadyStateError();
+    m.SteadyStateError = steadyStateError(active);
     return m;
 }

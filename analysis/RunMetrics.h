@@ -59,6 +59,12 @@ struct MetricsContext {
     double ErrorMin = 0.0;
     double ErrorMax = 0.0;
     MetricsSettings Settings;
+    // From step SetpointStep on (never when 0) the run's setpoint is Setpoint2. Once the run has
+    // taken that step, the figures of the step (all but the integrals and the two counts) are of
+    // it, as of a run from the output before it: y0 that output, Setpoint Setpoint2, the times
+    // from the end of the step before.
+    int SetpointStep = 0;
+    double Setpoint2 = 0.0;
 };
 
 // A metric may exceed the double range without being an error of the run: it becomes infinite.
@@ -90,14 +96,21 @@ public:
     RunMetrics Result(bool stopped) const;
 
 private:
-    std::optional<double> steadyStateError() const;
+    // The step the figures are of: the run's, or the setpoint step's once the run took it.
+    struct ActiveStep {
+        double Setpoint;
+        double StartOutput;      // y0
+        int FirstStep;           // the first step whose output answers it
+        ExtendedFloat Direction; // s: +1 towards a setpoint at or above y0, else -1
+        ExtendedFloat Size;      // |Setpoint - y0|
+        double SettleBand;
+    };
+    ActiveStep activeStep() const;
+    std::optional<double> steadyStateError(const ActiveStep& active) const;
     // Setpoint - y after step k rounded to double, of the first `recorded` steps.
-    double errorAfter(int k, int recorded) const;
+    double errorAfter(const ActiveStep& active, int k, int recorded) const;
 
     MetricsContext context_;
-    ExtendedFloat direction_; // s: +1 towards a setpoint at or above y0, else -1
-    ExtendedFloat stepSize_;  // |Setpoint - y0|
-    double settleBand_;
     int steps_ = 0;
     int saturatedSteps_ = 0;
     int bandSteps_ = 0;

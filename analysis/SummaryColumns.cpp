@@ -91,7 +91,10 @@ std::string SummaryPreface() {
            "Sums are taken in extended precision in step order and rounded once. A time is a "
            "whole number of steps and is the decimal number of tenths (5.6, not k*T rounded "
            "to a double); numbers are printed in the shortest form that reads back to the same "
-           "double, and NA where a value does not exist.";
+           "double, and NA where a value does not exist. Once a run has taken its setpoint step "
+           "(SetpointStep S), every figure but the integrals and the two counts is that of the "
+           "setpoint step: y0 is the output after step S-1, Setpoint is Setpoint2, the steps "
+           "are those from S on and t runs from the end of step S-1.";
 }
 
 std::string SummaryHelp() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a sweep costs: one grid point (start-up, one press, its summary line) next to the core's
-// whole run, a 100 x 100 Kp x Ki sweep on 1 .. all cores, and one tuning of a default box.
+// whole run, the same points around each process, a 100 x 100 Kp x Ki sweep on 1 .. all cores,
+// and one tuning of a default box.
 #include "analysis/OrderedSweep.h"
 #include "analysis/SweepGrid.h"
 #include "analysis/Tuner.h"
@@ -14,6 +15,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,6 +65,35 @@ void BM_SweepPoint(benchmark::State& bench) {
     bench.SetItemsProcessed(static_cast<std::int64_t>(bench.iterations() * kGroup));
 }
 BENCHMARK(BM_SweepPoint);
+
+// The same grid points around each process, its parameters at their defaults but for a lag2
+// that oscillates and a fopdt of five steps' dead time: what a process costs beside the sine's.
+void BM_SweepPointOf(benchmark::State& bench,
+                     const std::vector<std::pair<FieldInput, std::string>>& texts) {
+    InputTexts base = DefaultInputTexts();
+    for (const auto& [input, text] : texts) {
+        base[Slot(input)] = text;
+    }
+    const SweepGrid grid(base, KpKiGrid().Axes(), U',');
+    constexpr std::uint64_t kGroup = PointSession::kMostTogether;
+    std::uint64_t first = 0;
+    for (auto _ : bench) {
+        Collected out;
+        WritePoints(SweepOptions(), grid, first, first + kGroup, out, Unchanged);
+        first = (first + kGroup) % (grid.PointCount() - kGroup);
+        benchmark::DoNotOptimize(out.Text.data());
+    }
+    bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(kGroup));
+}
+BENCHMARK_CAPTURE(BM_SweepPointOf, sine, {{FieldInput::Process, "sine"}});
+BENCHMARK_CAPTURE(BM_SweepPointOf, lag1, {{FieldInput::Process, "lag1"}});
+BENCHMARK_CAPTURE(BM_SweepPointOf, lag2,
+                  {{FieldInput::Process, "lag2"}, {FieldInput::Damping, "0,3"}});
+BENCHMARK_CAPTURE(BM_SweepPointOf, fopdt,
+                  {{FieldInput::Process, "fopdt"}, {FieldInput::DeadTime, "0,5"}});
+BENCHMARK_CAPTURE(BM_SweepPointOf, integrator, {{FieldInput::Process, "integrator"}});
+BENCHMARK_CAPTURE(BM_SweepPointOf, sine_with_load,
+                  {{FieldInput::Disturbance, "2"}, {FieldInput::DisturbanceStep, "30"}});
 
 // Runs of `together` grid points at a time, their steps taken in turn, against one at a time.
 void BM_PointRunsTogether(benchmark::State& bench) {

@@ -19,14 +19,15 @@
 
 // The explorer's fields in the order the window shows them: the main window's seven, with the
 // initial output a field of its own beside the output bound, as pid-trace has them.
-inline constexpr std::array<FieldInput, kFieldInputCount> kExplorerFields{FieldInput::Kp,
-                                                                          FieldInput::Ki,
-                                                                          FieldInput::Kd,
-                                                                          FieldInput::Setpoint,
-                                                                          FieldInput::InitialOutput,
-                                                                          FieldInput::OutputBound,
-                                                                          FieldInput::ErrorMax,
-                                                                          FieldInput::ErrorMin};
+inline constexpr std::array<FieldInput, kWindowInputCount> kExplorerFields{
+    FieldInput::Kp,
+    FieldInput::Ki,
+    FieldInput::Kd,
+    FieldInput::Setpoint,
+    FieldInput::InitialOutput,
+    FieldInput::OutputBound,
+    FieldInput::ErrorMax,
+    FieldInput::ErrorMin};
 
 // The texts the explorer starts with: a step of 5 from a process at rest, a bound the
 // regulator's output can follow the process's drift with, and gains that make the step slowly,

@@ -3,6 +3,7 @@
 
 #include "simulation/ExtendedFloat.h"
 #include "simulation/ProcessModel.h"
+#include "simulation/ProcessRun.h"
 #include "simulation/RegulatorHost.h"
 #include "simulation/RegulatorRun.h"
 #include "simulation/SimulationState.h"
@@ -40,16 +41,19 @@ template <class Host> RegulatorParameters StartRegulatorRun(SimulationState& sta
     return ReadRegulatorParameters(host);
 }
 
-// Step k + 1 of a run up to the process: the error, the sum and the bounded regulator output,
-// each stored and shown; raises EOverflow where a stored formula overflows. The process model
-// and FinishStep complete the step. Split so that a sweep can take the process model of several
-// runs side by side.
+// Step k + 1 of a run up to the process: the error against the setpoint active at that step
+// (ActiveSetpoint), the sum and the bounded regulator output, each stored and shown; raises
+// EOverflow where a stored formula overflows. The process and FinishStep complete the step. Split
+// so that a sweep can take the process model of several runs side by side. Always inlined: a
+// sweep's lanes call it at every step, and where GCC leaves it out of line their points take a
+// sixth longer.
 template <class Host>
-StepRecord StartStep(SimulationState& state, const RegulatorParameters& p, StepMemory& memory,
-                     int k, Host& host) {
+[[gnu::always_inline]] inline StepRecord StartStep(SimulationState& state,
+                                                   const RegulatorParameters& p, double setpoint,
+                                                   StepMemory& memory, int k, Host& host) {
     using X = ExtendedFloat;
     const double timeStep = kTimeStep;
-    const double e = StoreDouble(X(p.Setpoint) - X(state.ProcessOutput));
+    const double e = StoreDouble(X(setpoint) - X(state.ProcessOutput));
     host.ShowError(e);
     state.ErrorTrace[k] = e;
     host.Chart().ShowTrace(SeriesIndex::Error, state.ErrorTrace);
@@ -76,7 +80,7 @@ StepRecord StartStep(SimulationState& state, const RegulatorParameters& p, StepM
     return {k + 1, e, memory.ErrorSum, unbounded, u, 0.0};
 }
 
-// The rest of the step StartStep began, given the process output ProcessModel gave for it.
+// The rest of the step StartStep began, given the process output the process gave for it.
 template <class Host, class Observer>
 void FinishStep(SimulationState& state, StepMemory& memory, int k, StepRecord record, double output,
                 Host& host, Observer& observer) {
@@ -94,11 +98,12 @@ void FinishStep(SimulationState& state, StepMemory& memory, int k, StepRecord re
 
 // Step k + 1 of a run; raises EOverflow where a stored formula overflows.
 template <class Host, class Observer>
-void RegulatorStep(SimulationState& state, const RegulatorParameters& p, StepMemory& memory, int k,
-                   Host& host, Observer& observer) {
-    const StepRecord record = StartStep(state, p, memory, k, host);
-    FinishStep(state, memory, k, record, ProcessModel(record.Step, record.RegulatorOutput), host,
-               observer);
+void RegulatorStep(SimulationState& state, const RegulatorParameters& p, const Scenario& scenario,
+                   ProcessRun& process, StepMemory& memory, int k, Host& host, Observer& observer) {
+    const StepRecord record =
+        StartStep(state, p, ActiveSetpoint(scenario, k + 1, p.Setpoint), memory, k, host);
+    const double input = process.Input(record.Step, record.RegulatorOutput);
+    FinishStep(state, memory, k, record, process.Output(record.Step, input), host, observer);
 }
 
 // A run's end, after its last step.
@@ -107,11 +112,13 @@ template <class Host> void EndRegulatorRun(SimulationState& state, Host& host) {
 }
 
 template <class Host, class Observer>
-void RunRegulatorSteps(SimulationState& state, Host& host, Observer& observer) {
+void RunRegulatorSteps(SimulationState& state, Host& host, Observer& observer,
+                       const Scenario& scenario = {}) {
     const RegulatorParameters p = StartRegulatorRun(state, host);
+    ProcessRun process(scenario, state.ProcessOutput);
     StepMemory memory;
     for (int k = 0; k < state.StepCount; ++k) {
-        RegulatorStep(state, p, memory, k, host, observer);
+        RegulatorStep(state, p, scenario, process, memory, k, host, observer);
     }
     EndRegulatorRun(state, host);
 }

@@ -166,9 +166,32 @@ TEST_P(MetricsAgainstTheReference, EveryColumnOfBothPresses) {
         StepList steps;
         const RunReport report = session.Press(&steps);
         SCOPED_TRACE("press " + std::to_string(press));
-        ExpectSameMetrics(report.Metrics, Reference(steps.Steps, number(FieldInput::Setpoint), y0,
-                                                    number(FieldInput::ErrorMin),
-                                                    number(FieldInput::ErrorMax), c.Settings));
+        const double errorMin = number(FieldInput::ErrorMin);
+        const double errorMax = number(FieldInput::ErrorMax);
+        RunMetrics expected = Reference(steps.Steps, number(FieldInput::Setpoint), y0, errorMin,
+                                        errorMax, c.Settings);
+        const auto setpointStep = static_cast<std::size_t>(number(FieldInput::SetpointStep));
+        if (setpointStep >= 1 && setpointStep <= steps.Steps.size()) {
+            // The setpoint step's figures: those of a run from the output before it, its steps
+            // numbered from there; the integrals and counts stay the whole run's.
+            std::vector<StepRecord> after(steps.Steps.begin() + (setpointStep - 1),
+                                          steps.Steps.end());
+            for (StepRecord& r : after) {
+                r.Step -= static_cast<int>(setpointStep - 1);
+            }
+            const double before =
+                setpointStep == 1 ? y0 : steps.Steps[setpointStep - 2].ProcessOutput;
+            const RunMetrics step = Reference(after, number(FieldInput::Setpoint2), before,
+                                              errorMin, errorMax, c.Settings);
+            expected.RiseTime = step.RiseTime;
+            expected.PeakTime = step.PeakTime;
+            expected.Overshoot = step.Overshoot;
+            expected.OvershootPct = step.OvershootPct;
+            expected.SettlingTime = step.SettlingTime;
+            expected.SteadyStateError = step.SteadyStateError;
+            expected.FinalError = step.FinalError;
+        }
+        ExpectSameMetrics(report.Metrics, expected);
     }
 }
 
@@ -205,7 +228,35 @@ INSTANTIATE_TEST_SUITE_P(
                                  {}},
                     ReferenceRun{"Saturating",
                                  {{FieldInput::Kp, "40"}, {FieldInput::OutputBound, "3"}},
-                                 {0.02, std::nullopt, 10}}),
+                                 {0.02, std::nullopt, 10}},
+                    ReferenceRun{"SetpointStepUpOnAFirstOrderProcess",
+                                 {{FieldInput::Process, "lag1"},
+                                  {FieldInput::Setpoint, "2"},
+                                  {FieldInput::SetpointStep, "40"},
+                                  {FieldInput::Setpoint2, "7"},
+                                  {FieldInput::ErrorMax, "1E9"},
+                                  {FieldInput::ErrorMin, "-1E9"}},
+                                 {0.02, std::nullopt, 10}},
+                    ReferenceRun{"SetpointStepDownWithOvershoot",
+                                 {{FieldInput::Process, "lag2"},
+                                  {FieldInput::Damping, "0,3"},
+                                  {FieldInput::NaturalFrequency, "2"},
+                                  {FieldInput::SetpointStep, "30"},
+                                  {FieldInput::Setpoint2, "-3"},
+                                  {FieldInput::OutputBound, "100"}},
+                                 {0.05, std::nullopt, 5}},
+                    ReferenceRun{"SetpointStepAtTheFirstStep",
+                                 {{FieldInput::SetpointStep, "1"}, {FieldInput::Setpoint2, "4"}},
+                                 {}},
+                    ReferenceRun{"SetpointStepAtTheLastStep",
+                                 {{FieldInput::SetpointStep, "100"}, {FieldInput::Setpoint2, "4"}},
+                                 {0.02, std::nullopt, 1}},
+                    ReferenceRun{"SetpointStepBeyondTheRun",
+                                 {{FieldInput::SetpointStep, "150"}, {FieldInput::Setpoint2, "4"}},
+                                 {}},
+                    ReferenceRun{"SetpointStepOnTheSine",
+                                 {{FieldInput::SetpointStep, "50"}, {FieldInput::Setpoint2, "5"}},
+                                 {0.02, 0.5, 10}}),
     [](const testing::TestParamInfo<ReferenceRun>& info) { return info.param.Name; });
 
 // With OutputBound 0 every u is 0, so y_i = 10 sin(i/40) and e_i = 10 - y_(i-1), y_0 = 10.

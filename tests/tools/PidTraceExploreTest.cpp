@@ -283,7 +283,9 @@ TEST_P(PidTraceBadInput, ExitsWithTwoAndSaysWhy) {
     EXPECT_EQ(err[1], "Usage: pid-trace [OPTIONS] [NAME=TEXT...]");
 }
 
-const std::string kFields = "ErrorMax ErrorMin Kp Ki Kd Setpoint OutputBound InitialOutput";
+const std::string kFields = "ErrorMax ErrorMin Kp Ki Kd Setpoint OutputBound InitialOutput Process "
+                            "Gain TimeConstant Damping NaturalFrequency DeadTime Disturbance "
+                            "DisturbanceStep SetpointStep Setpoint2";
 
 // A build with pictures opens the file at once; one without refuses --plot.
 #if PID_PICTURES
@@ -300,10 +302,53 @@ const BadInput kPlotPathRow{"PlotInBuildWithoutPictures",
 INSTANTIATE_TEST_SUITE_P(
     Table, PidTraceBadInput,
     testing::Values(
-        BadInput{"UnknownField", {"Gain=1"}, "unknown field 'Gain' (fields: " + kFields + ")"},
+        BadInput{"UnknownField", {"Kc=1"}, "unknown field 'Kc' (fields: " + kFields + ")"},
         BadInput{"UnknownSweptField",
-                 {"--sweep", "Gain=0:1:2"},
-                 "unknown field 'Gain' (fields: " + kFields + ")"},
+                 {"--sweep", "Kc=0:1:2"},
+                 "unknown field 'Kc' (fields: " + kFields + ")"},
+        BadInput{"UnknownProcess",
+                 {"Process=lag3"},
+                 "unknown process 'lag3' (processes: sine lag1 lag2 fopdt integrator)"},
+        BadInput{"TimeConstantOfZero",
+                 {"Process=lag1", "TimeConstant=0"},
+                 "TimeConstant must be greater than 0, not '0'"},
+        BadInput{"NegativeDamping",
+                 {"Process=lag2", "Damping=-0.1"},
+                 "Damping must be 0 or more, not '-0.1'"},
+        BadInput{"NaturalFrequencyOfZero",
+                 {"Process=lag2", "NaturalFrequency=0"},
+                 "NaturalFrequency must be greater than 0, not '0'"},
+        BadInput{"ParameterOfAnotherProcess",
+                 {"Process=lag1", "Damping=0.5"},
+                 "Damping is not a parameter of the process lag1"},
+        BadInput{"ParameterOfTheSine",
+                 {"TimeConstant=2"},
+                 "TimeConstant is not a parameter of the process sine"},
+        BadInput{"DeadTimeBetweenSteps",
+                 {"Process=fopdt", "DeadTime=0.25"},
+                 "DeadTime '0.25' is not a whole number of steps of 0.1 s: take 0.2 or 0.3"},
+        BadInput{"DeadTimeOfTheWholeRun",
+                 {"Process=fopdt", "DeadTime=10"},
+                 "DeadTime must be from 0 to 9.9 s, shorter than the run of 10 s, not '10'"},
+        BadInput{"GainNotANumber",
+                 {"Process=lag1", "Gain=x"},
+                 "Gain takes a number written with the decimal separator '.', not 'x'"},
+        BadInput{"DisturbanceStepBetweenSteps",
+                 {"DisturbanceStep=2.5"},
+                 "DisturbanceStep takes a whole number of steps from 0 to 2147483647, not '2.5'"},
+        BadInput{"SweptTimeConstantThroughZero",
+                 {"Process=lag1", "--sweep", "TimeConstant=-1:1:3"},
+                 "TimeConstant must be greater than 0, not '-1'"},
+        BadInput{"SweptDeadTimeBetweenSteps",
+                 {"Process=fopdt", "--sweep", "DeadTime=0:1:4"},
+                 "DeadTime '0.333333333333333' is not a whole number of steps of 0.1 s: take 0.3 "
+                 "or 0.4"},
+        BadInput{"SweptParameterOfAnotherProcess",
+                 {"Process=integrator", "--sweep", "Damping=0:1:2"},
+                 "Damping is not a parameter of the process integrator"},
+        BadInput{"SweptProcess",
+                 {"--sweep", "Process=0:1:2"},
+                 "Process names a process and cannot be swept; run each process on its own"},
         BadInput{"BareWord", {"Kp"}, "unknown argument 'Kp' (fields are set as NAME=TEXT)"},
         BadInput{
             "UnknownOption", {"--verbose"}, "The following argument was not expected: --verbose"},

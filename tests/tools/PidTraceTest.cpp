@@ -118,11 +118,28 @@ TEST(PidTrace, HelpListsEveryOptionAndFieldWithItsDefaultOnStandardOutput) {
     for (const std::string& line : r.Out) {
         help += line + '\n';
     }
-    for (const char* expected :
-         {"--runs N", "--separator C", "--help", "--version", "ErrorMax       \"1,2\"",
-          "ErrorMin       \"-1,2\"", "Kp             \"1\"", "Ki             \"0,3\"",
-          "Kd             \"0,1\"", "Setpoint       \"10\"", "OutputBound    \"10,0\"",
-          "InitialOutput  \"10,0\""}) {
+    for (const char* expected : {"--runs N",
+                                 "--separator C",
+                                 "--help",
+                                 "--version",
+                                 "ErrorMax          \"1,2\"",
+                                 "ErrorMin          \"-1,2\"",
+                                 "Kp                \"1\"",
+                                 "Ki                \"0,3\"",
+                                 "Kd                \"0,1\"",
+                                 "Setpoint          \"10\"",
+                                 "OutputBound       \"10,0\"",
+                                 "InitialOutput     \"10,0\"",
+                                 "Process           \"sine\"",
+                                 "Gain              \"1\"",
+                                 "TimeConstant      \"1\"",
+                                 "Damping           \"1\"",
+                                 "NaturalFrequency  \"1\"",
+                                 "DeadTime          \"1\"",
+                                 "Disturbance       \"0\"",
+                                 "DisturbanceStep   \"50\"",
+                                 "SetpointStep      \"0\"",
+                                 "Setpoint2         \"10\""}) {
         EXPECT_NE(help.find(expected), std::string::npos) << expected;
     }
 }

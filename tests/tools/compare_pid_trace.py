@@ -5,8 +5,9 @@ same bytes (standard output and standard error) and exit with the same status.
 
 Scenarios mix both separators, several presses of the start button, ordinary and extreme field
 texts, texts that are no number, values that overflow when stored or inside a step, and usage
-errors, and now and then run metrics (--summary) or a small sweep of one or two fields. The
-generator is seeded, so a failing scenario can be repeated.
+errors, and now and then run metrics (--summary) or a small sweep of one or two fields; a
+quarter as many again close the loop around the other processes, with loads and setpoint steps.
+The generator is seeded, so a failing scenario can be repeated.
 
     compare_pid_trace.py --reference build/bin/pid-trace \\
         --candidate build-portable/bin/pid-trace --scenarios 10000
@@ -88,6 +89,46 @@ def scenario(rng):
     return args
 
 
+PROCESS_PARAMETERS = {"lag1": ["Gain", "TimeConstant"],
+                      "lag2": ["Gain", "Damping", "NaturalFrequency"],
+                      "fopdt": ["Gain", "TimeConstant", "DeadTime"],
+                      "integrator": ["Gain", "TimeConstant"],
+                      "sine": []}
+
+
+def process_scenario(rng):
+    """A pid-trace call around a process, its parameters mostly in range, now and then not."""
+    process = rng.choice(sorted(PROCESS_PARAMETERS))
+    args = ["--separator", ".", "--runs", str(rng.choice([1, 1, 2])), "Process=" + process,
+            "ErrorMax=%.4g" % rng.uniform(0, 20), "ErrorMin=%.4g" % rng.uniform(-20, 0),
+            "Kp=%.5g" % rng.uniform(-1, 5), "Ki=%.5g" % rng.uniform(0, 3),
+            "Kd=%.4g" % rng.uniform(0, 0.5), "Setpoint=%.4g" % rng.uniform(-20, 20),
+            "OutputBound=%.4g" % rng.uniform(0.5, 60), "InitialOutput=%.4g" % rng.uniform(-10, 10)]
+    ranges = {"Gain": (-4, 6), "TimeConstant": (0.01, 30), "Damping": (0, 3),
+              "NaturalFrequency": (0.05, 12)}
+    for name in PROCESS_PARAMETERS[process]:
+        if name == "DeadTime":
+            args.append("DeadTime=%.1f" % (rng.randint(0, 60) / 10))
+        elif rng.random() < 0.95:
+            args.append("%s=%.6g" % (name, rng.uniform(*ranges[name])))
+        else:
+            args.append("%s=%s" % (name, rng.choice(["0", "-1", "x", "1E309"])))
+    if rng.random() < 0.5:
+        args += ["Disturbance=%.4g" % rng.uniform(-5, 5), "DisturbanceStep=%d" % rng.randint(0, 110)]
+    if rng.random() < 0.4:
+        args += ["SetpointStep=%d" % rng.randint(0, 110), "Setpoint2=%.4g" % rng.uniform(-20, 20)]
+    if rng.random() < 0.3:
+        args.append("--summary")
+    if rng.random() < 0.1 and process != "sine":
+        name = rng.choice(PROCESS_PARAMETERS[process])
+        if name != "DeadTime":
+            # Swept, so no longer given as a text.
+            args = [a for a in args if not a.startswith(name + "=")]
+            args += ["--sweep", "%s=%.3g:%.3g:%d" % (name, rng.uniform(0.1, 2), rng.uniform(2, 9),
+                                                     rng.randint(2, 5)), "--jobs", "2"]
+    return args
+
+
 def run(command):
     environment = {"LC_ALL": "C.UTF-8", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
     done = subprocess.run(command, capture_output=True, env=environment, timeout=120)
@@ -110,6 +151,8 @@ def main():
 
     rng = random.Random(options.seed)
     scenarios = [scenario(rng) for _ in range(options.scenarios)]
+    processes = random.Random(options.seed + 1)
+    scenarios += [process_scenario(processes) for _ in range(options.scenarios // 4)]
     reference = [options.reference]
     candidate = shlex.split(options.candidate_launcher) + [options.candidate]
     with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/pid-trace/TraceOptions.h"
 
+#include "analysis/ScenarioInputs.h"
 #include "analysis/SummaryColumns.h"
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
@@ -205,19 +206,36 @@ PictureSize ReadPlotSize(const std::string& text) {
     return {static_cast<int>(size->first), static_cast<int>(size->second)};
 }
 
+// What a field's line in the help adds after its default text.
+std::string_view FieldNote(FieldInput input) {
+    switch (input) {
+    case FieldInput::InitialOutput:
+        return "the process output at start-up, before the first run";
+    case FieldInput::Process:
+        return "the loop's process, listed below";
+    case FieldInput::Disturbance:
+        return "a load added to the process input";
+    case FieldInput::SetpointStep:
+        return "Setpoint2 replaces Setpoint from it; 0: never";
+    default:
+        return "";
+    }
+}
+
 std::string HelpFooter() {
     std::string footer = "Fields (NAME=TEXT; a field not given keeps the text the window starts "
-                         "with):\n";
+                         "with,\n"
+                         "or the scenario's default):\n";
     const InputTexts defaults = DefaultInputTexts();
     for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
-        const std::string_view name = InputName(static_cast<FieldInput>(slot));
-        footer += "  " + std::string(name) + std::string(15 - name.size(), ' ') + '"' +
-                  defaults[slot] + '"' +
-                  (slot == Slot(FieldInput::InitialOutput)
-                       ? "  (the process output at start-up, before the first run)"
-                       : "") +
+        const auto input = static_cast<FieldInput>(slot);
+        const std::string_view name = InputName(input);
+        const std::string_view note = FieldNote(input);
+        footer += "  " + std::string(name) + std::string(18 - name.size(), ' ') + '"' +
+                  defaults[slot] + '"' + (note.empty() ? "" : "  (" + std::string(note) + ")") +
                   "\n";
     }
+    footer += "\n" + ProcessHelp();
     footer +=
         "\n"
         "Step lines: run step error error_sum u_unbounded u output error_text output_text\n"
@@ -453,6 +471,34 @@ void ReadSweeps(const RawOptions& raw, TraceOptions& options,
     }
 }
 
+// The scenario of every point is read before any run: of the texts given, and with each value
+// of each swept scenario field (its checks are of one field at a time, or of the process and one
+// of its parameters, so the axes need not be combined).
+void CheckScenario(const TraceOptions& options) {
+    const auto check = [&](const InputTexts& texts) {
+        try {
+            ReadScenario(texts, options.Separator);
+        } catch (const Exception& problem) {
+            Fail(problem.Message());
+        }
+    };
+    check(options.Texts);
+    const SweepGrid grid(options.Texts, {}, options.Separator);
+    for (const SweepAxis& axis : options.Sweep) {
+        if (axis.Input == FieldInput::Process) {
+            Fail("Process names a process and cannot be swept; run each process on its own");
+        }
+        if (Slot(axis.Input) < Slot(kFirstScenarioInput)) {
+            continue;
+        }
+        InputTexts texts = options.Texts;
+        for (std::uint64_t j = 0; j < axis.Count; ++j) {
+            texts[Slot(axis.Input)] = grid.ValueText(axis, j);
+            check(texts);
+        }
+    }
+}
+
 void ReadTuning(const RawOptions& raw, TraceOptions& options) {
     if (raw.Tune && !PID_TUNING) {
         Fail("--tune searches with NLopt, which this build (WebAssembly) lacks");
@@ -464,6 +510,14 @@ void ReadTuning(const RawOptions& raw, TraceOptions& options) {
         }
         if (options.Sweep.empty()) {
             Fail("--tune needs the search box as one --sweep or more");
+        }
+        for (const SweepAxis& axis : options.Sweep) {
+            const FieldInput input = axis.Input;
+            if (input == FieldInput::DeadTime || input == FieldInput::DisturbanceStep ||
+                input == FieldInput::SetpointStep) {
+                Fail("--tune searches between the values of a field, and " +
+                     std::string(InputName(input)) + " takes whole numbers of steps: sweep it");
+            }
         }
         if (raw.Shard) {
             Fail("--tune cannot be sharded");
@@ -536,6 +590,7 @@ TraceOptions Check(const RawOptions& raw) {
     ReadFields(raw, options, given);
     ReadRuns(raw, options);
     ReadSweeps(raw, options, given);
+    CheckScenario(options);
     ReadTuning(raw, options);
     ReadPictures(raw, options);
     return options;

@@ -79,8 +79,8 @@ FieldsPanel::FieldsPanel(ExplorerModel& model, QWidget* parent)
 }
 
 FieldsPanel::~FieldsPanel() {
-    for (const FieldRow& row : rows_) {
-        row.Edit->blockSignals(true);
+    for (const FieldInput field : kExplorerFields) {
+        rows_[Slot(field)].Edit->blockSignals(true);
     }
 }
 
@@ -102,6 +102,9 @@ QString FieldsPanel::Caption(FieldInput field) {
         return tr("Error_m&ax:");
     case FieldInput::ErrorMin:
         return tr("Error_m&in:");
+    default:
+        // The scenario's fields (the process, the load, the setpoint step) have no row here.
+        break;
     }
     return {};
 }

@@ -21,13 +21,13 @@ char32_t SeparatorOf(const std::string& text) {
 
 // A field number from the page (the slot of its text), or nothing when it names none.
 std::optional<FieldInput> FieldAt(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= kFieldInputCount) {
+    if (index < 0 || static_cast<std::size_t>(index) >= kWindowInputCount) {
         return std::nullopt;
     }
     return static_cast<FieldInput>(index);
 }
 
-constexpr std::array<FieldInput, kFieldInputCount> kFieldSlots{
+constexpr std::array<FieldInput, kWindowInputCount> kFieldSlots{
     FieldInput::ErrorMax, FieldInput::ErrorMin, FieldInput::Kp,          FieldInput::Ki,
     FieldInput::Kd,       FieldInput::Setpoint, FieldInput::OutputBound, FieldInput::InitialOutput};
 
@@ -165,8 +165,8 @@ std::string WebExplorer::View() const {
     AppendJsonString(out, EncodeUtf8(model_.Separator()));
     // By field number, the slot of the text: the window's seven fields, then the initial output.
     out += ",\"texts\":";
-    AppendArray(out, model_.Inputs(),
-                [&](const std::string& text) { AppendJsonString(out, text); });
+    AppendArray(out, kFieldSlots,
+                [&](FieldInput field) { AppendJsonString(out, model_.Inputs()[Slot(field)]); });
     out += ",\"errors\":";
     AppendArray(out, kFieldSlots,
                 [&](FieldInput field) { AppendJsonOptional(out, model_.FieldError(field)); });
