@@ -174,7 +174,9 @@ MetricsContext PointSession::metricsContext() {
             storedOrZero(RegulatorField::ErrorMax),
             metrics_,
             scenario_.SetpointStep,
-            scenario_.Setpoint2};
+            scenario_.Setpoint2,
+            scenario_.Disturbance,
+            scenario_.DisturbanceStep};
 }
 
 RunReport PointSession::report(const MetricsObserver& metrics, std::optional<std::string> error) {

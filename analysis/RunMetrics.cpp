@@ -50,6 +50,39 @@ double MetricsObserver::errorAfter(const ActiveStep& active, int k, int recorded
                : RoundMetric(E(active.Setpoint) - E(outputs_[static_cast<std::size_t>(k - 1)]));
 }
 
+void MetricsObserver::disturbanceFigures(RunMetrics& m, double band) const {
+    // A disturbance from step 0 on acts from the run's first step.
+    const int first = std::max(context_.DisturbanceStep, 1);
+    const int recorded = std::min(steps_, kTraceCapacity);
+    if (context_.Disturbance == 0.0 || first > recorded) {
+        return;
+    }
+    double peak = 0.0;
+    int peakStep = first;
+    int lastStepOutsideBand = first - 1;
+    for (int k = first; k <= recorded; ++k) {
+        const double setpoint = context_.SetpointStep > 0 && k >= context_.SetpointStep
+                                    ? context_.Setpoint2
+                                    : context_.Setpoint;
+        const double deviation =
+            RoundMetric(Abs(E(setpoint) - E(outputs_[static_cast<std::size_t>(k - 1)])));
+        if (deviation > peak) {
+            peak = deviation;
+            peakStep = k;
+        }
+        if (!(deviation <= band)) {
+            lastStepOutsideBand = k;
+        }
+    }
+    const int start = first - 1;
+    m.DisturbancePeak = peak;
+    m.DisturbancePeakTime = StepsTime(peakStep - start);
+    const int stepsInBand = m.Steps - lastStepOutsideBand;
+    if (stepsInBand > 0 && static_cast<std::uint64_t>(stepsInBand) >= context_.Settings.Tail) {
+        m.DisturbanceReturnTime = StepsTime(lastStepOutsideBand + 1 - start);
+    }
+}
+
 RunMetrics MetricsObserver::Result(bool stopped) const {
     RunMetrics m;
     m.Steps = steps_;
@@ -122,5 +155,6 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
         m.SettlingTime = StepsTime(lastStepOutsideBand + 1 - start);
     }
     m.SteadyStateError = steadyStateError(active);
+    disturbanceFigures(m, active.SettleBand);
     return m;
 }

@@ -2,6 +2,7 @@
 #include "analysis/TraceLines.h"
 
 #include "analysis/SummaryColumns.h"
+#include "simulation/Exceptions.h"
 #include "text/DoubleChars.h"
 #include "text/NumberText.h"
 
@@ -61,13 +62,30 @@ void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& r, ch
     out += '\n';
 }
 
-std::string SummaryHeader(const std::vector<SweepAxis>& axes) {
+bool SummaryShowsDisturbance(const SweepGrid& grid) {
+    for (const SweepAxis& axis : grid.Axes()) {
+        if (axis.Input == FieldInput::Disturbance) {
+            return true;
+        }
+    }
+    try {
+        // As the run stores it: a text too small for a double is no disturbance.
+        return StoreDouble(ParseNumber(grid.BaseTexts()[Slot(FieldInput::Disturbance)],
+                                       grid.Separator())) != 0.0;
+    } catch (const Exception&) {
+        // Every run reports the text; the columns show that it had no disturbance's figures.
+        return true;
+    }
+}
+
+std::string SummaryHeader(const SweepGrid& grid) {
     std::string header;
-    for (const SweepAxis& axis : axes) {
+    for (const SweepAxis& axis : grid.Axes()) {
         header += InputName(axis.Input);
         header += '\t';
     }
-    for (std::size_t column = 0; column < SummaryColumnCount(); ++column) {
+    for (std::size_t column = 0; column < SummaryColumnCount(SummaryShowsDisturbance(grid));
+         ++column) {
         header += column == 0 ? "" : "\t";
         header += SummaryColumnName(column);
     }
@@ -76,7 +94,7 @@ std::string SummaryHeader(const std::vector<SweepAxis>& axes) {
 }
 
 void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t run,
-                       const RunReport& report, std::string_view mark) {
+                       const RunReport& report, bool disturbance, std::string_view mark) {
     const RunMetrics& m = report.Metrics;
     out += swept;
     AppendCount(out, run);
@@ -98,5 +116,12 @@ void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t r
     AppendFigure(out, m.FinalError, mark);
     out += '\t';
     out += report.OutputText;
+    if (disturbance) {
+        for (const std::optional<double> value :
+             {m.DisturbancePeak, m.DisturbancePeakTime, m.DisturbanceReturnTime}) {
+            out += '\t';
+            AppendFigure(out, value, mark);
+        }
+    }
     out += '\n';
 }

@@ -24,8 +24,14 @@ void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& step,
 // A figure in the shortest form that reads back to the same double, or NA when it has none.
 void AppendFigure(std::string& out, std::optional<double> value, std::string_view mark = ".");
 
+// Whether the grid's summaries carry the disturbance's columns: where Disturbance is swept or
+// its text is not 0. The summaries of runs without a disturbance keep the columns they had
+// before there was one.
+bool SummaryShowsDisturbance(const SweepGrid& grid);
+
 // The swept inputs' names, then the summary columns.
-std::string SummaryHeader(const std::vector<SweepAxis>& axes);
-// `swept` holds the swept texts of the point, each followed by a tab.
+std::string SummaryHeader(const SweepGrid& grid);
+// `swept` holds the swept texts of the point, each followed by a tab; `disturbance` is the
+// grid's SummaryShowsDisturbance.
 void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t run,
-                       const RunReport& report, std::string_view mark = ".");
+                       const RunReport& report, bool disturbance, std::string_view mark = ".");

@@ -30,6 +30,66 @@ TraceOutcome Trace(std::vector<std::string> args) {
     return RunPidTrace({std::move(args)});
 }
 
+// The load disturbance's columns come only where a run can have a disturbance, so that the
+// summaries of every other run keep their bytes.
+struct LoadColumnsCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Header;
+    // The last three columns of each line, when the header has them.
+    std::vector<std::string> LoadFigures;
+};
+
+void PrintTo(const LoadColumnsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class PidTraceLoadColumns : public testing::TestWithParam<LoadColumnsCase> {};
+
+TEST_P(PidTraceLoadColumns, ShownWhereThereIsADisturbance) {
+    const LoadColumnsCase& c = GetParam();
+    std::vector<std::string> args{
+        "--separator", ",",          "--summary",        "Process=lag1",       "Kp=2",
+        "Ki=4",        "Setpoint=1", "TimeConstant=0,5", "DisturbanceStep=40", "--settle-abs",
+        "0,02"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TraceOutcome r = Trace(args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    const std::vector<std::string> lines = SplitLines(r.Out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.Header);
+    const std::size_t columns = Columns(lines[0]).size();
+    std::vector<std::string> figures;
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        const std::vector<std::string> line = Columns(lines[l]);
+        ASSERT_EQ(line.size(), columns) << lines[l];
+        if (!c.LoadFigures.empty()) {
+            figures.push_back(line[columns - 3] + ' ' + line[columns - 2] + ' ' +
+                              line[columns - 1]);
+        }
+    }
+    EXPECT_EQ(figures, c.LoadFigures);
+}
+
+const std::string kLoadColumns = "\tload_peak\tload_peak_time\tload_return_time";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PidTraceLoadColumns,
+    testing::Values(LoadColumnsCase{"NotGiven", {}, kSummaryColumns, {}},
+                    LoadColumnsCase{"GivenAsZero", {"Disturbance=0"}, kSummaryColumns, {}},
+                    LoadColumnsCase{
+                        "GivenAsAnotherZero", {"Disturbance=-0,0"}, kSummaryColumns, {}},
+                    LoadColumnsCase{"Given",
+                                    {"Disturbance=-0,5"},
+                                    kSummaryColumns + kLoadColumns,
+                                    {"0.12355611345104056 0.3 1.6"}},
+                    // A sweep through 0 keeps one header: NA where the point has no disturbance.
+                    LoadColumnsCase{"Swept",
+                                    {"--sweep", "Disturbance=0:-0,5:2"},
+                                    "Disturbance\t" + std::string(kSummaryColumns) + kLoadColumns,
+                                    {"NA NA NA", "0.12355611345104056 0.3 1.6"}}),
+    [](const testing::TestParamInfo<LoadColumnsCase>& info) { return info.param.Name; });
+
 TEST(PidTraceSummary, DefaultRunsGiveTheirKnownFigures) {
     const TraceOutcome r = Trace({"--separator", ",", "--summary", "--runs", "2"});
     EXPECT_EQ(r.Status, 0);

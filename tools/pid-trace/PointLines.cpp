@@ -43,6 +43,7 @@ std::string SweptPrefix(const SweepGrid& grid, const InputTexts& texts) {
 PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, const InputTexts& texts,
                         PointOutput& out, const ReportShown& shown, ChartFeed* chart) {
     const std::string prefix = SweptPrefix(grid, texts);
+    const bool disturbance = SummaryShowsDisturbance(grid);
     PointSession session(texts, options.Separator, options.Metrics);
     PointOutcome outcome;
     if (session.StartupError()) {
@@ -58,7 +59,7 @@ PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, cons
                                                run == options.Runs ? chart : nullptr);
         outcome.Last = report.Metrics;
         if (options.Summary) {
-            AppendSummaryLine(lines, prefix, run, report, options.NumberMark);
+            AppendSummaryLine(lines, prefix, run, report, disturbance, options.NumberMark);
         }
         out.Write(kOutputStream, lines);
         if (report.Error) {
@@ -99,6 +100,7 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepText
                                     std::span(reports[runs].data(), count));
         ++runs;
     }
+    const bool disturbance = SummaryShowsDisturbance(grid);
     std::string line;
     for (std::size_t l = 0; l < count; ++l) {
         if (const std::optional<std::string>& error = sessions[l].StartupError()) {
@@ -108,7 +110,7 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepText
         for (std::uint64_t run = 1; run <= runs; ++run) {
             const RunReport& report = reports[run - 1][l];
             line.clear();
-            AppendSummaryLine(line, prefixes[l], run, report, options.NumberMark);
+            AppendSummaryLine(line, prefixes[l], run, report, disturbance, options.NumberMark);
             out.Write(kOutputStream, line);
             outcomes[l].Last = report.Metrics;
             if (report.Error) {

@@ -282,7 +282,7 @@ std::string WebExplorer::MapPlan(const WebMapSide& across, const WebMapSide& up,
                               model_.Separator(), static_cast<std::uint64_t>(model_.Presses()),
                               plan.Request, grid)));
     out += ",\"header\":";
-    AppendJsonString(out, SummaryHeader(grid.Axes()));
+    AppendJsonString(out, SummaryHeader(grid));
     out += '}';
     return out;
 }
@@ -335,7 +335,7 @@ std::string WebExplorer::MapLines(const WebMapSide& across, const WebMapSide& up
                       prefix += texts[Slot(axis.Input)];
                       prefix += '\t';
                   }
-                  AppendSummaryLine(lines, prefix, run, report);
+                  AppendSummaryLine(lines, prefix, run, report, SummaryShowsDisturbance(grid));
               });
     return lines;
 }
