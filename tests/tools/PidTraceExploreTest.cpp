@@ -90,6 +90,20 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"NA NA NA", "0.12355611345104056 0.3 1.6"}}),
     [](const testing::TestParamInfo<LoadColumnsCase>& info) { return info.param.Name; });
 
+// The README's load of -3 on lag1: its figures as the README quotes them.
+TEST(PidTraceSummary, TheReadmesLoadGivesItsQuotedFigures) {
+    const TraceOutcome r =
+        Trace({"--separator", ",", "--summary", "--settle-abs", "0,25", "ErrorMax=1E9",
+               "ErrorMin=-1E9", "InitialOutput=0", "Setpoint=5", "Kp=1", "Ki=1", "Kd=0,1",
+               "Process=lag1", "Disturbance=-3", "DisturbanceStep=50"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    const std::vector<std::string> lines = SplitLines(r.Out);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<std::string> figures = Columns(lines[1]);
+    ASSERT_EQ(figures.size(), 19u);
+    EXPECT_EQ(figures[16] + ' ' + figures[17] + ' ' + figures[18], "1.0967192605322111 1 3.9");
+}
+
 TEST(PidTraceSummary, DefaultRunsGiveTheirKnownFigures) {
     const TraceOutcome r = Trace({"--separator", ",", "--summary", "--runs", "2"});
     EXPECT_EQ(r.Status, 0);
