@@ -76,6 +76,9 @@ struct MetricsContext {
     // The load disturbance added to the process input from step DisturbanceStep on; none when 0.
     double Disturbance = 0.0;
     int DisturbanceStep = 0;
+    // The regulator saw the output with measurement noise: its errors are not the figures' own
+    // Setpoint - y_(k-1), which are then taken from the outputs.
+    bool Noise = false;
 };
 
 // A metric may exceed the double range without being an error of the run: it becomes infinite.
@@ -120,6 +123,10 @@ private:
     std::optional<double> steadyStateError(const ActiveStep& active) const;
     // Setpoint - y after step k rounded to double, of the first `recorded` steps.
     double errorAfter(const ActiveStep& active, int k, int recorded) const;
+    // The setpoint of step k, and the figures' error of step k, Setpoint - y_(k-1): the one the
+    // step recorded, or with noise, recomputed from the output it measured.
+    double setpointOf(int k) const;
+    double errorOf(int k) const;
     // The disturbance's figures into `m`, the band being the settling band.
     void disturbanceFigures(RunMetrics& m, double band) const;
 

@@ -117,10 +117,12 @@ std::string SummaryPreface() {
            "double, and NA where a value does not exist. Once a run has taken its setpoint step "
            "(SetpointStep S), every figure but the integrals and the two counts is that of the "
            "setpoint step: y0 is the output after step S-1, Setpoint is Setpoint2, the steps "
-           "are those from S on and t runs from the end of step S-1. The last three columns, of "
-           "the "
-           "load disturbance, are printed only where Disturbance is swept or not 0, so that the "
-           "summaries of runs without one keep their columns.";
+           "are those from S on and t runs from the end of step S-1. With measurement noise "
+           "(Noise) "
+           "the figures are of the output y itself, not of what the regulator saw; band_steps "
+           "counts the regulator's own errors. The last three columns, of the load disturbance, "
+           "are printed only where Disturbance is swept or not 0, so that the summaries of runs "
+           "without one keep their columns.";
 }
 
 std::string SummaryHelp() {

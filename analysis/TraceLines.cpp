@@ -41,12 +41,14 @@ void AppendFigure(std::string& out, std::optional<double> value, std::string_vie
     }
 }
 
-std::string StepHeader() {
-    return "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\n";
+std::string StepHeader(bool noise) {
+    return std::string(
+               "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text") +
+           (noise ? "\tnoise\n" : "\n");
 }
 
 void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& r, char32_t separator,
-                    std::string_view mark) {
+                    bool noise, std::string_view mark) {
     AppendCount(out, run);
     out += '\t';
     AppendCount(out, static_cast<std::uint64_t>(r.Step));
@@ -59,21 +61,24 @@ void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& r, ch
     out += FormatNumber(r.Error, separator);
     out += '\t';
     out += FormatNumber(r.ProcessOutput, separator);
+    if (noise) {
+        out += '\t';
+        AppendRoundTrip(out, r.Noise, mark);
+    }
     out += '\n';
 }
 
-bool SummaryShowsDisturbance(const SweepGrid& grid) {
+bool GridMayHave(const SweepGrid& grid, FieldInput input) {
     for (const SweepAxis& axis : grid.Axes()) {
-        if (axis.Input == FieldInput::Disturbance) {
+        if (axis.Input == input) {
             return true;
         }
     }
     try {
-        // As the run stores it: a text too small for a double is no disturbance.
-        return StoreDouble(ParseNumber(grid.BaseTexts()[Slot(FieldInput::Disturbance)],
-                                       grid.Separator())) != 0.0;
+        // As the run stores it: a text too small for a double is 0.
+        return StoreDouble(ParseNumber(grid.BaseTexts()[Slot(input)], grid.Separator())) != 0.0;
     } catch (const Exception&) {
-        // Every run reports the text; the columns show that it had no disturbance's figures.
+        // Every run reports the text; the columns show that it had no figures.
         return true;
     }
 }
@@ -84,8 +89,8 @@ std::string SummaryHeader(const SweepGrid& grid) {
         header += InputName(axis.Input);
         header += '\t';
     }
-    for (std::size_t column = 0; column < SummaryColumnCount(SummaryShowsDisturbance(grid));
-         ++column) {
+    for (std::size_t column = 0;
+         column < SummaryColumnCount(GridMayHave(grid, FieldInput::Disturbance)); ++column) {
         header += column == 0 ? "" : "\t";
         header += SummaryColumnName(column);
     }

@@ -104,6 +104,38 @@ TEST(PidTraceSummary, TheReadmesLoadGivesItsQuotedFigures) {
     EXPECT_EQ(figures[16] + ' ' + figures[17] + ' ' + figures[18], "1.0967192605322111 1 3.9");
 }
 
+// The noise of a run depends on its seed, point and press alone: the same bytes with any number
+// of jobs and from shards put together, for step lines (with their noise column) and summaries.
+TEST(PidTraceNoise, TheSameBytesOnEveryJobCountAndShard) {
+    // A sweep prints summaries; the step lines of one point are those of its two runs.
+    for (const bool sweep : {false, true}) {
+        std::vector<std::string> base{"--separator",  ",",         "--runs",     "2",
+                                      "Process=lag1", "Noise=0,3", "NoiseSeed=5"};
+        if (sweep) {
+            base.insert(base.end(), {"--sweep", "Kp=0:2:7"});
+        }
+        const auto with = [&](std::vector<std::string> more) {
+            std::vector<std::string> args = base;
+            args.insert(args.end(), more.begin(), more.end());
+            const TraceOutcome r = Trace(args);
+            EXPECT_EQ(r.Status, 0) << r.Err;
+            return r.Out;
+        };
+        const std::string whole = with({"--jobs", "1"});
+        const std::vector<std::string> lines = SplitLines(whole);
+        ASSERT_EQ(lines.size(), sweep ? 15u : 201u);
+        if (!sweep) {
+            EXPECT_EQ(lines[0], "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\t"
+                                "error_text\toutput_text\tnoise");
+            EXPECT_NE(Columns(lines[1]).back(), Columns(lines[101]).back())
+                << "each press draws its own noise";
+        }
+        EXPECT_EQ(with({"--jobs", "6"}), whole);
+        EXPECT_EQ(with({"--shard", "1/3"}) + with({"--shard", "2/3"}) + with({"--shard", "3/3"}),
+                  whole);
+    }
+}
+
 TEST(PidTraceSummary, DefaultRunsGiveTheirKnownFigures) {
     const TraceOutcome r = Trace({"--separator", ",", "--summary", "--runs", "2"});
     EXPECT_EQ(r.Status, 0);
@@ -359,7 +391,7 @@ TEST_P(PidTraceBadInput, ExitsWithTwoAndSaysWhy) {
 
 const std::string kFields = "ErrorMax ErrorMin Kp Ki Kd Setpoint OutputBound InitialOutput Process "
                             "Gain TimeConstant Damping NaturalFrequency DeadTime Disturbance "
-                            "DisturbanceStep SetpointStep Setpoint2";
+                            "DisturbanceStep SetpointStep Setpoint2 Noise NoiseSeed";
 
 // A build with pictures opens the file at once; one without refuses --plot.
 #if PID_PICTURES
@@ -476,6 +508,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--tune", "speed", "--sweep", "Kp=0:1:2"},
                  "unknown metric 'speed' (metrics: iae ise itae overshoot overshoot_pct rise_time "
                  "settling_time steady_state_error)"},
+        BadInput{"TunedNoiseSeed",
+                 {"--tune", "iae", "Noise=1", "--sweep", "NoiseSeed=1:5:5"},
+                 "--tune searches between the values of a field, and NoiseSeed takes whole "
+                 "numbers: sweep it"},
+        BadInput{"NegativeNoise", {"Noise=-1"}, "Noise must be 0 or more, not '-1'"},
+        BadInput{"SweptNoiseSeedBetweenWholes",
+                 {"Noise=1", "--sweep", "NoiseSeed=1:2:3"},
+                 "NoiseSeed takes a whole number from 0 to 9007199254740992, not '1.5'"},
         BadInput{"TuneWithoutBox",
                  {"--tune", "iae"},
                  "--tune needs the search box as one --sweep or more"},

@@ -16,16 +16,17 @@ namespace {
 // Step lines of one run, collected for the run's output block.
 class StepLines final : public StepObserver {
 public:
-    StepLines(std::string& out, std::uint64_t run, const TraceOptions& options)
-        : out_(out), run_(run), options_(options) {}
+    StepLines(std::string& out, std::uint64_t run, const TraceOptions& options, bool noise)
+        : out_(out), run_(run), options_(options), noise_(noise) {}
     void StepCompleted(const StepRecord& record) override {
-        AppendStepLine(out_, run_, record, options_.Separator, options_.NumberMark);
+        AppendStepLine(out_, run_, record, options_.Separator, noise_, options_.NumberMark);
     }
 
 private:
     std::string& out_;
     std::uint64_t run_;
     const TraceOptions& options_;
+    bool noise_;
 };
 
 // The swept texts of a point, each followed by a tab, as summary lines start.
@@ -43,7 +44,8 @@ std::string SweptPrefix(const SweepGrid& grid, const InputTexts& texts) {
 PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, const InputTexts& texts,
                         PointOutput& out, const ReportShown& shown, ChartFeed* chart) {
     const std::string prefix = SweptPrefix(grid, texts);
-    const bool disturbance = SummaryShowsDisturbance(grid);
+    const bool disturbance = GridMayHave(grid, FieldInput::Disturbance);
+    const bool noise = GridMayHave(grid, FieldInput::Noise);
     PointSession session(texts, options.Separator, options.Metrics);
     PointOutcome outcome;
     if (session.StartupError()) {
@@ -54,7 +56,7 @@ PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, cons
     for (std::uint64_t done = 0; done < options.Runs && !out.Stopping(); ++done) {
         lines.clear();
         const std::uint64_t run = done + 1;
-        StepLines steps(lines, run, options);
+        StepLines steps(lines, run, options, noise);
         const RunReport report = session.Press(options.Summary ? nullptr : &steps,
                                                run == options.Runs ? chart : nullptr);
         outcome.Last = report.Metrics;
@@ -100,7 +102,7 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepText
                                     std::span(reports[runs].data(), count));
         ++runs;
     }
-    const bool disturbance = SummaryShowsDisturbance(grid);
+    const bool disturbance = GridMayHave(grid, FieldInput::Disturbance);
     std::string line;
     for (std::size_t l = 0; l < count; ++l) {
         if (const std::optional<std::string>& error = sessions[l].StartupError()) {

@@ -110,7 +110,9 @@ int Sweep(const TraceOptions& options, const SweepGrid& grid, ErrorStream& error
     const PointRange range = ShardRange(grid.PointCount(), options.ShardIndex, options.ShardCount);
     TraceSink sink(errors);
     if (options.ShardIndex == 1 &&
-        !sink.Write(kOutputStream, options.Summary ? SummaryHeader(grid) : StepHeader())) {
+        !sink.Write(kOutputStream, options.Summary
+                                       ? SummaryHeader(grid)
+                                       : StepHeader(GridMayHave(grid, FieldInput::Noise)))) {
         return sink.ReportFailure();
     }
     std::atomic<bool> reported = false;

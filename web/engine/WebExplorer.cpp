@@ -83,8 +83,9 @@ class StepLines final : public StepObserver {
 public:
     StepLines(std::string& out, std::uint64_t run, char32_t separator)
         : out_(out), run_(run), separator_(separator) {}
+    // The page's runs have the window's inputs alone, without noise.
     void StepCompleted(const StepRecord& record) override {
-        AppendStepLine(out_, run_, record, separator_);
+        AppendStepLine(out_, run_, record, separator_, false);
     }
 
 private:
@@ -222,7 +223,7 @@ std::string WebExplorer::NumberText(double value) const {
 }
 
 std::string WebExplorer::RunLines() const {
-    std::string lines = StepHeader();
+    std::string lines = StepHeader(false);
     PointSession session(model_.Inputs(), model_.Separator(), ExplorerModel::kMetrics);
     for (int run = 1; run <= model_.Presses(); ++run) {
         StepLines steps(lines, static_cast<std::uint64_t>(run), model_.Separator());
@@ -335,7 +336,8 @@ std::string WebExplorer::MapLines(const WebMapSide& across, const WebMapSide& up
                       prefix += texts[Slot(axis.Input)];
                       prefix += '\t';
                   }
-                  AppendSummaryLine(lines, prefix, run, report, SummaryShowsDisturbance(grid));
+                  AppendSummaryLine(lines, prefix, run, report,
+                                    GridMayHave(grid, FieldInput::Disturbance));
               });
     return lines;
 }
