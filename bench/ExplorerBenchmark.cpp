@@ -107,6 +107,26 @@ BENCHMARK(BM_SliderWhileALargeMapComputes)
     ->ComputeStatistics("p95", P95)
     ->ComputeStatistics("max", Largest);
 
+// A slider key once a 1000 x 1000 map is drawn: the map's description names its best cell,
+// found once with the map, not among the 10^6 cells at every key.
+void BM_SliderAfterALargeMap(benchmark::State& bench) {
+    const auto window = ShownWindow(8);
+    RequestMap(*window, 1000);
+    WaitForMap(*window);
+    window->Slider(RegulatorField::Kp)->setFocus();
+    bool right = false;
+    for (auto _ : bench) {
+        right = !right;
+        MoveAndPaint(*window, right);
+    }
+}
+BENCHMARK(BM_SliderAfterALargeMap)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ComputeStatistics("p95", P95);
+
 void BM_Map100x100RequestToDrawn(benchmark::State& bench) {
     const auto window = ShownWindow(0);
     for (auto _ : bench) {

@@ -141,6 +141,39 @@ std::string LabelText(const std::string& text) {
     return text.substr(0, end) + "…";
 }
 
+// The value with the fewest decimals within half a step of the j-th value of an axis (and within
+// the axis), which a person would type for its cell on the map: 2,4 for 2,44897959183673 in a
+// step of 0,1; the value itself on an axis of one value.
+double ShortestInCell(const SweepAxis& axis, std::uint64_t j) {
+    const double value = axis.Value(j);
+    if (axis.Count < 2) {
+        return value;
+    }
+    const double half = std::fabs(axis.To - axis.From) / static_cast<double>(axis.Count - 1) / 2;
+    const double low = std::max(value - half, std::min(axis.From, axis.To));
+    const double high = std::min(value + half, std::max(axis.From, axis.To));
+    for (int digits = -15; digits <= 17; ++digits) {
+        const double scale = std::pow(10.0, digits);
+        const double candidate = std::round(value * scale) / scale;
+        if (candidate >= low && candidate <= high) {
+            return candidate;
+        }
+    }
+    return value;
+}
+
+// A fresh start-up with the texts, then `presses` presses: what the last one showed.
+ShownRun LastRun(const InputTexts& texts, int presses, char32_t separator) {
+    ShownRun run;
+    PointSession session(texts, separator, ExplorerModel::kMetrics);
+    run.StartupError = session.StartupError();
+    SeriesCapture capture(run.Series);
+    for (int press = 1; press <= presses; ++press) {
+        run.Last = session.Press(nullptr, press == presses ? &capture : nullptr);
+    }
+    return run;
+}
+
 bool Finite(const TraceBuffer& curve) {
     return std::all_of(curve.begin(), curve.end(),
                        [](double value) { return std::isfinite(value); });
@@ -299,42 +332,70 @@ void ExplorerModel::rerun() {
         previous_ = shown_.Last.Metrics;
     }
     shownOnce_ = true;
-    ShownRun run;
-    PointSession session(texts_, separator_, kMetrics);
-    run.StartupError = session.StartupError();
-    SeriesCapture capture(run.Series);
-    for (int press = 1; press <= presses_; ++press) {
-        run.Last = session.Press(nullptr, press == presses_ ? &capture : nullptr);
-    }
-    shown_ = std::move(run);
+    shown_ = LastRun(texts_, presses_, separator_);
 }
 
 std::vector<CharacteristicRow> ExplorerModel::Characteristics() const {
+    const Pin* baseline = baseline_ ? pinOf(*baseline_) : nullptr;
+    const RunMetrics* before = baseline != nullptr ? &baseline->Metrics
+                               : previous_         ? &*previous_
+                                                   : nullptr;
     std::vector<CharacteristicRow> rows;
     for (std::size_t index = 0; index < kCharacteristicCount; ++index) {
         const auto which = static_cast<Characteristic>(index);
         const FigureOf now = Figure(which, shown_.Last.Metrics);
-        const bool worse = previous_ && GotWorse(now, Figure(which, *previous_), which);
+        const bool worse = before != nullptr && GotWorse(now, Figure(which, *before), which);
         rows.push_back({which, ValueText(now, which, separator_), worse});
     }
     return rows;
 }
 
-std::string ExplorerModel::pinLabel() const {
+std::vector<CharacteristicRow> ExplorerModel::Characteristics(const Pin& pin) const {
+    std::vector<CharacteristicRow> rows;
+    for (std::size_t index = 0; index < kCharacteristicCount; ++index) {
+        const auto which = static_cast<Characteristic>(index);
+        rows.push_back({which, ValueText(Figure(which, pin.Metrics), which, separator_), false});
+    }
+    return rows;
+}
+
+// The gains first, then the other texts; the initial output only where it is not the bound.
+std::string ExplorerModel::RunLabel() const {
     std::string label;
-    for (const RegulatorField field :
-         {RegulatorField::Kp, RegulatorField::Ki, RegulatorField::Kd}) {
+    for (const FieldInput input :
+         {FieldInput::Kp, FieldInput::Ki, FieldInput::Kd, FieldInput::Setpoint,
+          FieldInput::InitialOutput, FieldInput::OutputBound, FieldInput::ErrorMax,
+          FieldInput::ErrorMin}) {
+        const std::string& text = texts_[Slot(input)];
+        if (input == FieldInput::InitialOutput && text == texts_[Slot(FieldInput::OutputBound)]) {
+            continue;
+        }
         if (!label.empty()) {
             label += ' ';
         }
-        label.append(FieldTextOf(field).Name).append(1, '=').append(LabelText(Text(field)));
+        label.append(InputName(input)).append(1, '=').append(LabelText(text));
+    }
+    if (presses_ > 1) {
+        label.append(" runs=").append(std::to_string(presses_));
     }
     return label;
 }
 
+const Pin* ExplorerModel::pinOf(int id) const {
+    const auto found =
+        std::find_if(pins_.begin(), pins_.end(), [id](const Pin& pin) { return pin.Id == id; });
+    return found != pins_.end() ? &*found : nullptr;
+}
+
+bool ExplorerModel::ShownIsPinned() const {
+    return std::any_of(pins_.begin(), pins_.end(), [this](const Pin& pin) {
+        return pin.Texts == texts_ && pin.Presses == presses_;
+    });
+}
+
 bool ExplorerModel::PinShown(bool withRegulatorSignal) {
     const auto& output = shown_.Series[static_cast<std::size_t>(SeriesIndex::Output)];
-    if (pins_.size() >= kMaxPins || !output) {
+    if (pins_.size() >= kMaxPins || !output || ShownIsPinned()) {
         return false;
     }
     Pin pin;
@@ -346,7 +407,10 @@ bool ExplorerModel::PinShown(bool withRegulatorSignal) {
             break;
         }
     }
-    pin.Label = pinLabel();
+    pin.Label = RunLabel();
+    pin.Texts = texts_;
+    pin.Presses = presses_;
+    pin.Metrics = shown_.Last.Metrics;
     pin.Output = *output;
     if (withRegulatorSignal) {
         pin.Regulator = shown_.Series[static_cast<std::size_t>(SeriesIndex::Pid)];
@@ -357,6 +421,24 @@ bool ExplorerModel::PinShown(bool withRegulatorSignal) {
 
 void ExplorerModel::Unpin(int id) {
     std::erase_if(pins_, [id](const Pin& pin) { return pin.Id == id; });
+    if (baseline_ == id) {
+        baseline_.reset();
+    }
+}
+
+ModelChanges ExplorerModel::RestorePin(int id) {
+    const Pin* pin = pinOf(id);
+    if (pin == nullptr) {
+        return {};
+    }
+    presses_ = pin->Presses;
+    ModelChanges changes = setTexts(pin->Texts);
+    changes.Presses = true;
+    return changes;
+}
+
+void ExplorerModel::SetBaseline(std::optional<int> pinId) {
+    baseline_ = pinId && pinOf(*pinId) != nullptr ? pinId : std::nullopt;
 }
 
 std::variant<SweepGrid, MapRequestError> MapGrid(const MapRequest& request, const InputTexts& texts,
@@ -442,11 +524,20 @@ ModelChanges ExplorerModel::ShowMapPoint(std::uint64_t point) {
     }
     InputTexts texts;
     map_->Grid().TextsAt(point, texts);
+    // The first axis varies slowest: the last one's index is the remainder.
+    const std::vector<SweepAxis>& axes = map_->Grid().Axes();
+    for (auto axis = axes.rbegin(); axis != axes.rend(); ++axis) {
+        texts[Slot(axis->Input)] =
+            FormatNumber(ShortestInCell(*axis, point % axis->Count), separator_);
+        point /= axis->Count;
+    }
     return setTexts(texts);
 }
 
 ModelChanges ExplorerModel::ShowTuned() {
-    if (!map_ || !map_->Finished() || !map_->Tuned() || map_->Tuned()->Interrupted) {
+    // A tune where no point has the metric found no texts to take.
+    if (!map_ || !map_->Finished() || !map_->Tuned() || map_->Tuned()->Interrupted ||
+        !map_->Tuned()->HasMetric) {
         return {};
     }
     return setTexts(map_->Tuned()->Texts);
@@ -472,7 +563,8 @@ bool ExplorerModel::Restore(const ExplorerState& state) {
             return false;
         }
         taken[static_cast<std::size_t>(pin.Colour)] = true;
-        if (!Finite(pin.Output) || (pin.Regulator && !Finite(*pin.Regulator))) {
+        if (!Finite(pin.Output) || (pin.Regulator && !Finite(*pin.Regulator)) || pin.Presses < 1 ||
+            pin.Presses > kMaxPresses) {
             return false;
         }
     }
@@ -484,8 +576,10 @@ bool ExplorerModel::Restore(const ExplorerState& state) {
     }
     presses_ = state.Presses;
     pins_ = state.Pins;
+    baseline_.reset();
     for (Pin& pin : pins_) {
         pin.Id = nextPinId_++;
+        pin.Metrics = LastRun(pin.Texts, pin.Presses, separator_).Last.Metrics;
     }
     shownOnce_ = false;
     previous_.reset();

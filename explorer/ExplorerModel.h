@@ -62,13 +62,17 @@ struct ShownRun {
     RunReport Last;
 };
 
-// A kept process output (and, when chosen, regulator signal), drawn over the shown run.
+// A kept process output (and, when chosen, regulator signal), drawn over the shown run, with
+// the texts and presses of its run, which can be shown again, and that run's figures.
 struct Pin {
     int Id = 0;
-    int Colour = 0; // 0 .. kMaxPins - 1, distinct among the pins
-    std::string Label;
+    int Colour = 0;    // 0 .. kMaxPins - 1, distinct among the pins
+    std::string Label; // every text of the run, and its presses when more than one
     TraceBuffer Output{};
     std::optional<TraceBuffer> Regulator;
+    InputTexts Texts{};
+    int Presses = 1;
+    RunMetrics Metrics;
 };
 
 // One side of a map: a field and Count values from From to To, as typed.
@@ -131,7 +135,7 @@ inline constexpr std::size_t kCharacteristicCount = 13;
 struct CharacteristicRow {
     Characteristic Figure;
     std::string Value;  // "—" where the figure does not exist
-    bool Worse = false; // worse than in the run shown before
+    bool Worse = false; // worse than in the baseline: the run shown before, or a chosen pin
 };
 
 // What an intent changed, so that a view shows that anew and leaves the rest as it is.
@@ -170,10 +174,19 @@ public:
     ModelChanges MoveSlider(RegulatorField field, int position);
     ModelChanges SetRange(RegulatorField field, std::string fromText, std::string toText);
     ModelChanges SetPresses(int presses);
-    // Keeps the shown process output as a pin; false when kMaxPins are kept or the run showed
-    // no output.
+    // Keeps the shown process output as a pin; false when kMaxPins are kept, the run showed
+    // no output, or a pin holds the same run already.
     bool PinShown(bool withRegulatorSignal);
     void Unpin(int id);
+    // Shows a pin's run again, its texts and presses in the fields.
+    ModelChanges RestorePin(int id);
+    // The figures «хуже» compares with: a pin's, or (none, or a pin gone) the run shown before.
+    void SetBaseline(std::optional<int> pinId);
+    std::optional<int> Baseline() const { return baseline_; }
+    // Whether a pin holds the shown run.
+    bool ShownIsPinned() const;
+    // Every text of the shown run and its presses when more than one, as a pin's label has them.
+    std::string RunLabel() const;
     // Takes over a kept state; false, with nothing changed, when it cannot be one the explorer
     // kept (too many pins, colours twice, presses out of range, a pin's curve with a value no
     // run can show: infinite or not a number).
@@ -183,7 +196,8 @@ public:
     // wrong with the request when it cannot be computed.
     std::optional<MapRequestError> RequestMap(const MapRequest& request, unsigned jobs);
     void CancelMap();
-    // Sets the texts of a point of the map (a finished one) and shows its run.
+    // Sets the texts of a point of the map (a finished one) and shows its run: each swept field
+    // gets the shortest text that lies in the point's cell.
     ModelChanges ShowMapPoint(std::uint64_t point);
     // Sets the texts a finished tune found and shows their run.
     ModelChanges ShowTuned();
@@ -209,6 +223,8 @@ public:
     const ShownRun& Shown() const { return shown_; }
     const std::vector<Pin>& Pins() const { return pins_; }
     std::vector<CharacteristicRow> Characteristics() const;
+    // A pin's figures, in the same order, none of them marked.
+    std::vector<CharacteristicRow> Characteristics(const Pin& pin) const;
     ExplorerState Kept() const;
     // The map computing or computed last; nothing before the first request.
     const MapComputation* Map() const { return map_.get(); }
@@ -222,7 +238,7 @@ private:
     void checkField(FieldInput field);
     void placeSlider(RegulatorField field);
     void rerun();
-    std::string pinLabel() const;
+    const Pin* pinOf(int id) const;
     ModelChanges setTexts(const InputTexts& texts);
 
     char32_t separator_;
@@ -237,6 +253,7 @@ private:
     std::optional<RunMetrics> previous_;
     std::vector<Pin> pins_;
     int nextPinId_ = 1;
+    std::optional<int> baseline_;
     std::unique_ptr<MapComputation> map_;
     MapRequest mapRequest_;
 };

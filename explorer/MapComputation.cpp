@@ -37,8 +37,14 @@ void MapComputation::compute() {
                 values_[point] = MapValue(last, settings_.Metric);
                 ++done_;
             });
+        if (tuned_->HasMetric && !tuned_->Interrupted && !cancel_) {
+            surroundings_ = Neighbourhood(grid_, settings_, tuned_->Texts);
+        }
     } else {
         computeMap();
+    }
+    if (!cancel_) {
+        best_ = lowestPoint();
     }
     finished_.store(true, std::memory_order_release);
 }
@@ -55,7 +61,7 @@ void MapComputation::computeMap() {
     RunOrderedSweep(0, grid_.PointCount(), settings_.Jobs, callbacks, cancel_);
 }
 
-std::optional<std::uint64_t> MapComputation::BestPoint() const {
+std::optional<std::uint64_t> MapComputation::lowestPoint() const {
     std::optional<std::uint64_t> best;
     for (std::uint64_t point = 0; point < values_.size(); ++point) {
         if (std::isfinite(values_[point]) && (!best || values_[point] < values_[*best])) {

@@ -32,18 +32,25 @@ public:
     // One value per grid point (the metric's cost, not a number where the run stopped).
     const std::vector<double>& Values() const { return values_; }
     const std::optional<TuneResult>& Tuned() const { return tuned_; }
-    // The first point of the lowest value; none when every run stopped.
-    std::optional<std::uint64_t> BestPoint() const;
+    // Where a tuned point lies in the box and the metric one percent to each side of it, as
+    // pid-trace --tune reports them; empty without a tuned point.
+    const std::vector<TunedNeighbourhood>& TunedSurroundings() const { return surroundings_; }
+    // The first point of the lowest finite value, found once when the map is finished (a
+    // window asks for it at every change it shows); none before, or without a finite value.
+    std::optional<std::uint64_t> BestPoint() const { return best_; }
 
 private:
     void compute();
     void computeMap();
+    std::optional<std::uint64_t> lowestPoint() const;
 
     SweepGrid grid_;
     TuneSettings settings_;
     bool tune_;
     std::vector<double> values_;
     std::optional<TuneResult> tuned_;
+    std::vector<TunedNeighbourhood> surroundings_;
+    std::optional<std::uint64_t> best_;
     std::atomic<bool> cancel_ = false;
     std::atomic<std::uint64_t> done_ = 0;
     std::atomic<bool> finished_ = false;

@@ -41,13 +41,14 @@ std::vector<std::string> RunTraceArguments(const ExplorerModel& model) {
     return arguments;
 }
 
-std::vector<std::string> MapTraceArguments(const ExplorerModel& model) {
+std::vector<std::string> MapTraceArguments(const ExplorerModel& model, bool gridOnly) {
     const MapComputation* map = model.Map();
     if (map == nullptr) {
         return {};
     }
-    return MapTraceArguments(model.Separator(), map->Settings().Runs, model.MapRequested(),
-                             map->Grid());
+    MapRequest request = model.MapRequested();
+    request.Tune = request.Tune && !gridOnly;
+    return MapTraceArguments(model.Separator(), map->Settings().Runs, request, map->Grid());
 }
 
 std::vector<std::string> MapTraceArguments(char32_t separator, std::uint64_t runs,

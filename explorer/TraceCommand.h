@@ -11,8 +11,9 @@
 // the texts that differ from the start texts are named; the separator is always named, so the
 // command does the same under any locale.
 std::vector<std::string> RunTraceArguments(const ExplorerModel& model);
-// Nothing when there is no map.
-std::vector<std::string> MapTraceArguments(const ExplorerModel& model);
+// Nothing when there is no map. A tuned map's arguments repeat the tune, or with `gridOnly`
+// print the lines of the grid it shows.
+std::vector<std::string> MapTraceArguments(const ExplorerModel& model, bool gridOnly = false);
 // The same for a map of `request` over `grid` with `runs` presses at every point.
 std::vector<std::string> MapTraceArguments(char32_t separator, std::uint64_t runs,
                                            const MapRequest& request, const SweepGrid& grid);

@@ -17,9 +17,10 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Library dependencies come from the binaries, libqt6svg6 among them (pid-trace writes SVG
 # pictures with QtSvg), which also holds the SVG icon engine the window draws its icon with;
 # scripts/test-package checks that it stays there, once. The window also needs the fonts its
-# layout is mapped to.
+# layout is mapped to; pid-explorer's file dialog speaks Russian with Qt's own translations.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # The project's own stand-in domain, reserved like the id and the contact address.
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://pidregulator.example/")
 # The synopsis is the project's DESCRIPTION; this is the long description under it.

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     font.setPixelSize(11);
     QApplication::setFont(font);
     InstallUserTranslation();
+    InstallToolkitTranslation();
     // In the user's configuration folder ($XDG_CONFIG_HOME, by default ~/.config), where
     // QSettings keeps the files of its INI format; only the explorer itself opens it.
     const QString settingsPath =

@@ -215,14 +215,18 @@ class Explorer(ProgramTestCase):
         png, svg, tsv = (os.path.join(folder, name) for name in ("chart.png", "chart.svg",
                                                                   "lines.tsv"))
         self.save_through_the_dialog(window, "alt+Cyrillic_ef", png)
+        # The chart, pid-trace's picture, below the run's texts and beside the axes' titles.
         saved = png_image(png)
-        self.assertEqual((saved.width, saved.height), (moved.width, moved.height))
-        self.assertEqual(saved.data, moved.data)
+        self.assertIsNotNone(find_picture(saved, moved))
         self.save_through_the_dialog(window, "alt+Cyrillic_ef", svg)
-        # The same chart as a drawing: its size, and the process output among its lines.
+        # The same chart as a drawing: its size, the run's texts, and the process output among
+        # its lines.
         root = ElementTree.parse(svg).getroot()
         self.assertEqual(root.tag, SVG + "svg")
-        self.assertEqual(root.get("viewBox"), f"0 0 {moved.width} {moved.height}")
+        self.assertEqual(root.get("viewBox"), f"0 0 {saved.width} {saved.height}")
+        texts = [text.text.strip() for text in root.iter(SVG + "text") if text.text]
+        self.assertTrue(any(text.startswith("Kp=") and "Setpoint=" in text for text in texts),
+                        texts)
         strokes = {group.get("stroke") for group in root.iter(SVG + "g")
                    if group.find(SVG + "polyline") is not None}
         self.assertIn("#%02x%02x%02x" % YELLOW, strokes)
@@ -270,8 +274,14 @@ class Explorer(ProgramTestCase):
             ["xclip", "-o", "-selection", "clipboard"], check=False).stdout.decode(), 20,
             "the copied command")
         texts = dict(word.split("=", 1) for word in command.split() if "=" in word)
-        cells = {tuple(line.split("\t")[:2]) for line in pid_trace_lines(*sweep).splitlines()[1:]}
-        self.assertIn((texts["Kp"], texts["Ki"]), cells)
+        # The fields hold the shortest texts within one cell of the grid: half a step from its
+        # values of Kp (steps of 10/49) and Ki (steps of 100/49).
+        clicked = (float(texts["Kp"].replace(",", ".")), float(texts["Ki"].replace(",", ".")))
+        self.assertLessEqual(max(len(texts["Kp"]), len(texts["Ki"])), 5, texts)
+        cells = [tuple(float(text.replace(",", ".")) for text in line.split("\t")[:2])
+                 for line in pid_trace_lines(*sweep).splitlines()[1:]]
+        self.assertTrue(any(abs(kp - clicked[0]) <= 5 / 49 and abs(ki - clicked[1]) <= 50 / 49
+                            for kp, ki in cells), texts)
 
     def test_explorer_fits_a_laptop_screen_with_every_control_on_it(self):
         # On 1280 x 720 the window's natural size does not fit: it starts maximized, and every
@@ -350,12 +360,13 @@ class Explorer(ProgramTestCase):
                   "Выход начальный", "Ограничение выхода", "Error_max:", "Error_min:"]
         for field in fields:
             self.assertIn(("text", field), named)
-        for field, text, position in (("К пропорц.", "-1", 900), ("К интегр.", "-10", 900),
-                                      ("К диферен.", "0", 500),
-                                      ("Входное воздействие", "5", 750)):
+        # A slider reads the gain its field holds, not its position among the steps.
+        for field, text, gain in (("К пропорц.", "-1", -1.0), ("К интегр.", "-10", -10.0),
+                                  ("К диферен.", "0", 0.0),
+                                  ("Входное воздействие", "5", 5.0)):
             slider = next(node for node in tree
                           if node["role"] == "slider" and node["name"] == field)
-            self.assertEqual((slider["description"], slider["value"]), (text, position))
+            self.assertEqual((slider["description"], slider["value"]), (text, gain))
             self.assertIn(("text", field + " от"), named)
             self.assertIn(("text", field + " до"), named)
         for button in ("Закрепить выход", "Убрать", "Построить карту", "Подобрать", "Отменить",
@@ -369,6 +380,13 @@ class Explorer(ProgramTestCase):
         chart = next(node for node in tree if node["name"] == CHART)
         self.assertIn("IAE, T·Σ|e|: 11,7221593948112", chart["description"])
         self.assertTrue(any(node["name"] == "Карта показателя" for node in tree))
+        # The combo boxes are named by their labels; the hidden notices say nothing, and no
+        # control borrows its group's title.
+        for box in ("По горизонтали:", "По вертикали:", "Показатель:"):
+            self.assertIn(("combo box", box), named)
+        self.assertEqual([node["role"] for node in tree if node["name"] == "Параметры регулятора"],
+                         ["panel"])
+        self.assertIn(("table column header", "Сравнение"), named)
 
 
 if __name__ == "__main__":

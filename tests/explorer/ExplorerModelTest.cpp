@@ -254,14 +254,17 @@ TEST(ExplorerModel, PinsSurviveSliderMovesInDistinctColoursUpToEight) {
     ASSERT_EQ(model.Pins().size(), 1u);
     EXPECT_TRUE(SameBits(model.Pins()[0].Output, first));
     ASSERT_TRUE(model.Pins()[0].Regulator);
-    EXPECT_EQ(model.Pins()[0].Label, "Kp=1 Ki=0,3 Kd=0,1");
+    EXPECT_EQ(model.Pins()[0].Label,
+              "Kp=1 Ki=0,3 Kd=0,1 Setpoint=10 OutputBound=10,0 ErrorMax=1,2 ErrorMin=-1,2");
 
     for (int more = 1; more < kMaxPins; ++more) {
-        model.MoveSlider(RegulatorField::Kp, more * 100);
+        model.MoveSlider(RegulatorField::Kp, more * 100 + 50);
         ASSERT_TRUE(model.PinShown(false));
     }
+    model.MoveSlider(RegulatorField::Kp, 10);
     EXPECT_FALSE(model.PinShown(false));
-    EXPECT_EQ(model.Pins()[1].Label, "Kp=0,5 Ki=0,3 Kd=0,1");
+    EXPECT_EQ(model.Pins()[1].Label,
+              "Kp=0,75 Ki=0,3 Kd=0,1 Setpoint=10 OutputBound=10,0 ErrorMax=1,2 ErrorMin=-1,2");
     EXPECT_FALSE(model.Pins()[1].Regulator);
     for (int pin = 0; pin < kMaxPins; ++pin) {
         EXPECT_EQ(model.Pins()[static_cast<std::size_t>(pin)].Colour, pin);
@@ -271,6 +274,64 @@ TEST(ExplorerModel, PinsSurviveSliderMovesInDistinctColoursUpToEight) {
     model.Unpin(model.Pins()[3].Id);
     ASSERT_TRUE(model.PinShown(false));
     EXPECT_EQ(model.Pins().back().Colour, 3);
+}
+
+// A pin tells its run apart from the shown one by every text and the presses, and keeps that
+// run: pinned twice it is refused, restored it is the shown run again, bit for bit.
+TEST(ExplorerModel, APinKeepsItsRunWhichComesBackAndIsNotPinnedTwice) {
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Setpoint, "7");
+    model.SetPresses(3);
+    ASSERT_TRUE(model.PinShown(false));
+    const Pin pin = model.Pins()[0];
+    EXPECT_EQ(pin.Label, "Kp=-1 Ki=-10 Kd=0 Setpoint=7 InitialOutput=0 OutputBound=100 "
+                         "ErrorMax=1,2 ErrorMin=-1,2 runs=3");
+    EXPECT_TRUE(model.ShownIsPinned());
+    EXPECT_FALSE(model.PinShown(true));
+    ASSERT_EQ(model.Pins().size(), 1u);
+
+    model.SetText(RegulatorField::Kp, "2");
+    model.SetPresses(1);
+    EXPECT_FALSE(model.ShownIsPinned());
+    const ModelChanges changes = model.RestorePin(pin.Id);
+    EXPECT_TRUE(changes.Run && changes.Presses);
+    EXPECT_TRUE(changes.Texts[static_cast<std::size_t>(RegulatorField::Kp)]);
+    EXPECT_EQ(model.Text(RegulatorField::Kp), "-1");
+    EXPECT_EQ(model.Text(RegulatorField::Setpoint), "7");
+    EXPECT_EQ(model.Presses(), 3);
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), pin.Output));
+    EXPECT_TRUE(model.ShownIsPinned());
+    // Its figures are those of the run it shows again.
+    const std::vector<CharacteristicRow> shown = model.Characteristics();
+    const std::vector<CharacteristicRow> pinned = model.Characteristics(pin);
+    for (std::size_t row = 0; row < kCharacteristicCount; ++row) {
+        EXPECT_EQ(pinned[row].Value, shown[row].Value) << row;
+    }
+    EXPECT_TRUE(model.RestorePin(pin.Id + 100).Texts.none());
+}
+
+// «хуже» compares with the run shown before, or with a chosen pin until it is gone.
+TEST(ExplorerModel, WorseComparesWithTheChosenPin) {
+    // IAE at Setpoint 5: 32,6 at Kp = 0, 33,9 at Kp = 1, 36,3 at Kp = 5.
+    ExplorerModel model(U',');
+    model.SetText(RegulatorField::Setpoint, "5");
+    model.SetText(RegulatorField::Kp, "0");
+    ASSERT_TRUE(model.PinShown(false));
+    const int pin = model.Pins()[0].Id;
+    const auto iaeWorse = [&model] {
+        return model.Characteristics()[static_cast<std::size_t>(Characteristic::Iae)].Worse;
+    };
+    model.SetText(RegulatorField::Kp, "5");
+    model.SetText(RegulatorField::Kp, "1");
+    EXPECT_FALSE(iaeWorse());
+    model.SetBaseline(pin);
+    EXPECT_EQ(model.Baseline(), pin);
+    EXPECT_TRUE(iaeWorse());
+    model.Unpin(pin);
+    EXPECT_EQ(model.Baseline(), std::nullopt);
+    EXPECT_FALSE(iaeWorse());
+    model.SetBaseline(pin);
+    EXPECT_EQ(model.Baseline(), std::nullopt);
 }
 
 TEST(ExplorerModel, NoPinOfARunThatShowedNoOutput) {
@@ -347,6 +408,32 @@ MapRequest SmallMap() {
 }
 
 } // namespace
+
+// A cell's click types the shortest text within half a step of its value, inside the map.
+TEST(ExplorerModelMap, ACellGivesTheShortestTextWithinIt) {
+    struct Case {
+        const char* from;
+        const char* to;
+        std::uint64_t count;
+        std::uint64_t index;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{"0", "5", 50, 24, "2,4"}, Case{"0", "5", 50, 0, "0"}, Case{"0", "5", 50, 49, "5"},
+          Case{"-1", "1", 3, 1, "0"}, Case{"0", "1000", 11, 3, "300"}, Case{"0", "2", 7, 1, "0,3"},
+          Case{"5", "0", 50, 25, "2,4"}, Case{"0,001", "0,002", 4, 1, "0,0013"}}) {
+        ExplorerModel model(U',');
+        MapRequest request;
+        request.Across = {RegulatorField::Kp, c.from, c.to, c.count};
+        request.Up = {RegulatorField::Ki, "0", "1", 2};
+        ASSERT_FALSE(model.RequestMap(request, 2));
+        WaitUntilFinished(*model.Map());
+        model.ShowMapPoint(c.index * 2 + 1);
+        EXPECT_EQ(model.Text(RegulatorField::Kp), c.text)
+            << c.from << ":" << c.to << " " << c.index;
+        EXPECT_EQ(model.Text(RegulatorField::Ki), "1");
+    }
+}
 
 TEST(ExplorerModelMap, ACellsTextsShowTheRunTheMapValued) {
     ExplorerModel model(U',');
@@ -541,6 +628,10 @@ TEST(TraceCommand, ForAMapNamesItsSweepsAsTypedAndNotTheSweptTexts) {
               (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1", "--sweep",
                                         "Kp=0:2:3", "--sweep", "Ki=0:0,50:2", "--tune", "ise",
                                         "Kd=0,25"}));
+    // The lines of the grid the map shows leave the tune out.
+    EXPECT_EQ(MapTraceArguments(model, true),
+              (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1", "--sweep",
+                                        "Kp=0:2:3", "--sweep", "Ki=0:0,50:2", "Kd=0,25"}));
     model.CancelMap();
 }
 
@@ -723,10 +814,10 @@ TEST(ExplorerModelState, ThatCannotHaveBeenKeptChangesNothing) {
     undefinedSignal.Pins.resize(1);
     undefinedSignal.Pins[0].Regulator = TraceBuffer{};
     (*undefinedSignal.Pins[0].Regulator)[99] = std::nan("");
-    for (ExplorerState state :
-         {tooManyPins, colourTwice, noPresses, infiniteOutput, negativeInfinity, undefinedSignal}) {
-        state.Texts[static_cast<std::size_t>(RegulatorField::Kp)] = "3";
-        EXPECT_FALSE(model.Restore(state));
+    for (ExplorerState* state : {&tooManyPins, &colourTwice, &noPresses, &infiniteOutput,
+                                 &negativeInfinity, &undefinedSignal}) {
+        state->Texts.at(static_cast<std::size_t>(RegulatorField::Kp)) = std::string(1, '3');
+        EXPECT_FALSE(model.Restore(*state));
         EXPECT_EQ(model.Text(RegulatorField::Kp), "1");
         EXPECT_TRUE(model.Pins().empty());
     }

@@ -4,6 +4,7 @@
 #include "ui/look/ProgramLanguage.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QImage>
 #include <QMap>
 #include <QRegularExpression>
@@ -238,6 +239,20 @@ private slots:
 
     // An SVG holds the cells as one image of the plot's own pixels, drawn at its size, so a
     // viewer that smooths scaled images (librsvg does) has nothing to smooth; they are the PNG's.
+    // Every font an SVG names first is one this machine drew it with, not the window's
+    // MS Sans Serif or Arial, which a reader rarely has.
+    void svgNamesTheFontsItWasDrawnWith() {
+        const HeatMap map =
+            Grid(Axis("Kp", 0, 6, 7), Axis("Ki", 0, 4, 5), std::vector<double>(7 * 5, 1.0));
+        const QStringList families =
+            SvgFontFamilies(DrawHeatMap(map, QSize(769, 465), PictureFormat::Svg));
+        QVERIFY(!families.isEmpty());
+        const QStringList installed = QFontDatabase::families();
+        for (const QString& family : families) {
+            QVERIFY2(installed.contains(family), qPrintable(family));
+        }
+    }
+
     void svgCellsAreThePlotsPixels() {
         std::vector<double> values(7 * 5);
         for (std::size_t k = 0; k < values.size(); ++k) {

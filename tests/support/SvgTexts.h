@@ -15,3 +15,15 @@ inline QStringList SvgTexts(const QByteArray& svg) {
     }
     return texts;
 }
+
+// The family each font-family attribute of an SVG picture names first, which a viewer looks for
+// before any other.
+inline QStringList SvgFontFamilies(const QByteArray& svg) {
+    QStringList families;
+    static const QRegularExpression family(
+        QStringLiteral("font-family=\"\\s*(?:'([^']*)'|([^,\"]*))"));
+    for (const auto& match : family.globalMatch(QString::fromUtf8(svg))) {
+        families << (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1)).trimmed();
+    }
+    return families;
+}

@@ -19,7 +19,10 @@
 
 namespace {
 
-constexpr int kFormat = 1;
+// 2: each pin keeps the texts and presses of its run. A file of format 1 reads as well, but a
+// pin of it, without its run's texts, counts as damaged.
+constexpr int kFormat = 2;
+constexpr int kPinsWithoutTexts = 1;
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -28,6 +31,13 @@ QString FromUtf8(const std::string& text) {
 QString KeyOf(FieldInput field) {
     const std::string_view name = InputName(field);
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The key of a pin's text of an input.
+QString PinTextKey(FieldInput input) {
+    return QStringLiteral("texts/") +
+           QString::fromLatin1(InputName(input).data(),
+                               static_cast<qsizetype>(InputName(input).size()));
 }
 
 // A curve as the bits of its doubles, so it comes back exactly.
@@ -77,6 +87,18 @@ std::optional<Pin> ReadPin(const QSettings& settings) {
     Pin pin;
     pin.Label = *label;
     pin.Colour = colour;
+    for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+        const auto text = ReadText(settings, PinTextKey(static_cast<FieldInput>(slot)));
+        if (!text) {
+            return std::nullopt;
+        }
+        pin.Texts[slot] = *text;
+    }
+    bool pressesRead = false;
+    pin.Presses = settings.value(QStringLiteral("presses")).toInt(&pressesRead);
+    if (!pressesRead) {
+        return std::nullopt;
+    }
     const std::optional<TraceBuffer> curve = ReadCurve(QString::fromStdString(*output));
     if (!curve) {
         return std::nullopt;
@@ -154,6 +176,10 @@ void WriteState(QSettings& settings, const ExplorerState& state) {
         settings.setValue(QStringLiteral("output"), CurveText(pin.Output));
         settings.setValue(QStringLiteral("regulator"),
                           pin.Regulator ? CurveText(*pin.Regulator) : QString());
+        for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+            settings.setValue(PinTextKey(static_cast<FieldInput>(slot)), FromUtf8(pin.Texts[slot]));
+        }
+        settings.setValue(QStringLiteral("presses"), pin.Presses);
     }
     settings.endArray();
 }
@@ -208,7 +234,8 @@ LoadedState LoadState(const QString& path) {
     copy.close();
     QSettings settings(copyPath, QSettings::IniFormat);
     if (settings.status() == QSettings::NoError &&
-        settings.value(QStringLiteral("format")).toInt() == kFormat) {
+        (settings.value(QStringLiteral("format")).toInt() == kFormat ||
+         settings.value(QStringLiteral("format")).toInt() == kPinsWithoutTexts)) {
         if (std::optional<ExplorerState> state = ReadState(settings)) {
             return {std::move(state),
                     settings.value(QStringLiteral("window/geometry")).toByteArray(), QString()};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/ExplorerWindow.h"
 
+#include "ui/explorer/ExplorerAccessibility.h"
 #include "ui/explorer/ExplorerField.h"
 #include "ui/explorer/ExplorerSettings.h"
 #include "ui/explorer/ExportPanel.h"
@@ -10,6 +11,7 @@
 #include "ui/explorer/NoticeLabel.h"
 #include "ui/explorer/PinsPanel.h"
 #include "ui/explorer/RunChartPanel.h"
+#include "ui/window/PID_regulator.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -34,6 +37,7 @@ constexpr int kFrameRoom = 40;
 
 ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget* parent)
     : QWidget(parent), model_(separator), settingsPath_(std::move(settingsPath)) {
+    InstallExplorerAccessibility();
     setObjectName(QStringLiteral("ExplorerWindow"));
     setWindowTitle(tr("pid-explorer: подбор коэффициентов ПИД-регулятора"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/window-icon.svg")));
@@ -67,6 +71,14 @@ ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget
     connect(map_, &MapPanel::Changed, this, &ExplorerWindow::showChanges);
     connect(map_, &MapPanel::StateChanged, this, [this] { export_->ShowMapDrawn(map_->Drawn()); });
     connect(pins_, &PinsPanel::PinsChanged, this, &ExplorerWindow::showPins);
+    connect(pins_, &PinsPanel::Changed, this, &ExplorerWindow::showChanges);
+    connect(figures_, &FiguresTable::BaselineChanged, this,
+            [this] { chart_->Describe(figures_->Show()); });
+    // F1 tells the exercise, as the main window's description box does; so does the window's
+    // description to a screen reader.
+    setAccessibleDescription(Exercise());
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [this] { QMessageBox::information(this, tr("Задание"), Exercise()); });
     const bool placed = loadSettings();
     showPins();
     if (!placed) {
@@ -93,6 +105,10 @@ void ExplorerWindow::fitScreen() {
         natural.height() + kFrameRoom > room.height()) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
+}
+
+QString ExplorerWindow::Exercise() {
+    return Description().replace(QLatin1Char('\r'), QStringLiteral("\n\n"));
 }
 
 bool ExplorerWindow::loadSettings() {

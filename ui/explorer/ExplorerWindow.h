@@ -36,6 +36,9 @@ public:
                             QWidget* parent = nullptr);
     ~ExplorerWindow() override;
 
+    // The exercise, the main window's description, which F1 shows.
+    static QString Exercise();
+
     const ExplorerModel& Model() const { return model_; }
     FieldsPanel* Fields() const { return fields_; }
     RunChartPanel* RunChart() const { return chart_; }

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QPainter>
@@ -58,8 +59,10 @@ std::optional<QString> WriteWhole(const QString& path, const QByteArray& bytes) 
     return std::nullopt;
 }
 
-std::vector<std::string> ArgumentsOf(const ExplorerModel& model, bool ofTheMap) {
-    return ofTheMap ? MapTraceArguments(model) : RunTraceArguments(model);
+// The lines of a tuned map are those of the grid on the screen; its command repeats the tune.
+std::vector<std::string> ArgumentsOf(const ExplorerModel& model, bool ofTheMap,
+                                     bool forLines = false) {
+    return ofTheMap ? MapTraceArguments(model, forLines) : RunTraceArguments(model);
 }
 
 } // namespace
@@ -131,11 +134,25 @@ std::optional<QString> ExportPanel::TraceCommandText(bool ofTheMap) const {
 }
 
 void ExportPanel::saveWithDialog(bool picture, bool ofTheMap) {
-    const QString filter = picture ? tr("Рисунки (*.png *.svg)") : tr("Таблицы (*.tsv)");
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(), filter);
-    if (path.isEmpty()) {
+    QFileDialog dialog(this, picture ? tr("Сохранить рисунок") : tr("Сохранить строки"), folder_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters =
+        picture ? QStringList{tr("Рисунок PNG (*.png)"), tr("Рисунок SVG (*.svg)")}
+                : QStringList{tr("Таблица, значения через табуляцию (*.tsv)")};
+    dialog.setNameFilters(filters);
+    // A name typed without a suffix gets the chosen filter's.
+    const auto suffixOf = [](const QString& filter) {
+        return filter.section(QStringLiteral("(*."), 1).chopped(1);
+    };
+    dialog.setDefaultSuffix(suffixOf(filters.first()));
+    connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, &suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
+    const QString path = dialog.selectedFiles().first();
+    folder_ = QFileInfo(path).absolutePath();
     if (!picture) {
         SaveLines(path, ofTheMap);
         return;
@@ -144,12 +161,34 @@ void ExportPanel::saveWithDialog(bool picture, bool ofTheMap) {
     status_->ShowMessage(error ? *error : tr("Записано: %1").arg(path));
 }
 
+QPoint ExportPanel::ChartPlace() const {
+    const int line = chart_.fontMetrics().height() + 6;
+    return {line, line};
+}
+
+// The chart as on the screen, with the shown run's texts above it and the axes' titles beside
+// and below it, so that a picture in a report says what it shows.
 std::optional<QString> ExportPanel::SaveChart(const QString& path) {
     TChart& chart = *chart_.Chart();
-    const QByteArray bytes =
-        RenderPicture(chart.size(), FormatOf(path), [&chart](QPainter& painter) {
-            chart.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        });
+    const QPoint place = ChartPlace();
+    const QSize size = chart.size() + QSize(place.x() + 4, place.y() + place.y());
+    const QFont font = chart_.font();
+    const QString runTexts = FromUtf8(model_.RunLabel());
+    const QByteArray bytes = RenderPicture(size, FormatOf(path), [&](QPainter& painter) {
+        painter.fillRect(QRect(QPoint(), size), Qt::white);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(place.x(), 0, chart.width(), place.y()), Qt::AlignCenter, runTexts);
+        painter.drawText(QRect(place.x(), place.y() + chart.height(), chart.width(), place.y()),
+                         Qt::AlignCenter, RunChartPanel::StepTitle());
+        painter.save();
+        painter.translate(0, place.y() + chart.height() / 2);
+        painter.rotate(-90);
+        painter.drawText(QRect(-chart.height() / 2, 0, chart.height(), place.x()), Qt::AlignCenter,
+                         RunChartPanel::ValueTitle());
+        painter.restore();
+        chart.render(&painter, place, QRegion(), QWidget::DrawChildren);
+    });
     return WriteWhole(path, bytes);
 }
 
@@ -179,7 +218,7 @@ void ExportPanel::SaveLines(const QString& path, bool ofTheMap) {
         linesSaved(path, NotWritten(path, error));
         return;
     }
-    const std::vector<std::string> arguments = ArgumentsOf(model_, ofTheMap);
+    const std::vector<std::string> arguments = ArgumentsOf(model_, ofTheMap, true);
     QStringList list;
     for (std::size_t a = 1; a < arguments.size(); ++a) {
         list << FromUtf8(arguments[a]);

@@ -29,6 +29,9 @@ public:
     // Each gives the error to show when the file could not be written; the old file then stays
     // as it was. A picture is PNG or SVG by the path's suffix.
     std::optional<QString> SaveChart(const QString& path);
+    // Where the chart lies in its saved picture, below the run's texts and right of the value
+    // axis's title.
+    QPoint ChartPlace() const;
     std::optional<QString> SaveMap(const QString& path);
     // Starts writing pid-trace's own output for the arguments that reproduce the shown run or
     // the map into the file, while the window goes on; LinesSaved tells when it is written.
@@ -68,4 +71,6 @@ private:
     QProcess* saving_ = nullptr;
     std::unique_ptr<WholeFile> lines_;
     QString savingPath_;
+    // The folder a file was last saved into, where the next dialog opens.
+    QString folder_;
 };

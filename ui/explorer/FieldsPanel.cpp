@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/FieldsPanel.h"
 
+#include "simulation/Exceptions.h"
+#include "simulation/ExtendedFloat.h"
+#include "text/NumberText.h"
 #include "ui/explorer/ExplorerField.h"
 #include "ui/explorer/ExplorerText.h"
+#include "ui/explorer/GainSlider.h"
 #include "ui/explorer/NoticeLabel.h"
 #include "ui/window/ReportBox.h"
 
@@ -36,6 +40,15 @@ void ShowError(NoticeLabel& label, const std::optional<std::string>& error) {
 void SetTextKeepingCaret(QLineEdit& edit, const QString& text) {
     if (edit.text() != text) {
         edit.setText(text);
+    }
+}
+
+// The value of a field's text as the run reads it, none when it cannot.
+std::optional<double> ValueOf(const std::string& text, char32_t separator) {
+    try {
+        return StoreDouble(ParseNumber(text, separator));
+    } catch (const Exception&) {
+        return std::nullopt;
     }
 }
 
@@ -116,7 +129,7 @@ void FieldsPanel::makeFieldRow(QGridLayout& panel, FieldInput field) {
 void FieldsPanel::makeSliderRow(QGridLayout& panel, RegulatorField field) {
     FieldRow& row = rows_[Slot(InputOf(field))];
     const QString name = Spoken(row.Caption->text());
-    row.Slider = new QSlider(Qt::Horizontal, this);
+    row.Slider = new GainSlider(this);
     row.Slider->setRange(0, kSliderSteps);
     row.Slider->setSingleStep(kSliderSteps / 100);
     row.Slider->setPageStep(kSliderSteps / 10);
@@ -201,6 +214,9 @@ void FieldsPanel::showSlider(RegulatorField field) {
     }
     const QSignalBlocker quiet(row.Slider);
     row.Slider->setValue(model_.SliderPosition(field));
+    row.Slider->ShowGain(model_.FieldError(field) ? std::nullopt
+                                                  : ValueOf(model_.Text(field), model_.Separator()),
+                         range.From, range.To);
     row.Slider->setEnabled(!range.Error);
     // A screen reader reads the field's value, not the slider's position.
     row.Slider->setAccessibleDescription(ElideMiddle(row.Edit->text(), kSpokenCharacters));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "explorer/ExplorerModel.h"
+#include "ui/explorer/GainSlider.h"
 
 #include <QGroupBox>
 
@@ -50,7 +51,7 @@ private:
         QLabel* Caption = nullptr;
         ExplorerField* Edit = nullptr;
         NoticeLabel* Error = nullptr;
-        QSlider* Slider = nullptr;
+        GainSlider* Slider = nullptr;
         QLineEdit* From = nullptr;
         QLineEdit* To = nullptr;
         NoticeLabel* RangeError = nullptr;

@@ -79,6 +79,63 @@ QString MapDescription(const MapComputation& map, char32_t separator) {
              bestText);
 }
 
+// A metric's figure for a person: its value, NA, or that the run stopped.
+QString FigureText(const RunMetrics& metrics, TuneMetric metric, char32_t separator) {
+    if (metrics.Stopped) {
+        return MapPanel::tr("запуск остановлен ошибкой");
+    }
+    const std::optional<double> figure = MetricFigure(metrics, metric);
+    return figure ? FromUtf8(FormatNumber(*figure, separator)) : MapPanel::tr("нет (NA)");
+}
+
+// What a finished tune found, as pid-trace --tune reports it: the point, whether the metric is
+// searched on the grid alone, a value at its range's edge, and the metric one percent to each
+// side of each value.
+QString TuneReportText(const MapComputation& map, char32_t separator) {
+    const std::optional<TuneResult>& tuned = map.Tuned();
+    if (!tuned || tuned->Interrupted) {
+        return {};
+    }
+    const QString metric = QString::fromUtf8(MetricName(map.Settings().Metric).data());
+    QStringList lines;
+    if (tuned->GridOnly) {
+        lines << MapPanel::tr("%1 считает целые шаги по 0,1 с и между ними не меняется: подобрано "
+                              "по клеткам карты (более частая карта ищет точнее).")
+                     .arg(metric);
+    }
+    if (!tuned->HasMetric) {
+        lines << MapPanel::tr("Ни у одного запуска в пределах карты нет показателя %1 (испытано "
+                              "точек: %2, из них остановлено ошибкой: %3): подбирать нечего.")
+                     .arg(metric)
+                     .arg(tuned->GridPoints + tuned->SearchPoints)
+                     .arg(tuned->StoppedPoints);
+        return lines.join(QLatin1Char('\n'));
+    }
+    QStringList point;
+    for (const SweepAxis& axis : map.Grid().Axes()) {
+        point << NameOf(axis.Input) + QLatin1Char('=') + FromUtf8(tuned->Texts[Slot(axis.Input)]);
+    }
+    lines << MapPanel::tr("Подобрано: %1; %2 %3.")
+                 .arg(point.join(QLatin1Char(' ')), metric,
+                      FromUtf8(FormatNumber(tuned->Cost, separator)));
+    for (const TunedNeighbourhood& n : map.TunedSurroundings()) {
+        const QString name = NameOf(n.Input);
+        if (n.Edge != TunedEdge::Inside) {
+            lines << (n.Edge == TunedEdge::Top
+                          ? MapPanel::tr("%1 у верхней границы диапазона: расширьте его.")
+                          : MapPanel::tr("%1 у нижней границы диапазона: расширьте его."))
+                         .arg(name);
+        }
+        const QString share = n.OfTheRange ? MapPanel::tr("% диапазона") : QStringLiteral("%");
+        lines << MapPanel::tr("%1 при %2 −1 %3 (%4): %5, при +1 %3 (%6): %7.")
+                     .arg(metric, name, share, FromUtf8(n.BelowText),
+                          FigureText(n.Below, map.Settings().Metric, separator),
+                          FromUtf8(n.AboveText),
+                          FigureText(n.Above, map.Settings().Metric, separator));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString ProblemText(const MapRequestError& error) {
     switch (error.Problem) {
     case MapProblem::Text:
@@ -118,12 +175,22 @@ MapPanel::MapPanel(ExplorerModel& model, QWidget* parent)
     status_ = new NoticeLabel(NoticeLabel::Kind::Notice, this);
     status_->KeepOneLine();
     grid->addWidget(status_, 5, 0, 1, 5);
+    tuneReport_ = new NoticeLabel(NoticeLabel::Kind::Notice, this);
+    grid->addWidget(tuneReport_, 6, 0, 1, 5);
     mapView_ = new MapView(kMapSize, kSmallestMap, this);
-    mapView_->setAccessibleName(tr("Карта показателя"));
-    connect(mapView_, &MapView::PointHovered, this, &MapPanel::pointHovered);
+    mapView_->setAccessibleName(MapName());
+    connect(mapView_, &MapView::PointHovered, this, [this](std::uint64_t point, QPoint at) {
+        const QString text = pointText(point);
+        QToolTip::showText(at, text, mapView_);
+        mapView_->setToolTip(text);
+    });
+    // A screen reader hears the cell under the keyboard's cursor as the map's new name.
+    connect(mapView_, &MapView::CursorMoved, this, [this](std::uint64_t point) {
+        mapView_->setAccessibleName(MapName() + QStringLiteral(": ") + pointText(point));
+    });
     connect(mapView_, &MapView::PointChosen, this,
             [this](std::uint64_t point) { emit Changed(model_.ShowMapPoint(point)); });
-    grid->addWidget(mapView_, 6, 0, 1, 5);
+    grid->addWidget(mapView_, 7, 0, 1, 5);
     timer_ = new QTimer(this);
     timer_->setInterval(30);
     connect(timer_, &QTimer::timeout, this, &MapPanel::poll);
@@ -211,6 +278,7 @@ void MapPanel::poll() {
     timer_->stop();
     if (!map->Cancelled()) {
         mapView_->Show(Picture(*map, model_.Separator()));
+        mapView_->setAccessibleName(MapName());
         if (map->Tuning()) {
             emit Changed(model_.ShowTuned());
         }
@@ -244,6 +312,8 @@ void MapPanel::ShowState() {
     progress_->setValue(map != nullptr ? static_cast<int>(map->Done() * 1000 / total) : 0);
     const QString status = statusText();
     status_->ShowMessage(status);
+    tuneReport_->ShowMessage(Drawn() && !error_ ? TuneReportText(*map, model_.Separator())
+                                                : QString());
     mapView_->setAccessibleDescription(
         Drawn() ? MapDescription(*map, model_.Separator()) + ' ' + status : status);
 }
@@ -265,7 +335,7 @@ QString MapPanel::statusText() const {
     if (model_.MapStale()) {
         return tr("Карта устарела: другие поля изменились. Постройте её заново.");
     }
-    return tr("Наведите указатель на клетку; щелчок переносит её значения в поля.");
+    return tr("Выберите клетку мышью или клавишами; щелчок или Enter — в поля.");
 }
 
 QString MapPanel::CellValueText(double value, char32_t separator) {
@@ -282,10 +352,14 @@ QString MapPanel::CellValueText(double value, char32_t separator) {
     return FromUtf8(FormatNumber(value, separator));
 }
 
-void MapPanel::pointHovered(std::uint64_t point, QPoint globalPosition) {
+QString MapPanel::MapName() {
+    return tr("Карта показателя");
+}
+
+QString MapPanel::pointText(std::uint64_t point) const {
     const MapComputation* map = model_.Map();
     if (map == nullptr || !map->Finished()) {
-        return;
+        return {};
     }
     InputTexts texts;
     map->Grid().TextsAt(point, texts);
@@ -293,9 +367,7 @@ void MapPanel::pointHovered(std::uint64_t point, QPoint globalPosition) {
     for (const SweepAxis& axis : map->Grid().Axes()) {
         parts << NameOf(axis.Input) + QLatin1Char('=') + FromUtf8(texts[Slot(axis.Input)]);
     }
-    const QString text = parts.join(QLatin1Char(' ')) + QStringLiteral(": ") +
-                         QString::fromUtf8(MetricName(map->Settings().Metric).data()) +
-                         QLatin1Char(' ') + CellValueText(map->Values()[point], model_.Separator());
-    QToolTip::showText(globalPosition, text, mapView_);
-    mapView_->setToolTip(text);
+    return parts.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+           QString::fromUtf8(MetricName(map->Settings().Metric).data()) + QLatin1Char(' ') +
+           CellValueText(map->Values()[point], model_.Separator());
 }

@@ -32,11 +32,15 @@ public:
     QPushButton* TuneButton() const { return tuneButton_; }
     QPushButton* CancelButton() const { return cancelButton_; }
     NoticeLabel* Status() const { return status_; }
+    // What the last tune found, with pid-trace --tune's warnings and probes.
+    NoticeLabel* TuneReport() const { return tuneReport_; }
     // The controls of a side (0 across, 1 up): field, from, to, count.
     QComboBox* Field(int side) const { return sides_[static_cast<std::size_t>(side)].Field; }
     QLineEdit* From(int side) const { return sides_[static_cast<std::size_t>(side)].From; }
     QLineEdit* To(int side) const { return sides_[static_cast<std::size_t>(side)].To; }
     QSpinBox* Count(int side) const { return sides_[static_cast<std::size_t>(side)].Count; }
+    // The metric, one of Metrics().
+    QComboBox* MetricBox() const { return metric_; }
 
     // Whether a finished map is drawn, which the map's exports need.
     bool Drawn() const;
@@ -47,6 +51,8 @@ public:
     static std::span<const TuneMetric> Metrics();
     // The heat map of a finished computation, as pid-trace draws the same grid.
     static HeatMap Picture(const MapComputation& map, char32_t separator);
+    // The map's accessible name, which the keyboard's cursor extends by its cell.
+    static QString MapName();
     // What a cell's value says: the value, or which kind of missing value it is.
     static QString CellValueText(double value, char32_t separator);
 
@@ -68,7 +74,8 @@ private:
     void makeButtons(QGridLayout& grid);
     void request(bool tune);
     void poll();
-    void pointHovered(std::uint64_t point, QPoint globalPosition);
+    // A point's texts and value, as its tooltip and a screen reader tell them.
+    QString pointText(std::uint64_t point) const;
     QString statusText() const;
 
     ExplorerModel& model_;
@@ -79,6 +86,7 @@ private:
     QPushButton* cancelButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     NoticeLabel* status_ = nullptr;
+    NoticeLabel* tuneReport_ = nullptr;
     MapView* mapView_ = nullptr;
     QTimer* timer_ = nullptr;
     std::optional<MapRequestError> error_;

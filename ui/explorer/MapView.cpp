@@ -113,6 +113,8 @@ void MapView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const std::uint64_t across = map_->Across.Values.size(), up = map_->Up.Values.size();
+    const std::uint64_t page = std::max<std::uint64_t>(1, up / 10);
+    const bool toCorner = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Left:
         keyAcross_ = keyAcross_ > 0 ? keyAcross_ - 1 : 0;
@@ -126,6 +128,20 @@ void MapView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Up:
         keyUp_ = std::min(keyUp_ + 1, up - 1);
         break;
+    case Qt::Key_PageDown:
+        keyUp_ = keyUp_ > page ? keyUp_ - page : 0;
+        break;
+    case Qt::Key_PageUp:
+        keyUp_ = std::min(keyUp_ + page, up - 1);
+        break;
+    case Qt::Key_Home:
+        keyAcross_ = 0;
+        keyUp_ = toCorner ? 0 : keyUp_;
+        break;
+    case Qt::Key_End:
+        keyAcross_ = across - 1;
+        keyUp_ = toCorner ? up - 1 : keyUp_;
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
@@ -138,5 +154,6 @@ void MapView::keyPressEvent(QKeyEvent* event) {
     keyShown_ = true;
     const QRect cell = cellRect(keyAcross_, keyUp_);
     emit PointHovered(pointOf(keyAcross_, keyUp_), mapToGlobal(cell.center()));
+    emit CursorMoved(pointOf(keyAcross_, keyUp_));
     update();
 }

@@ -11,8 +11,9 @@
 #include <optional>
 
 // A heat map as pid-trace --plot draws it, at the widget's size, drawn again when that changes.
-// The mouse or the arrow keys pick a grid point: hovering reports it, a click or Enter chooses
-// it.
+// The mouse or the keys pick a grid point: hovering or the keyboard's cursor reports it, a click
+// or Enter chooses it. The arrows move the cursor a cell, Page Up and Page Down a tenth of the
+// rows, Home and End to the first and last column, with Ctrl to the first and last cell.
 class MapView final : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +31,8 @@ public:
 
 signals:
     void PointHovered(std::uint64_t point, QPoint globalPosition);
+    // The keyboard's cursor moved onto a point.
+    void CursorMoved(std::uint64_t point);
     void PointChosen(std::uint64_t point);
 
 protected:

@@ -83,10 +83,10 @@ RunChartPanel::RunChartPanel(const ExplorerModel& model, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
-    grid->addWidget(new VerticalTitle(tr("значение"), this), 0, 0);
+    grid->addWidget(new VerticalTitle(ValueTitle(), this), 0, 0);
     chartPlace_ = new QVBoxLayout;
     grid->addLayout(chartPlace_, 0, 1);
-    auto* stepTitle = new QLabel(tr("шаг"), this);
+    auto* stepTitle = new QLabel(StepTitle(), this);
     stepTitle->setAlignment(Qt::AlignHCenter);
     grid->addWidget(stepTitle, 1, 1);
     runError_ = new NoticeLabel(NoticeLabel::Kind::Error, this);
@@ -94,11 +94,29 @@ RunChartPanel::RunChartPanel(const ExplorerModel& model, QWidget* parent)
     grid->addWidget(runError_, 2, 1);
 }
 
+QString RunChartPanel::StepTitle() {
+    return tr("шаг");
+}
+
+QString RunChartPanel::ValueTitle() {
+    return tr("значение");
+}
+
+QString RunChartPanel::ZoomHint() {
+    return tr("Протяните мышью вправо вниз — увеличить выделенное, влево или вверх — вернуть "
+              "масштаб; правой кнопкой — сдвинуть");
+}
+
 QColor RunChartPanel::PinColour(const Pin& pin) {
     return kPinColours[static_cast<std::size_t>(pin.Colour)];
 }
 
 void RunChartPanel::ShowPins() {
+    // A zoom or pan outlasts the chart made afresh.
+    std::optional<std::pair<AxisRange, AxisRange>> zoomed;
+    if (chart_ != nullptr && !chart_->AutomaticScaling()) {
+        zoomed.emplace(chart_->BottomAxisRange(), chart_->LeftAxisRange());
+    }
     delete chart_;
     chart_ = new ShownChart;
     chart_->setObjectName(QStringLiteral("Chart"));
@@ -107,6 +125,7 @@ void RunChartPanel::ShowPins() {
     chart_->setMinimumSize(kSmallestChart);
     chart_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     chart_->setAccessibleName(tr("График переходного процесса"));
+    chart_->setToolTip(ZoomHint());
     chart_->setMouseTracking(true);
     chart_->installEventFilter(this);
     shown_ = {};
@@ -124,6 +143,9 @@ void RunChartPanel::ShowPins() {
     }
     chartPlace_->addWidget(chart_);
     ShowRun();
+    if (zoomed) {
+        chart_->ShowRanges(zoomed->first, zoomed->second);
+    }
 }
 
 void RunChartPanel::ShowRun() {
@@ -181,7 +203,8 @@ bool RunChartPanel::eventFilter(QObject* watched, QEvent* event) {
         const auto* move = static_cast<QMouseEvent*>(event);
         if (move->buttons() == Qt::NoButton) {
             const QString text = HoverText(move->position().toPoint());
-            chart_->setToolTip(text);
+            // Away from the curves the tooltip says how to zoom.
+            chart_->setToolTip(text.isEmpty() ? ZoomHint() : text);
             if (text.isEmpty()) {
                 QToolTip::hideText();
             } else {

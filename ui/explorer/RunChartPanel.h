@@ -19,6 +19,11 @@ class RunChartPanel final : public QWidget {
 public:
     RunChartPanel(const ExplorerModel& model, QWidget* parent);
 
+    // The axes' titles beside the chart, which its saved pictures carry too.
+    static QString StepTitle();
+    static QString ValueTitle();
+    // How the mouse zooms and pans the chart, its tooltip.
+    static QString ZoomHint();
     // The colour a pin is drawn in, which the list of pins shows too.
     static QColor PinColour(const Pin& pin);
 

@@ -3,6 +3,7 @@
 
 #include "analysis/PointSession.h"
 #include "analysis/TraceLines.h"
+#include "chart/Ticks.h"
 #include "explorer/TraceCommand.h"
 #include "text/NumberText.h"
 #include "text/Utf8.h"
@@ -220,6 +221,23 @@ std::string WebExplorer::View() const {
 
 std::string WebExplorer::NumberText(double value) const {
     return FormatNumber(value, model_.Separator());
+}
+
+std::string WebExplorer::AxisTicks(double low, double high, double axisPixels,
+                                   double labelPixels) const {
+    const AxisRange range{low, high};
+    const std::vector<double> values =
+        LabelValues(range, LabelIncrement(range, axisPixels, labelPixels, kChartSteps),
+                    TickEnds::Inside, kMaximumTicks);
+    std::string out = "[";
+    for (const double value : values) {
+        out += out.size() > 1 ? ",[" : "[";
+        AppendJsonNumber(out, value);
+        out += ',';
+        AppendJsonString(out, FormatNumber(value, model_.Separator()));
+        out += ']';
+    }
+    return out + "]";
 }
 
 std::string WebExplorer::RunLines() const {

@@ -4,6 +4,7 @@
 #include "ui/explorer/ExplorerWindow.h"
 
 #include "chart/TChart.h"
+#include "tests/support/SvgTexts.h"
 #include "tests/support/TraceBits.h"
 #include "text/NumberText.h"
 #include "ui/explorer/ExplorerField.h"
@@ -12,6 +13,7 @@
 #include "ui/explorer/MapPanel.h"
 #include "ui/explorer/MapView.h"
 #include "ui/explorer/NoticeLabel.h"
+#include "ui/explorer/PinsPanel.h"
 #include "ui/explorer/RunChartPanel.h"
 #include "ui/look/ProgramLanguage.h"
 #include "ui/look/ProgramLook.h"
@@ -22,6 +24,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -40,7 +45,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -154,6 +161,36 @@ QStringList CloseAnsweringBoxes(QWidget& window) {
 QString AccessibleName(QWidget* widget) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+// Presses a button that opens a file dialog and lets `answer` fill in the dialog, then accepts
+// it; TypeFileName types as a person does into its name field.
+void AnswerFileDialog(QPushButton* button, const std::function<void(QFileDialog&)>& answer) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            answer(*dialog);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    poll.start(10);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TypeFileName(QFileDialog& dialog, const QString& name) {
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit != nullptr);
+    edit->setText(name);
+}
+
+QPushButton* ButtonNamed(QWidget& parent, const QString& name) {
+    for (QPushButton* button : parent.findChildren<QPushButton*>()) {
+        if (button->accessibleName() == name) {
+            return button;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -340,7 +377,7 @@ private slots:
                      .arg(text(run.Series[3]), text(run.Series[1]), text(run.Series[2])));
         // Off the plot nothing is told.
         QTest::mouseMove(chart, QPoint(2, 2));
-        QCOMPARE(chart->toolTip(), QString());
+        QCOMPARE(chart->toolTip(), RunChartPanel::ZoomHint());
     }
 
     void pinsAddCurvesThatSliderMovesKeep() {
@@ -348,7 +385,9 @@ private slots:
         window->PinRegulator()->setChecked(true);
         QTest::mouseClick(window->PinButton(), Qt::LeftButton);
         QCOMPARE(window->Chart()->SeriesCount(), 6);
-        QCOMPARE(window->Chart()->Series(4).Title(), QString("Kp=-1 Ki=-10 Kd=0"));
+        QCOMPARE(window->Chart()->Series(4).Title(),
+                 QString("Kp=-1 Ki=-10 Kd=0 Setpoint=5 InitialOutput=0 OutputBound=100 "
+                         "ErrorMax=1,2 ErrorMin=-1,2"));
         QCOMPARE(window->PinList()->count(), 1);
         const TraceBuffer pinned = Points(*window->Chart(), 4);
 
@@ -361,6 +400,47 @@ private slots:
         QTest::mouseClick(window->UnpinButton(), Qt::LeftButton);
         QCOMPARE(window->Chart()->SeriesCount(), 4);
         QCOMPARE(window->PinList()->count(), 0);
+    }
+
+    // A pin's figures stand beside the shown run's, its run comes back with its texts, the same
+    // run is pinned once, a zoom outlasts the pins' changes, and «хуже» can compare with a pin.
+    void pinsAreComparedRestoredPinnedOnceAndKeepTheZoom() {
+        const auto window = ShownWindow();
+        TChart* chart = window->Chart();
+        chart->ShowRanges({10, 50}, {-5, 5});
+        QTest::mouseClick(window->PinButton(), Qt::LeftButton);
+        chart = window->Chart();
+        QCOMPARE(chart->toolTip(), RunChartPanel::ZoomHint());
+        QVERIFY(!chart->AutomaticScaling());
+        QCOMPARE(chart->BottomAxisRange(), (AxisRange{10, 50}));
+        QCOMPARE(chart->LeftAxisRange(), (AxisRange{-5, 5}));
+        QVERIFY(!window->PinButton()->isEnabled());
+        const TraceBuffer pinned = Points(*chart, 4);
+
+        QTableWidget* table = window->Characteristics();
+        QCOMPARE(table->columnCount(), 4);
+        QCOMPARE(table->horizontalHeaderItem(3)->text(), QString("№1"));
+        const int iae = static_cast<int>(Characteristic::Iae);
+        const QString pinnedIae = table->item(iae, 1)->text();
+        QCOMPARE(table->item(iae, 3)->text(), pinnedIae);
+
+        window->Slider(RegulatorField::Kp)->setValue(700);
+        QVERIFY(window->PinButton()->isEnabled());
+        QCOMPARE(table->item(iae, 3)->text(), pinnedIae);
+        QVERIFY(table->item(iae, 1)->text() != pinnedIae);
+        QComboBox* baseline = window->Figures()->BaselineBox();
+        QCOMPARE(baseline->count(), 2);
+        baseline->setCurrentIndex(1);
+        QCOMPARE(window->Model().Baseline(), window->Model().Pins()[0].Id);
+
+        window->PinList()->setCurrentRow(0);
+        QTest::mouseClick(window->Pins()->RestoreButton(), Qt::LeftButton);
+        QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), QString("-1"));
+        QCOMPARE(window->Slider(RegulatorField::Kp)->value(), 900);
+        QVERIFY(SameBits(Points(*window->Chart(), 3), pinned));
+        QVERIFY(!window->PinButton()->isEnabled());
+        QCOMPARE(table->item(iae, 1)->text(), pinnedIae);
+        QCOMPARE(table->item(iae, 2)->text(), QString());
     }
 
     void characteristicsAreReadableText() {
@@ -444,6 +524,223 @@ private slots:
                                             .arg(order[at]->accessibleName(),
                                                  order[at - 1]->accessibleName())));
         }
+    }
+
+    // Tab and Shift+Tab, pressed on whatever has the focus, visit every control of the focus
+    // chain once and come back: no control keeps the key (a table moving between its cells
+    // would), and the map is among them.
+    void tabAndShiftTabCycleThroughEveryControl_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Tab goes forward") << int(Qt::NoModifier);
+        QTest::newRow("Shift+Tab goes back") << int(Qt::ShiftModifier);
+    }
+
+    void tabAndShiftTabCycleThroughEveryControl() {
+        QFETCH(int, modifiers);
+        const auto window = ShownWindow();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget* start = window->FieldEdit(RegulatorField::Kp);
+        start->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> chain;
+        QWidget* widget = start;
+        do {
+            // A spin box's line edit hands its focus to the spin box.
+            if (widget->isVisible() && widget->isEnabled() && widget->focusProxy() == nullptr &&
+                widget->focusPolicy() & Qt::TabFocus) {
+                chain << widget;
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != start);
+        QVERIFY(chain.contains(window->Characteristics()));
+        QVERIFY(chain.contains(window->Map()));
+        if (modifiers == Qt::ShiftModifier) {
+            std::reverse(chain.begin() + 1, chain.end());
+        }
+        QList<QWidget*> visited{start};
+        for (qsizetype press = 1; press <= chain.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                            static_cast<Qt::KeyboardModifiers>(modifiers));
+            visited << QApplication::focusWidget();
+        }
+        const auto names = [](const QList<QWidget*>& widgets) {
+            QStringList list;
+            for (QWidget* w : widgets) {
+                list << w->metaObject()->className() + QStringLiteral(" ") + w->accessibleName();
+            }
+            return list.join(", ");
+        };
+        QCOMPARE(names(visited), names(chain << start));
+    }
+
+    // A slider reads the gain over its range, as its field holds it, not its position.
+    void aSliderReadsItsGain_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("gain");
+        QTest::newRow("Kp typed inside the range") << "Kp"
+                                                   << "2,5" << 2.5;
+        QTest::newRow("Ki typed beyond the range's end") << "Ki"
+                                                         << "7" << 7.0;
+        QTest::newRow("setpoint below zero") << "Setpoint"
+                                             << "-3,25" << -3.25;
+    }
+
+    void aSliderReadsItsGain() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(double, gain);
+        const auto window = ShownWindow();
+        ExplorerField* edit = window->FieldEdit(FieldNamed(field));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QAccessibleInterface* slider =
+            QAccessible::queryAccessibleInterface(window->Slider(FieldNamed(field)));
+        QVERIFY(slider != nullptr && slider->valueInterface() != nullptr);
+        const SliderRange& range = window->Model().Range(FieldNamed(field));
+        QCOMPARE(slider->valueInterface()->currentValue().toDouble(), gain);
+        QCOMPARE(slider->valueInterface()->minimumValue().toDouble(), range.From);
+        QCOMPARE(slider->valueInterface()->maximumValue().toDouble(), range.To);
+        // A value set through it moves the slider and writes the field.
+        slider->valueInterface()->setCurrentValue(range.From);
+        QCOMPARE(window->Slider(FieldNamed(field))->value(), 0);
+        QCOMPARE(edit->text(), QString::fromUtf8(range.FromText.c_str()));
+    }
+
+    // Each combo box is named by its label, its current item being its value; a hidden notice
+    // says nothing, a shown one its message; the figures' columns all have a header.
+    void screenReadersHearLabelsNotItems() {
+        const auto window = ShownWindow();
+        MapPanel* map = window->MapControls();
+        const QList<QPair<QComboBox*, QString>> boxes{{map->Field(0), "По горизонтали:"},
+                                                      {map->Field(1), "По вертикали:"}};
+        for (const auto& [box, label] : boxes) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+            QCOMPARE(accessible->text(QAccessible::Name), label);
+            QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+        }
+        NoticeLabel* error = window->FieldError(RegulatorField::Kd);
+        QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(error);
+        QCOMPARE(notice->text(QAccessible::Name), QString());
+        QVERIFY(notice->state().invisible);
+        window->FieldEdit(RegulatorField::Kd)->setFocus();
+        QTest::keyClicks(window->FieldEdit(RegulatorField::Kd), "x");
+        QCOMPARE(notice->text(QAccessible::Name), error->text());
+        QVERIFY(!notice->state().invisible);
+        QTableWidget* table = window->Characteristics();
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QVERIFY(!table->horizontalHeaderItem(column)->text().isEmpty());
+        }
+    }
+
+    // The keyboard's cursor on the map: each key's cell is the map's new accessible name.
+    void mapKeysMoveTheCursorAndNameItsCell_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("cell");
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("right arrow from the first cell")
+            << QList<int>{Qt::Key_Right} << "Kp=-9 Ki=-100";
+        QTest::newRow("page up moves a tenth of the rows")
+            << QList<int>{Qt::Key_PageUp} << "Kp=-10 Ki=-90";
+        QTest::newRow("end goes to the last column, home back")
+            << QList<int>{Qt::Key_Up, Qt::Key_End} << "Kp=0 Ki=-95";
+        QTest::newRow("home keeps the row")
+            << QList<int>{Qt::Key_End, Qt::Key_Up, Qt::Key_Home} << "Kp=-10 Ki=-95";
+        QTest::newRow("ctrl+end goes to the last cell")
+            << QList<int>{ctrl | Qt::Key_End} << "Kp=0 Ki=0";
+        QTest::newRow("ctrl+home back to the first")
+            << QList<int>{ctrl | Qt::Key_End, ctrl | Qt::Key_Home} << "Kp=-10 Ki=-100";
+        QTest::newRow("page down stops at the lowest row")
+            << QList<int>{Qt::Key_Up, Qt::Key_PageDown} << "Kp=-10 Ki=-100";
+    }
+
+    void mapKeysMoveTheCursorAndNameItsCell() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, cell);
+        const auto window = ShownWindow();
+        window->MapCount(0)->setValue(11);
+        window->MapCount(1)->setValue(21);
+        QTest::mouseClick(window->MapButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
+        QVERIFY(!window->MapStatus()->text().contains("Наведите"));
+        window->Map()->setFocus();
+        for (const int key : keys) {
+            QTest::keyClick(window->Map(), static_cast<Qt::Key>(key & ~Qt::KeyboardModifierMask),
+                            static_cast<Qt::KeyboardModifiers>(key & Qt::KeyboardModifierMask));
+        }
+        const QString name = AccessibleName(window->Map());
+        QVERIFY2(name.startsWith("Карта показателя: " + cell + ": iae "), qPrintable(name));
+    }
+
+    // Tune says what pid-trace --tune says: the point, a value at its range's edge, the probes
+    // one percent to each side, and that no run has the metric, which leaves the fields alone.
+    void tuneReportsTheEdgesAndTheProbes_data() {
+        QTest::addColumn<int>("metric");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("iae at two edges of its box")
+            << int(TuneMetric::Iae)
+            << QStringList{"Подобрано: Kp=0 Ki=2; iae ",
+                           "Kp у нижней границы диапазона: расширьте его.",
+                           "iae при Kp −1 % диапазона (-0,05): ",
+                           "Ki у верхней границы диапазона: расширьте его.",
+                           "iae при Ki −1 % (1,98): ",
+                           ", при +1 % (2,02): "};
+        QTest::newRow("settling time, which no run of the box has")
+            << int(TuneMetric::SettlingTime)
+            << QStringList{"settling_time считает целые шаги по 0,1 с",
+                           "Ни у одного запуска в пределах карты нет показателя settling_time "
+                           "(испытано точек: 20, из них остановлено ошибкой: 0): подбирать "
+                           "нечего."};
+    }
+
+    void tuneReportsTheEdgesAndTheProbes() {
+        QFETCH(int, metric);
+        QFETCH(QStringList, said);
+        const auto window = ShownWindow();
+        MapPanel* map = window->MapControls();
+        for (const auto& [side, from, to, count] :
+             {std::tuple{0, "0", "5", 5}, std::tuple{1, "0", "2", 4}}) {
+            map->From(side)->setText(from);
+            map->To(side)->setText(to);
+            map->Count(side)->setValue(count);
+        }
+        const auto metrics = MapPanel::Metrics();
+        map->MetricBox()->setCurrentIndex(static_cast<int>(
+            std::find(metrics.begin(), metrics.end(), static_cast<TuneMetric>(metric)) -
+            metrics.begin()));
+        const QString kpBefore = window->FieldEdit(RegulatorField::Kp)->text();
+        QTest::mouseClick(window->TuneButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
+        const QString report = map->TuneReport()->Message();
+        for (const QString& part : said) {
+            QVERIFY2(report.contains(part), qPrintable(report));
+        }
+        if (static_cast<TuneMetric>(metric) == TuneMetric::SettlingTime) {
+            QCOMPARE(window->FieldEdit(RegulatorField::Kp)->text(), kpBefore);
+        } else {
+            QCOMPARE(window->FieldEdit(RegulatorField::Ki)->text(), QString("2"));
+        }
+    }
+
+    // F1 shows the exercise, the main window's description in paragraphs.
+    void f1TellsTheExercise() {
+        const auto window = ShownWindow();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QString said;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&said] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                said = box->text();
+                box->accept();
+            }
+        });
+        answer.start(10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        QVERIFY(said.startsWith("В основу регулятора вложена функция 10*sin((i-pid)/40)\n\n"));
+        QCOMPARE(said.count("\n\n"), 2);
+        QCOMPARE(window->accessibleDescription(), said);
     }
 
     void chartEqualsPidTracesPicture_data() {
@@ -593,6 +890,14 @@ private slots:
         QCOMPARE(window.Chart()->SeriesCount(), 6);
         QCOMPARE(window.size(), QSize(1500, 950));
         QCOMPARE(window.Status()->text(), QString());
+        // The pin keeps its run's texts, which come back with it.
+        window.Slider(RegulatorField::Kp)->setValue(0);
+        window.PinList()->setCurrentRow(0);
+        QTest::mouseClick(window.Pins()->RestoreButton(), Qt::LeftButton);
+        QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(),
+                 window.Model().Pins()[0].Texts[Slot(FieldInput::Kp)].c_str());
+        QCOMPARE(window.Characteristics()->item(static_cast<int>(Characteristic::Iae), 3)->text(),
+                 window.Characteristics()->item(static_cast<int>(Characteristic::Iae), 1)->text());
     }
 
     void damagedSettingsStartFromTheDefaults_data() {
@@ -602,7 +907,7 @@ private slots:
         QTest::newRow("presses that are no number")
             << QByteArray("format=1\npresses=many\n[texts]\nKp=2\n");
         QTest::newRow("a pin's curve cut short")
-            << QByteArray("format=1\npresses=1\n[pins]\nsize=1\n1\\label=a\n1\\colour=0\n"
+            << QByteArray("format=2\npresses=1\n[pins]\nsize=1\n1\\label=a\n1\\colour=0\n"
                           "1\\output=0 0 0\n1\\regulator=\n");
     }
 
@@ -645,6 +950,43 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     }
 
+    // The file dialog speaks Russian with Qt's own translations, gives a name typed without a
+    // suffix the chosen filter's, and opens where the last file went.
+    void theFileDialogSpeaksRussianAddsTheSuffixAndKeepsTheFolder() {
+        InstallToolkitTranslation();
+        const auto window = ShownWindow();
+        QTemporaryDir dir;
+        QPushButton* save = ButtonNamed(*window->Export(), "Сохранить график…");
+        QVERIFY(save != nullptr);
+        QStringList buttons;
+        AnswerFileDialog(save, [&](QFileDialog& dialog) {
+            for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+                buttons << button->text();
+            }
+            TypeFileName(dialog, dir.filePath("run"));
+        });
+        QVERIFY2(buttons.contains("&Сохранить") || buttons.contains("Сохранить"),
+                 qPrintable(buttons.join(", ")));
+        QVERIFY(QFileInfo::exists(dir.filePath("run.png")));
+        QCOMPARE(QImage(dir.filePath("run.png")).isNull(), false);
+
+        QString opened;
+        AnswerFileDialog(save, [&](QFileDialog& dialog) {
+            opened = dialog.directory().absolutePath();
+            dialog.selectNameFilter(dialog.nameFilters().last());
+            emit dialog.filterSelected(dialog.nameFilters().last());
+            TypeFileName(dialog, dir.filePath("drawing"));
+        });
+        QCOMPARE(opened, QDir(dir.path()).absolutePath());
+        QFile drawing(dir.filePath("drawing.svg"));
+        QVERIFY(drawing.open(QIODevice::ReadOnly));
+        QVERIFY(drawing.readAll().contains("<svg"));
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
+
     void exportsAreWhatTheCopiedCommandPrintsAndDraws_data() {
         QTest::addColumn<bool>("ofTheMap");
         QTest::addColumn<bool>("tune");
@@ -682,31 +1024,54 @@ private slots:
         QCOMPARE(ofTheMap ? window->Export()->SaveMap(svg) : window->Export()->SaveChart(svg),
                  std::nullopt);
 
-        // The copied command, run by a shell in another locale, prints and draws the same.
+        // The copied command, run by a shell in another locale, prints and draws the same; a
+        // tuned map's lines are its grid's, the command without the tune.
         QString command = window->Export()->TraceCommandText(ofTheMap).value_or(QString());
         QVERIFY(command.startsWith("pid-trace "));
+        QCOMPARE(command.contains(" --tune iae"), tune);
         command.replace(0, 9, QStringLiteral(PID_TRACE_PATH));
-        QProcess shell;
-        QProcessEnvironment environment;
-        environment.insert("LC_ALL", "C");
-        shell.setProcessEnvironment(environment);
+        const auto run = [](const QString& line) {
+            QProcess shell;
+            QProcessEnvironment environment;
+            environment.insert("LC_ALL", "C");
+            shell.setProcessEnvironment(environment);
+            shell.start("sh", {"-c", line});
+            shell.waitForFinished(60000);
+            return shell.readAllStandardOutput();
+        };
         // The chart's picture is of the size it has on the screen.
         const QSize chartSize = window->Chart()->size();
         const QString size = ofTheMap ? QString()
                                       : QStringLiteral(" --plot-size %1x%2")
                                             .arg(chartSize.width())
                                             .arg(chartSize.height());
-        shell.start("sh", {"-c", command + size + " --plot " + dir.filePath("trace.png")});
-        QVERIFY(shell.waitForFinished(60000));
+        run(command + size + " --plot " + dir.filePath("trace.png"));
         QFile saved(lines);
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        const QByteArray printed = shell.readAllStandardOutput();
+        const QByteArray printed = run(QString(command).remove(" --tune iae"));
         QVERIFY(printed.count('\n') > 3);
         QCOMPARE(saved.readAll(), printed);
-        QCOMPARE(QImage(picture), QImage(dir.filePath("trace.png")));
+        // The chart's picture holds pid-trace's below the run's texts, beside the axes' titles.
+        const QImage traced(dir.filePath("trace.png"));
+        const QRect chartPlace(ofTheMap ? QPoint() : window->Export()->ChartPlace(), traced.size());
+        QCOMPARE(QImage(picture).copy(chartPlace), traced);
         QFile drawing(svg);
         QVERIFY(drawing.open(QIODevice::ReadOnly));
-        QVERIFY(drawing.readAll().contains("<svg"));
+        const QByteArray drawn = drawing.readAll();
+        QVERIFY(drawn.contains("<svg"));
+        if (!ofTheMap) {
+            const QStringList texts = SvgTexts(drawn);
+            QVERIFY(
+                texts.contains(QString::fromStdString(window->Model().RunLabel()).toHtmlEscaped()));
+            QVERIFY(texts.contains(RunChartPanel::StepTitle()));
+            QVERIFY(texts.contains(RunChartPanel::ValueTitle()));
+        }
+        // The fonts it names first are the ones it was drawn with, which this machine has.
+        const QStringList families = SvgFontFamilies(drawn);
+        QVERIFY(!families.isEmpty());
+        for (const QString& family : families) {
+            QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family));
+        }
     }
 
     // A pin no run could show, or one of a file that was edited, damages the whole file: the

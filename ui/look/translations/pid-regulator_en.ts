@@ -7,6 +7,10 @@
         <source>pid-explorer: подбор коэффициентов ПИД-регулятора</source>
         <translation>pid-explorer: finding the PID regulator&apos;s gains</translation>
     </message>
+    <message>
+        <source>Задание</source>
+        <translation>The exercise</translation>
+    </message>
 </context>
 <context>
     <name>ExportPanel</name>
@@ -51,14 +55,6 @@
         <translation>The map&apos;s pid-trace command is on the clipboard.</translation>
     </message>
     <message>
-        <source>Рисунки (*.png *.svg)</source>
-        <translation>Pictures (*.png *.svg)</translation>
-    </message>
-    <message>
-        <source>Таблицы (*.tsv)</source>
-        <translation>Tables (*.tsv)</translation>
-    </message>
-    <message>
         <source>Записано: %1</source>
         <translation>Written: %1</translation>
     </message>
@@ -81,6 +77,26 @@
     <message>
         <source>В тексте поля есть символ NUL, которого не передать pid-trace.</source>
         <translation>A field text holds a NUL character, which cannot be passed to pid-trace.</translation>
+    </message>
+    <message>
+        <source>Сохранить рисунок</source>
+        <translation>Save the picture</translation>
+    </message>
+    <message>
+        <source>Сохранить строки</source>
+        <translation>Save the lines</translation>
+    </message>
+    <message>
+        <source>Рисунок PNG (*.png)</source>
+        <translation>PNG picture (*.png)</translation>
+    </message>
+    <message>
+        <source>Рисунок SVG (*.svg)</source>
+        <translation>SVG picture (*.svg)</translation>
+    </message>
+    <message>
+        <source>Таблица, значения через табуляцию (*.tsv)</source>
+        <translation>Table, tab-separated values (*.tsv)</translation>
     </message>
 </context>
 <context>
@@ -207,6 +223,26 @@
     <message>
         <source>хуже</source>
         <translation>worse</translation>
+    </message>
+    <message>
+        <source>«хуже» — &amp;чем:</source>
+        <translation>“worse” &amp;than:</translation>
+    </message>
+    <message>
+        <source>Сравнение</source>
+        <translation>Comparison</translation>
+    </message>
+    <message>
+        <source>предыдущий запуск</source>
+        <translation>the run before</translation>
+    </message>
+    <message>
+        <source>закреплённая №%1</source>
+        <translation>pin no. %1</translation>
+    </message>
+    <message>
+        <source>№%1</source>
+        <translation>No. %1</translation>
     </message>
 </context>
 <context>
@@ -355,10 +391,6 @@
         <translation>The map is stale: other fields changed. Draw it again.</translation>
     </message>
     <message>
-        <source>Наведите указатель на клетку; щелчок переносит её значения в поля.</source>
-        <translation>Point at a cell to read it; a click puts its values into the fields.</translation>
-    </message>
-    <message>
         <source>запуск остановлен ошибкой</source>
         <translation>the run stopped on an error</translation>
     </message>
@@ -386,6 +418,38 @@
         <source>нет (NA)</source>
         <translation>none (NA)</translation>
     </message>
+    <message>
+        <source>%1 считает целые шаги по 0,1 с и между ними не меняется: подобрано по клеткам карты (более частая карта ищет точнее).</source>
+        <translation>%1 counts whole steps of 0.1 s and is flat between them: tuned on the map&apos;s cells alone (a finer map searches finer).</translation>
+    </message>
+    <message>
+        <source>Ни у одного запуска в пределах карты нет показателя %1 (испытано точек: %2, из них остановлено ошибкой: %3): подбирать нечего.</source>
+        <translation>No run in the map&apos;s box has %1 (%2 points tried, %3 of them stopped on an error): nothing to tune.</translation>
+    </message>
+    <message>
+        <source>Подобрано: %1; %2 %3.</source>
+        <translation>Tuned: %1; %2 %3.</translation>
+    </message>
+    <message>
+        <source>%1 у верхней границы диапазона: расширьте его.</source>
+        <translation>%1 is at the top of its range: widen it.</translation>
+    </message>
+    <message>
+        <source>%1 у нижней границы диапазона: расширьте его.</source>
+        <translation>%1 is at the bottom of its range: widen it.</translation>
+    </message>
+    <message>
+        <source>% диапазона</source>
+        <translation>% of its range</translation>
+    </message>
+    <message>
+        <source>%1 при %2 −1 %3 (%4): %5, при +1 %3 (%6): %7.</source>
+        <translation>%1 at %2 −1 %3 (%4): %5, at +1 %3 (%6): %7.</translation>
+    </message>
+    <message>
+        <source>Выберите клетку мышью или клавишами; щелчок или Enter — в поля.</source>
+        <translation>Pick a cell with the mouse or keys; a click or Enter takes it.</translation>
+    </message>
 </context>
 <context>
     <name>MapView</name>
@@ -411,6 +475,22 @@
     <message>
         <source>&amp;Убрать</source>
         <translation>&amp;Remove</translation>
+    </message>
+    <message>
+        <source>&amp;Вернуть</source>
+        <translation>&amp;Restore</translation>
+    </message>
+    <message>
+        <source>Показывает запуск выбранной кривой снова, с её полями</source>
+        <translation>Shows the chosen curve&apos;s run again, with its fields</translation>
+    </message>
+    <message>
+        <source>№%1: %2</source>
+        <translation>No. %1: %2</translation>
+    </message>
+    <message>
+        <source>Этот запуск уже закреплён</source>
+        <translation>This run is pinned already</translation>
     </message>
 </context>
 <context>
@@ -457,6 +537,10 @@
     <message>
         <source>сигнал, %1</source>
         <translation>signal, %1</translation>
+    </message>
+    <message>
+        <source>Протяните мышью вправо вниз — увеличить выделенное, влево или вверх — вернуть масштаб; правой кнопкой — сдвинуть</source>
+        <translation>Drag right and down to zoom into the area, left or up to undo the zoom; drag with the right button to pan</translation>
     </message>
     <message>
         <source>Шаг %1, t = %2 с: выход %3</source>

@@ -12,6 +12,7 @@ export interface NativeExplorer {
   unpin(id: number): void;
   view(): string;
   numberText(value: number): string;
+  axisTicks(low: number, high: number, axisPixels: number, labelPixels: number): string;
   runLines(): string;
   mapPlan(across: MapSide, up: MapSide, metric: string): string;
   mapValues(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;
