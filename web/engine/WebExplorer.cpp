@@ -166,7 +166,7 @@ std::string WebExplorer::View() const {
     // By field number, the slot of the text: the window's seven fields, then the initial output.
     out += ",\"texts\":";
     AppendArray(out, kFieldSlots,
-                [&](FieldInput field) { AppendJsonString(out, model_.Inputs()[Slot(field)]); });
+                [&](FieldInput field) { AppendJsonString(out, model_.Text(field)); });
     out += ",\"errors\":";
     AppendArray(out, kFieldSlots,
                 [&](FieldInput field) { AppendJsonOptional(out, model_.FieldError(field)); });
