@@ -492,7 +492,7 @@ std::variant<SweepGrid, MapRequestError> MapGrid(const MapRequest& request, cons
                                                  char32_t separator) {
     std::vector<SweepAxis> axes;
     for (const MapAxisRequest* side : {&request.Across, &request.Up}) {
-        SweepAxis axis{InputOf(side->Field), 0.0, 0.0, side->Count};
+        SweepAxis axis{side->Field, 0.0, 0.0, side->Count};
         for (const auto& [text, value] :
              {std::pair{&side->FromText, &axis.From}, std::pair{&side->ToText, &axis.To}}) {
             if (auto error = ReadError(*text, separator, value)) {
@@ -509,8 +509,8 @@ std::variant<SweepGrid, MapRequestError> MapGrid(const MapRequest& request, cons
     }
     // The map's fields are those of the main window, whose output bound is also its initial
     // output.
-    if (request.Across.Field == RegulatorField::OutputBound ||
-        request.Up.Field == RegulatorField::OutputBound) {
+    if (request.Across.Field == FieldInput::OutputBound ||
+        request.Up.Field == FieldInput::OutputBound) {
         return MapRequestError{MapProblem::OutputBound, {}};
     }
     return SweepGrid(texts, std::move(axes), separator);

@@ -53,6 +53,24 @@ bool ReadBy(ProcessKind kind, FieldInput field);
 // with overshoot and a lasting error, for a learner to improve.
 InputTexts ExplorerStartTexts();
 
+// The fields a map can sweep: the gains, the setpoint, the error bounds and the scenario's
+// numbers; not the output bound, which is also the initial output in the main window.
+inline constexpr std::array<FieldInput, 15> kMapFields{FieldInput::Kp,
+                                                       FieldInput::Ki,
+                                                       FieldInput::Kd,
+                                                       FieldInput::Setpoint,
+                                                       FieldInput::ErrorMax,
+                                                       FieldInput::ErrorMin,
+                                                       FieldInput::Gain,
+                                                       FieldInput::TimeConstant,
+                                                       FieldInput::Damping,
+                                                       FieldInput::NaturalFrequency,
+                                                       FieldInput::DeadTime,
+                                                       FieldInput::Disturbance,
+                                                       FieldInput::DisturbanceStep,
+                                                       FieldInput::SetpointStep,
+                                                       FieldInput::Setpoint2};
+
 // The fields that carry a slider, in the order the window shows them.
 inline constexpr std::array<RegulatorField, 4> kSliderFields{
     RegulatorField::Kp, RegulatorField::Ki, RegulatorField::Kd, RegulatorField::Setpoint};
@@ -96,7 +114,7 @@ struct Pin {
 
 // One side of a map: a field and Count values from From to To, as typed.
 struct MapAxisRequest {
-    RegulatorField Field = RegulatorField::Kp;
+    FieldInput Field = FieldInput::Kp;
     std::string FromText = "0";
     std::string ToText = "1";
     std::uint64_t Count = 50;
@@ -105,8 +123,8 @@ struct MapAxisRequest {
 // A map of a metric over two fields, around the other fields' current texts; a tune also
 // searches the map's box for the best point.
 struct MapRequest {
-    MapAxisRequest Across{RegulatorField::Kp, "-10", "0", 50};
-    MapAxisRequest Up{RegulatorField::Ki, "-100", "0", 50};
+    MapAxisRequest Across{FieldInput::Kp, "-10", "0", 50};
+    MapAxisRequest Up{FieldInput::Ki, "-100", "0", 50};
     TuneMetric Metric = TuneMetric::Iae;
     bool Tune = false;
 };

@@ -155,8 +155,8 @@ TEST(ExplorerModel, TheStartMapHoldsItsBestGainsInside) {
     EXPECT_LT(model.Map()->Values()[*best], model.Shown().Last.Metrics.Iae);
     // The sliders' ranges hold the map's box.
     for (const MapAxisRequest* side : {&request.Across, &request.Up}) {
-        EXPECT_EQ(model.Range(side->Field).FromText, side->FromText);
-        EXPECT_EQ(model.Range(side->Field).ToText, side->ToText);
+        EXPECT_EQ(model.Range(static_cast<RegulatorField>(side->Field)).FromText, side->FromText);
+        EXPECT_EQ(model.Range(static_cast<RegulatorField>(side->Field)).ToText, side->ToText);
     }
 }
 
@@ -404,8 +404,8 @@ void WaitUntilFinished(const MapComputation& map) {
 
 MapRequest SmallMap() {
     MapRequest request;
-    request.Across = {RegulatorField::Kp, "0", "2", 3};
-    request.Up = {RegulatorField::Ki, "0", "0,5", 2};
+    request.Across = {FieldInput::Kp, "0", "2", 3};
+    request.Up = {FieldInput::Ki, "0", "0,5", 2};
     return request;
 }
 
@@ -426,8 +426,8 @@ TEST(ExplorerModelMap, ACellGivesTheShortestTextWithinIt) {
           Case{"5", "0", 50, 25, "2,4"}, Case{"0,001", "0,002", 4, 1, "0,0013"}}) {
         ExplorerModel model(U',');
         MapRequest request;
-        request.Across = {RegulatorField::Kp, c.from, c.to, c.count};
-        request.Up = {RegulatorField::Ki, "0", "1", 2};
+        request.Across = {FieldInput::Kp, c.from, c.to, c.count};
+        request.Up = {FieldInput::Ki, "0", "1", 2};
         ASSERT_FALSE(model.RequestMap(request, 2));
         WaitUntilFinished(*model.Map());
         model.ShowMapPoint(c.index * 2 + 1);
@@ -595,12 +595,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  With([](MapRequest& r) { r.Up.Count = 1001; }),
                                  {MapProblem::Count, {}}},
                     MapErrorCase{"SameFieldTwice",
-                                 With([](MapRequest& r) { r.Up.Field = RegulatorField::Kp; }),
+                                 With([](MapRequest& r) { r.Up.Field = FieldInput::Kp; }),
                                  {MapProblem::SameField, {}}},
-                    MapErrorCase{
-                        "OutputBound",
-                        With([](MapRequest& r) { r.Up.Field = RegulatorField::OutputBound; }),
-                        {MapProblem::OutputBound, {}}}),
+                    MapErrorCase{"OutputBound",
+                                 With([](MapRequest& r) { r.Up.Field = FieldInput::OutputBound; }),
+                                 {MapProblem::OutputBound, {}}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TraceCommand, NamesTheSeparatorThePressesAndTheChangedTexts) {
@@ -961,4 +960,37 @@ TEST(ExplorerModelState, KeepsTheScenarioAndThePinsOfOtherProcesses) {
     EXPECT_EQ(restored.Text(FieldInput::Process), "fopdt");
     EXPECT_EQ(restored.Text(FieldInput::DeadTime), "0,4");
     EXPECT_TRUE(SameBits(SeriesOf(restored, SeriesIndex::Output), restored.Pins()[0].Output));
+}
+
+// A map over a process parameter and a gain values each cell's run of that process, whose texts
+// a cell shows and whose command names the process beside the sweeps.
+TEST(ExplorerModelMap, SweepsAProcessParameterWithAGain) {
+    ExplorerModel model(U',');
+    StartLikeTheWindow(model);
+    model.SetText(FieldInput::Process, "lag1");
+    model.SetText(FieldInput::Disturbance, "1");
+    MapRequest request;
+    request.Across = {FieldInput::TimeConstant, "0,5", "2", 4};
+    request.Up = {FieldInput::Kp, "0", "1", 3};
+    ASSERT_FALSE(model.RequestMap(request, 2));
+    WaitUntilFinished(*model.Map());
+    ASSERT_EQ(model.Map()->Values().size(), 12u);
+    EXPECT_EQ(MapTraceArguments(model, true),
+              (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1", "--sweep",
+                                        "TimeConstant=0,5:2:4", "--sweep", "Kp=0:1:3",
+                                        "Process=lag1", "Disturbance=1"}));
+
+    // Point 7: the third time constant, 1,5, and the second Kp, 0,5.
+    model.ShowMapPoint(7);
+    EXPECT_EQ(model.Text(FieldInput::TimeConstant), "1,5");
+    EXPECT_EQ(model.Text(FieldInput::Kp), "0,5");
+    EXPECT_FALSE(model.Shown().Last.Error);
+    EXPECT_EQ(Bits(model.Map()->Values()[7]), Bits(model.Shown().Last.Metrics.Iae));
+    InputTexts typed = DefaultInputTexts();
+    typed[Slot(FieldInput::Process)] = "lag1";
+    typed[Slot(FieldInput::Disturbance)] = "1";
+    typed[Slot(FieldInput::TimeConstant)] = "1,5";
+    typed[Slot(FieldInput::Kp)] = "0,5";
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), PressedState(typed, 1).OutputTrace));
+    EXPECT_FALSE(model.MapStale());
 }

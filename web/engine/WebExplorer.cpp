@@ -40,13 +40,14 @@ std::optional<RegulatorField> SliderAt(int index) {
     return found == kSliderFields.end() ? std::nullopt : std::optional(*found);
 }
 
-std::optional<RegulatorField> FieldNamed(const std::string& name) {
-    for (const FieldText& field : kFieldTexts) {
-        if (field.Name == name) {
-            return field.Field;
-        }
+// A field a map can sweep, by its name, or the output bound, whose map is the request's problem.
+std::optional<FieldInput> FieldNamed(const std::string& name) {
+    const std::optional<FieldInput> field = FindInput(name);
+    if (!field || (*field != FieldInput::OutputBound &&
+                   std::find(kMapFields.begin(), kMapFields.end(), *field) == kMapFields.end())) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return field;
 }
 
 void AppendBuffer(std::string& out, const TraceBuffer& buffer) {
