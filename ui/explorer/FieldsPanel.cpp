@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/FieldsPanel.h"
 
+#include "explorer/ExplorerCaptions.h"
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
 #include "text/NumberText.h"
@@ -10,6 +11,7 @@
 #include "ui/explorer/NoticeLabel.h"
 #include "ui/window/ReportBox.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,28 +87,7 @@ FieldsPanel::~FieldsPanel() {
 }
 
 QString FieldsPanel::Caption(FieldInput field) {
-    switch (field) {
-    case FieldInput::Kp:
-        return tr("К &пропорц.");
-    case FieldInput::Ki:
-        return tr("К &интегр.");
-    case FieldInput::Kd:
-        return tr("К &диферен.");
-    case FieldInput::Setpoint:
-        return tr("&Входное воздействие");
-    case FieldInput::InitialOutput:
-        return tr("Вы&ход начальный");
-    case FieldInput::OutputBound:
-        return tr("Ограни&чение выхода");
-    case FieldInput::ErrorMax:
-        return tr("Error_m&ax:");
-    case FieldInput::ErrorMin:
-        return tr("Error_m&in:");
-    default:
-        // The scenario's fields (the process, the load, the setpoint step) have no row here.
-        break;
-    }
-    return {};
+    return QCoreApplication::translate(kFieldCaptionContext, FieldCaption(field).data());
 }
 
 void FieldsPanel::makeFieldRow(QGridLayout& panel, FieldInput field) {

@@ -26,7 +26,8 @@ public:
     // A field still taking over an edit while it goes tells no one.
     ~FieldsPanel() override;
 
-    // The caption of a field with its mnemonic, the main window's label text.
+    // The caption of a field with its mnemonic (the main window's label text for its fields), in
+    // the user's language.
     static QString Caption(FieldInput field);
 
     ExplorerField* Edit(FieldInput field) const { return rowOf(field).Edit; }

@@ -7,7 +7,6 @@
 #include "ui/explorer/FieldsPanel.h"
 #include "ui/explorer/MapView.h"
 #include "ui/explorer/NoticeLabel.h"
-#include "ui/explorer/ScenarioPanel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -200,9 +199,7 @@ void MapPanel::makeSide(QGridLayout& grid, int side, const QString& caption,
     auto* label = new QLabel(caption, this);
     controls.Field = new QComboBox(this);
     for (const FieldInput field : kMapFields) {
-        const QString caption = Slot(field) < kWindowInputCount ? FieldsPanel::Caption(field)
-                                                                : ScenarioPanel::Caption(field);
-        controls.Field->addItem(Spoken(caption), static_cast<int>(field));
+        controls.Field->addItem(Spoken(FieldsPanel::Caption(field)), static_cast<int>(field));
     }
     controls.Field->setCurrentIndex(controls.Field->findData(static_cast<int>(start.Field)));
     // The longest captions of the process's parameters would widen the window beyond a

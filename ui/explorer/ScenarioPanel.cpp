@@ -3,6 +3,7 @@
 
 #include "ui/explorer/ExplorerField.h"
 #include "ui/explorer/ExplorerText.h"
+#include "ui/explorer/FieldsPanel.h"
 #include "ui/explorer/NoticeLabel.h"
 
 #include <QComboBox>
@@ -65,39 +66,13 @@ ScenarioPanel::~ScenarioPanel() {
     }
 }
 
-QString ScenarioPanel::Caption(FieldInput field) {
-    switch (field) {
-    case FieldInput::Gain:
-        return tr("Усиление K");
-    case FieldInput::TimeConstant:
-        return tr("Постоянная времени τ, с");
-    case FieldInput::Damping:
-        return tr("Демпфирование ζ");
-    case FieldInput::NaturalFrequency:
-        return tr("Собственная частота ωn, рад/с");
-    case FieldInput::DeadTime:
-        return tr("Запаздывание L, с");
-    case FieldInput::Disturbance:
-        return tr("Возмущение на входе");
-    case FieldInput::DisturbanceStep:
-        return tr("Шаг возмущения");
-    case FieldInput::SetpointStep:
-        return tr("Шаг смены уставки");
-    case FieldInput::Setpoint2:
-        return tr("Вторая уставка");
-    default:
-        break;
-    }
-    return {};
-}
-
 const ScenarioPanel::FieldRow& ScenarioPanel::rowOf(FieldInput field) const {
     return rows_[RowIndex(field)];
 }
 
 void ScenarioPanel::makeFieldRow(QGridLayout& panel, FieldInput field) {
     FieldRow& row = rows_[RowIndex(field)];
-    row.Caption = new QLabel(Caption(field), this);
+    row.Caption = new QLabel(FieldsPanel::Caption(field), this);
     row.Edit = new ExplorerField(this);
     row.Edit->setObjectName(FromUtf8(std::string(InputName(field))));
     row.Edit->setAccessibleName(row.Caption->text());

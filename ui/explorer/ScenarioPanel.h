@@ -24,8 +24,6 @@ public:
     // A field still taking over an edit while it goes tells no one.
     ~ScenarioPanel() override;
 
-    static QString Caption(FieldInput field);
-
     QComboBox* Chooser() const { return chooser_; }
     QLabel* Equation() const { return equation_; }
     ExplorerField* Edit(FieldInput field) const { return rowOf(field).Edit; }

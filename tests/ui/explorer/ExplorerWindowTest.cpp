@@ -962,6 +962,33 @@ private slots:
         QVERIFY(shown != PidTracePicture(TraceFields()));
     }
 
+    // The captions of the fields, the scenario's and the figures come from one table and keep
+    // their translations.
+    void inEnglishTheCaptionsOfFieldsAndFiguresAreTranslated() {
+        qputenv("LANGUAGE", "en");
+        InstallUserTranslation();
+        qunsetenv("LANGUAGE");
+        const auto window = ShownWindow();
+        const auto captionOf = [](QWidget* edit) {
+            for (QLabel* label : edit->parentWidget()->findChildren<QLabel*>()) {
+                if (label->buddy() == edit) {
+                    return label->text();
+                }
+            }
+            return QString();
+        };
+        const QString kp = captionOf(window->FieldEdit(FieldInput::Kp));
+        const QString tau = captionOf(window->FieldEdit(FieldInput::TimeConstant));
+        const QString steps = window->Characteristics()->item(0, 0)->text();
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QCOMPARE(kp, QString("&Proportional gain"));
+        QCOMPARE(tau, QString("Time constant τ, s"));
+        QCOMPARE(steps, QString("Completed steps"));
+    }
+
     void mapIsPidTracesHeatMapAndAClickSetsItsCell() {
         const auto window = ShownWindow();
         window->MapCount(0)->setValue(5);
