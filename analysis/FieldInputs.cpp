@@ -17,7 +17,7 @@ struct InputText {
 
 // The scenario's inputs from kFirstScenarioInput on, in FieldInput order. The defaults carry no
 // decimal mark, so they read under any separator; the exercise's sine ignores the parameters.
-constexpr std::array<InputText, 10> kScenarioTexts{{
+constexpr std::array<InputText, 12> kScenarioTexts{{
     {FieldInput::Process, "Process", "sine"},
     {FieldInput::Gain, "Gain", "1"},
     {FieldInput::TimeConstant, "TimeConstant", "1"},
@@ -28,6 +28,8 @@ constexpr std::array<InputText, 10> kScenarioTexts{{
     {FieldInput::DisturbanceStep, "DisturbanceStep", "50"},
     {FieldInput::SetpointStep, "SetpointStep", "0"},
     {FieldInput::Setpoint2, "Setpoint2", "10"},
+    {FieldInput::Noise, "Noise", "0"},
+    {FieldInput::NoiseSeed, "NoiseSeed", "1"},
 }};
 
 constexpr bool EveryScenarioInputAtItsIndex() {

@@ -11,7 +11,7 @@
 // Everything a person types before pressing the start button: the seven parameter fields, in the
 // order of RegulatorField, the text the output display starts from at start-up, and the
 // scenario beyond the window: the process with its parameters, a load disturbance and a
-// setpoint step (ScenarioInputs reads them).
+// setpoint step and measurement noise (ScenarioInputs reads them).
 enum class FieldInput {
     ErrorMax,
     ErrorMin,
@@ -31,9 +31,11 @@ enum class FieldInput {
     DisturbanceStep,
     SetpointStep,
     Setpoint2,
+    Noise,
+    NoiseSeed,
 };
 
-inline constexpr std::size_t kFieldInputCount = 18;
+inline constexpr std::size_t kFieldInputCount = 20;
 
 // One text per input, indexed by FieldInput.
 using InputTexts = std::array<std::string, kFieldInputCount>;

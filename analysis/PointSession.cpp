@@ -174,7 +174,10 @@ MetricsContext PointSession::metricsContext() {
             storedOrZero(RegulatorField::ErrorMax),
             metrics_,
             scenario_.SetpointStep,
-            scenario_.Setpoint2};
+            scenario_.Setpoint2,
+            scenario_.Disturbance,
+            scenario_.DisturbanceStep,
+            scenario_.Noise != 0.0};
 }
 
 RunReport PointSession::report(const MetricsObserver& metrics, std::optional<std::string> error) {
@@ -189,6 +192,7 @@ RunReport PointSession::report(const MetricsObserver& metrics, std::optional<std
 }
 
 RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
+    ++presses_;
     MetricsObserver metrics(metricsContext());
     BothObservers observers(metrics, steps);
     SessionHost host(*this, chart);
@@ -197,7 +201,7 @@ RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
     }
     std::optional<std::string> error;
     try {
-        RunRegulatorSteps(state_, host, observers, scenario_);
+        RunRegulatorSteps(state_, host, observers, scenario_, presses_);
     } catch (const Exception& failure) {
         error = failure.Message();
     }
@@ -232,13 +236,15 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
     const std::size_t count = std::min(sessions.size(), kMostTogether);
     for (std::size_t l = 0; l < count; ++l) {
         Lane& lane = lanes[l].emplace(*sessions[l]);
+        ++lane.Session.presses_;
         if (lane.Session.scenarioError_) {
             lane.Error = lane.Session.scenarioError_;
             continue;
         }
         try {
             lane.Parameters = StartRegulatorRun(lane.Session.state_, lane.Host);
-            lane.Process.emplace(lane.Session.scenario_, lane.Session.state_.ProcessOutput);
+            lane.Process.emplace(lane.Session.scenario_, lane.Session.state_.ProcessOutput,
+                                 lane.Session.presses_);
             lane.Running = true;
         } catch (const Exception& failure) {
             lane.Stop(failure);
@@ -264,7 +270,7 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
                 const double setpoint =
                     ActiveSetpoint(lane.Session.scenario_, k + 1, lane.Parameters.Setpoint);
                 records[l] = StartStep(lane.Session.state_, lane.Parameters, setpoint, lane.Memory,
-                                       k, lane.Host);
+                                       k, lane.Process->Noise(k + 1), lane.Host);
                 inputs[l] = lane.Process->Input(records[l].Step, records[l].RegulatorOutput);
             } catch (const Exception& failure) {
                 lane.Stop(failure);

@@ -9,6 +9,7 @@
 #include "simulation/SimulationState.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,4 +68,6 @@ private:
     Scenario scenario_;
     std::optional<std::string> scenarioError_;
     std::string outputText_;
+    // The presses so far, the current one's number during a run: the run its noise is drawn for.
+    std::uint64_t presses_ = 0;
 };

@@ -43,11 +43,54 @@ std::optional<double> MetricsObserver::steadyStateError(const ActiveStep& active
     return RoundMetric(sum / E(static_cast<std::int32_t>(tail)));
 }
 
+double MetricsObserver::setpointOf(int k) const {
+    return context_.SetpointStep > 0 && k >= context_.SetpointStep ? context_.Setpoint2
+                                                                   : context_.Setpoint;
+}
+
+double MetricsObserver::errorOf(int k) const {
+    if (!context_.Noise) {
+        return errors_[static_cast<std::size_t>(k - 1)];
+    }
+    const double before = k == 1 ? context_.StartOutput : outputs_[static_cast<std::size_t>(k - 2)];
+    return RoundMetric(E(setpointOf(k)) - E(before));
+}
+
 double MetricsObserver::errorAfter(const ActiveStep& active, int k, int recorded) const {
     // Where step k + 1 was recorded, its error is that very expression, rounded the same way.
     return k < recorded
-               ? errors_[static_cast<std::size_t>(k)]
+               ? errorOf(k + 1)
                : RoundMetric(E(active.Setpoint) - E(outputs_[static_cast<std::size_t>(k - 1)]));
+}
+
+void MetricsObserver::disturbanceFigures(RunMetrics& m, double band) const {
+    // A disturbance from step 0 on acts from the run's first step.
+    const int first = std::max(context_.DisturbanceStep, 1);
+    const int recorded = std::min(steps_, kTraceCapacity);
+    if (context_.Disturbance == 0.0 || first > recorded) {
+        return;
+    }
+    double peak = 0.0;
+    int peakStep = first;
+    int lastStepOutsideBand = first - 1;
+    for (int k = first; k <= recorded; ++k) {
+        const double deviation =
+            RoundMetric(Abs(E(setpointOf(k)) - E(outputs_[static_cast<std::size_t>(k - 1)])));
+        if (deviation > peak) {
+            peak = deviation;
+            peakStep = k;
+        }
+        if (!(deviation <= band)) {
+            lastStepOutsideBand = k;
+        }
+    }
+    const int start = first - 1;
+    m.DisturbancePeak = peak;
+    m.DisturbancePeakTime = StepsTime(peakStep - start);
+    const int stepsInBand = m.Steps - lastStepOutsideBand;
+    if (stepsInBand > 0 && static_cast<std::uint64_t>(stepsInBand) >= context_.Settings.Tail) {
+        m.DisturbanceReturnTime = StepsTime(lastStepOutsideBand + 1 - start);
+    }
 }
 
 RunMetrics MetricsObserver::Result(bool stopped) const {
@@ -71,7 +114,7 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
     const bool upward = active.Setpoint >= active.StartOutput;
     int lastStepOutsideBand = active.FirstStep - 1;
     for (int k = 1; k <= recorded; ++k) {
-        const double error = errors_[static_cast<std::size_t>(k - 1)];
+        const double error = errorOf(k);
         const double output = outputs_[static_cast<std::size_t>(k - 1)];
         const E absError = Abs(E(error));
         iae = iae + absError;
@@ -122,5 +165,6 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
         m.SettlingTime = StepsTime(lastStepOutsideBand + 1 - start);
     }
     m.SteadyStateError = steadyStateError(active);
+    disturbanceFigures(m, active.SettleBand);
     return m;
 }

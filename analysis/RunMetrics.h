@@ -40,6 +40,14 @@ struct RunMetrics {
     int BandSteps = 0;      // ErrorMin < e < ErrorMax: the error was accumulated
     // Setpoint - y of the last completed step; empty without one.
     std::optional<double> FinalError;
+    // Of a load disturbance, over the steps from DisturbanceStep on, with Setpoint the setpoint
+    // of each step; all three empty without a disturbance or before the run reached it. The
+    // times run from the end of the step before DisturbanceStep.
+    std::optional<double> DisturbancePeak;     // max of |Setpoint - y|
+    std::optional<double> DisturbancePeakTime; // of the first step reaching it
+    // Time of the first step from which |Setpoint - y| stays within the settling band to the
+    // last completed step, those being at least the last Tail steps; empty otherwise.
+    std::optional<double> DisturbanceReturnTime;
 };
 
 // What a person chooses about the metrics.
@@ -65,6 +73,12 @@ struct MetricsContext {
     // from the end of the step before.
     int SetpointStep = 0;
     double Setpoint2 = 0.0;
+    // The load disturbance added to the process input from step DisturbanceStep on; none when 0.
+    double Disturbance = 0.0;
+    int DisturbanceStep = 0;
+    // The regulator saw the output with measurement noise: its errors are not the figures' own
+    // Setpoint - y_(k-1), which are then taken from the outputs.
+    bool Noise = false;
 };
 
 // A metric may exceed the double range without being an error of the run: it becomes infinite.
@@ -109,6 +123,12 @@ private:
     std::optional<double> steadyStateError(const ActiveStep& active) const;
     // Setpoint - y after step k rounded to double, of the first `recorded` steps.
     double errorAfter(const ActiveStep& active, int k, int recorded) const;
+    // The setpoint of step k, and the figures' error of step k, Setpoint - y_(k-1): the one the
+    // step recorded, or with noise, recomputed from the output it measured.
+    double setpointOf(int k) const;
+    double errorOf(int k) const;
+    // The disturbance's figures into `m`, the band being the settling band.
+    void disturbanceFigures(RunMetrics& m, double band) const;
 
     MetricsContext context_;
     int steps_ = 0;

@@ -3,6 +3,7 @@
 
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
+#include "simulation/MeasurementNoise.h"
 #include "text/NumberText.h"
 #include "text/Utf8.h"
 
@@ -150,6 +151,24 @@ void ReadDeadTime(const ScenarioReader& r, ProcessSettings& p) {
            nearest);
 }
 
+// A standard deviation of 0 or more and a seed from 0 to 2^53, every whole number a double holds.
+void ReadNoise(const ScenarioReader& r, Scenario& s) {
+    s.Noise = r.Number(FieldInput::Noise);
+    if (!(s.Noise >= 0.0)) {
+        Refuse("Noise must be 0 or more, not " + Quoted(r.Text(FieldInput::Noise)));
+    }
+    constexpr double kMostSeed = 0x1p53;
+    const double seed = r.Number(FieldInput::NoiseSeed);
+    if (!(seed >= 0.0) || seed > kMostSeed || seed != std::floor(seed)) {
+        Refuse("NoiseSeed takes a whole number from 0 to 9007199254740992, not " +
+               Quoted(r.Text(FieldInput::NoiseSeed)));
+    }
+    s.NoiseSeed = static_cast<std::uint64_t>(seed);
+    if (s.Noise != 0.0 && !CanDrawNoise()) {
+        Refuse(std::string(kNoNoise));
+    }
+}
+
 std::string Wrapped(std::string_view text, std::size_t width, const std::string& indent) {
     std::string out;
     std::string line;
@@ -218,6 +237,7 @@ Scenario ReadScenario(const InputTexts& texts, char32_t separator) {
     s.DisturbanceStep = r.Step(FieldInput::DisturbanceStep);
     s.SetpointStep = r.Step(FieldInput::SetpointStep);
     s.Setpoint2 = r.Number(FieldInput::Setpoint2);
+    ReadNoise(r, s);
     return s;
 }
 

@@ -13,7 +13,9 @@ struct SummaryColumn {
     std::string_view Definition;
 };
 
-constexpr std::array<SummaryColumn, 16> kColumns{{
+// The columns every summary has, then the disturbance's.
+constexpr std::size_t kDisturbanceColumnCount = 3;
+constexpr std::array<SummaryColumn, 19> kColumns{{
     {"run", "the press of the start button, from 1"},
     {"steps", "completed steps: 100, or fewer when the run stopped on an error"},
     {"stopped", "1 when the run stopped on an error (reported on standard error), else 0"},
@@ -41,10 +43,31 @@ constexpr std::array<SummaryColumn, 16> kColumns{{
      "Setpoint - y after the last completed step, the error a next step would start from (the "
      "last step line's error is the one its step started from); NA without a completed step"},
     {"output_text", "the output display's text after the run"},
+    {"load_peak",
+     "max |Setpoint - y| over the steps from DisturbanceStep on, Setpoint being the setpoint of "
+     "each step; NA when Disturbance is 0 or the run stopped before DisturbanceStep"},
+    {"load_peak_time", "t of the first of those steps reaching load_peak, from the end of step "
+                       "DisturbanceStep-1 (s); NA as load_peak"},
+    {"load_return_time",
+     "t of the first step from DisturbanceStep on from which |Setpoint - y| is within the "
+     "settling band of settling_time up to the last completed step, those steps being at least "
+     "the last N (--tail N), from the end of step DisturbanceStep-1 (s); NA as load_peak, "
+     "or when the output is not within the band over its last N steps"},
 }};
 
 constexpr std::size_t kNameWidth = 22;
 constexpr std::size_t kLineWidth = 79;
+
+// --help pads each name to kNameWidth, two spaces after it at least.
+constexpr bool EveryNameFitsItsColumn() {
+    for (const SummaryColumn& column : kColumns) {
+        if (column.Name.size() + 4 > kNameWidth) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryNameFitsItsColumn(), "a summary column's name is too long for --help");
 
 // Appends `text` in lines of at most kLineWidth characters, the first continuing at `column`,
 // the others indented by `indent` characters.
@@ -74,8 +97,8 @@ void AppendWrapped(std::string& out, std::string_view text, std::size_t indent,
 
 } // namespace
 
-std::size_t SummaryColumnCount() {
-    return kColumns.size();
+std::size_t SummaryColumnCount(bool disturbance) {
+    return kColumns.size() - (disturbance ? 0 : kDisturbanceColumnCount);
 }
 
 std::string_view SummaryColumnName(std::size_t index) {
@@ -94,7 +117,12 @@ std::string SummaryPreface() {
            "double, and NA where a value does not exist. Once a run has taken its setpoint step "
            "(SetpointStep S), every figure but the integrals and the two counts is that of the "
            "setpoint step: y0 is the output after step S-1, Setpoint is Setpoint2, the steps "
-           "are those from S on and t runs from the end of step S-1.";
+           "are those from S on and t runs from the end of step S-1. With measurement noise "
+           "(Noise) "
+           "the figures are of the output y itself, not of what the regulator saw; band_steps "
+           "counts the regulator's own errors. The last three columns, of the load disturbance, "
+           "are printed only where Disturbance is swept or not 0, so that the summaries of runs "
+           "without one keep their columns.";
 }
 
 std::string SummaryHelp() {

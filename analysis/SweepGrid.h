@@ -30,6 +30,7 @@ public:
 
     const std::vector<SweepAxis>& Axes() const { return axes_; }
     const InputTexts& BaseTexts() const { return base_; }
+    char32_t Separator() const { return separator_; }
     std::uint64_t PointCount() const { return pointCount_; }
 
     // The texts of a point: the base texts with each swept input set to FormatNumber of its

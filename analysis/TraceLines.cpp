@@ -2,6 +2,7 @@
 #include "analysis/TraceLines.h"
 
 #include "analysis/SummaryColumns.h"
+#include "simulation/Exceptions.h"
 #include "text/DoubleChars.h"
 #include "text/NumberText.h"
 
@@ -40,12 +41,14 @@ void AppendFigure(std::string& out, std::optional<double> value, std::string_vie
     }
 }
 
-std::string StepHeader() {
-    return "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\n";
+std::string StepHeader(bool noise) {
+    return std::string(
+               "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text") +
+           (noise ? "\tnoise\n" : "\n");
 }
 
 void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& r, char32_t separator,
-                    std::string_view mark) {
+                    bool noise, std::string_view mark) {
     AppendCount(out, run);
     out += '\t';
     AppendCount(out, static_cast<std::uint64_t>(r.Step));
@@ -58,16 +61,36 @@ void AppendStepLine(std::string& out, std::uint64_t run, const StepRecord& r, ch
     out += FormatNumber(r.Error, separator);
     out += '\t';
     out += FormatNumber(r.ProcessOutput, separator);
+    if (noise) {
+        out += '\t';
+        AppendRoundTrip(out, r.Noise, mark);
+    }
     out += '\n';
 }
 
-std::string SummaryHeader(const std::vector<SweepAxis>& axes) {
+bool GridMayHave(const SweepGrid& grid, FieldInput input) {
+    for (const SweepAxis& axis : grid.Axes()) {
+        if (axis.Input == input) {
+            return true;
+        }
+    }
+    try {
+        // As the run stores it: a text too small for a double is 0.
+        return StoreDouble(ParseNumber(grid.BaseTexts()[Slot(input)], grid.Separator())) != 0.0;
+    } catch (const Exception&) {
+        // Every run reports the text; the columns show that it had no figures.
+        return true;
+    }
+}
+
+std::string SummaryHeader(const SweepGrid& grid) {
     std::string header;
-    for (const SweepAxis& axis : axes) {
+    for (const SweepAxis& axis : grid.Axes()) {
         header += InputName(axis.Input);
         header += '\t';
     }
-    for (std::size_t column = 0; column < SummaryColumnCount(); ++column) {
+    for (std::size_t column = 0;
+         column < SummaryColumnCount(GridMayHave(grid, FieldInput::Disturbance)); ++column) {
         header += column == 0 ? "" : "\t";
         header += SummaryColumnName(column);
     }
@@ -76,7 +99,7 @@ std::string SummaryHeader(const std::vector<SweepAxis>& axes) {
 }
 
 void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t run,
-                       const RunReport& report, std::string_view mark) {
+                       const RunReport& report, bool disturbance, std::string_view mark) {
     const RunMetrics& m = report.Metrics;
     out += swept;
     AppendCount(out, run);
@@ -98,5 +121,12 @@ void AppendSummaryLine(std::string& out, std::string_view swept, std::uint64_t r
     AppendFigure(out, m.FinalError, mark);
     out += '\t';
     out += report.OutputText;
+    if (disturbance) {
+        for (const std::optional<double> value :
+             {m.DisturbancePeak, m.DisturbancePeakTime, m.DisturbanceReturnTime}) {
+            out += '\t';
+            AppendFigure(out, value, mark);
+        }
+    }
     out += '\n';
 }

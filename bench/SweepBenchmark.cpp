@@ -52,8 +52,7 @@ public:
 
 // Grid points with their summary lines as a sweep's worker computes them: the points of one group
 // pressed together; items are points.
-void BM_SweepPoint(benchmark::State& bench) {
-    const SweepGrid& grid = KpKiGrid();
+void WriteGroups(benchmark::State& bench, const SweepGrid& grid) {
     constexpr std::uint64_t kGroup = PointSession::kMostTogether;
     std::uint64_t first = 0;
     for (auto _ : bench) {
@@ -63,6 +62,10 @@ void BM_SweepPoint(benchmark::State& bench) {
         benchmark::DoNotOptimize(out.Text.data());
     }
     bench.SetItemsProcessed(static_cast<std::int64_t>(bench.iterations() * kGroup));
+}
+
+void BM_SweepPoint(benchmark::State& bench) {
+    WriteGroups(bench, KpKiGrid());
 }
 BENCHMARK(BM_SweepPoint);
 
@@ -74,16 +77,7 @@ void BM_SweepPointOf(benchmark::State& bench,
     for (const auto& [input, text] : texts) {
         base[Slot(input)] = text;
     }
-    const SweepGrid grid(base, KpKiGrid().Axes(), U',');
-    constexpr std::uint64_t kGroup = PointSession::kMostTogether;
-    std::uint64_t first = 0;
-    for (auto _ : bench) {
-        Collected out;
-        WritePoints(SweepOptions(), grid, first, first + kGroup, out, Unchanged);
-        first = (first + kGroup) % (grid.PointCount() - kGroup);
-        benchmark::DoNotOptimize(out.Text.data());
-    }
-    bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(kGroup));
+    WriteGroups(bench, SweepGrid(base, KpKiGrid().Axes(), U','));
 }
 BENCHMARK_CAPTURE(BM_SweepPointOf, sine, {{FieldInput::Process, "sine"}});
 BENCHMARK_CAPTURE(BM_SweepPointOf, lag1, {{FieldInput::Process, "lag1"}});

@@ -25,6 +25,9 @@ constexpr std::array<std::string_view, kFieldInputCount> kFieldCaptions{
     EXPLORER_CAPTION("FieldsPanel", "Шаг возмущения"),
     EXPLORER_CAPTION("FieldsPanel", "Шаг смены уставки"),
     EXPLORER_CAPTION("FieldsPanel", "Вторая уставка"),
+    // The measurement noise has no field in the explorer.
+    "",
+    "",
 };
 
 // By Characteristic.

@@ -3,25 +3,12 @@
 // 64 bits, the precision doubled until two evaluations round alike.
 #include "simulation/ProcessCoefficients.h"
 
-#include <mpfr.h>
+#include "simulation/MpfrNumber.h"
 
 #include <array>
 #include <cmath>
 
 namespace {
-
-// An MPFR number of a given precision, freed with it.
-class Big {
-public:
-    explicit Big(mpfr_prec_t precision) { mpfr_init2(value_, precision); }
-    ~Big() { mpfr_clear(value_); }
-    Big(const Big&) = delete;
-    Big& operator=(const Big&) = delete;
-    mpfr_ptr operator*() { return value_; }
-
-private:
-    mpfr_t value_;
-};
 
 constexpr mpfr_prec_t kFirstPrecision = 192;
 constexpr mpfr_prec_t kLastPrecision = 1 << 16;
@@ -29,13 +16,13 @@ constexpr mpfr_prec_t kLastPrecision = 1 << 16;
 // The four coefficients at one working precision, in the order C1, C2, B1, B2.
 struct Exact {
     explicit Exact(mpfr_prec_t p) : C1(p), C2(p), B1(p), B2(p), Precision(p) {}
-    Big C1, C2, B1, B2;
+    MpfrNumber C1, C2, B1, B2;
     mpfr_prec_t Precision;
 };
 
 // exp(-T / tau), T = 1/10.
 void Decay(mpfr_ptr a, double tau, mpfr_prec_t p) {
-    Big t(p);
+    MpfrNumber t(p);
     mpfr_set_ui(*t, 1, MPFR_RNDN);
     mpfr_div_ui(*t, *t, 10, MPFR_RNDN);
     mpfr_div_d(*t, *t, tau, MPFR_RNDN);
@@ -53,7 +40,7 @@ void FirstOrder(const ProcessSettings& s, Exact& x) {
 
 void Integrator(const ProcessSettings& s, Exact& x) {
     const mpfr_prec_t p = x.Precision;
-    Big a(p), t(p), lag(p), aT(p);
+    MpfrNumber a(p), t(p), lag(p), aT(p);
     Decay(*a, s.TimeConstant, p);
     mpfr_set_ui(*t, 1, MPFR_RNDN);
     mpfr_div_ui(*t, *t, 10, MPFR_RNDN);
@@ -71,7 +58,7 @@ void Integrator(const ProcessSettings& s, Exact& x) {
 
 // c1 = p1 + p2 and h(T), the unit step response at T, for the three kinds of poles.
 void SecondOrderPoles(const ProcessSettings& s, mpfr_ptr c1, mpfr_ptr h, mpfr_prec_t p) {
-    Big t(p), sigma(p), root(p), e(p), f(p), g(p);
+    MpfrNumber t(p), sigma(p), root(p), e(p), f(p), g(p);
     mpfr_set_ui(*t, 1, MPFR_RNDN);
     mpfr_div_ui(*t, *t, 10, MPFR_RNDN);
     mpfr_set_d(*sigma, s.Damping, MPFR_RNDN);
@@ -120,7 +107,7 @@ void SecondOrderPoles(const ProcessSettings& s, mpfr_ptr c1, mpfr_ptr h, mpfr_pr
 
 void SecondOrder(const ProcessSettings& s, Exact& x) {
     const mpfr_prec_t p = x.Precision;
-    Big h(p), gain(p);
+    MpfrNumber h(p), gain(p);
     SecondOrderPoles(s, *x.C1, *h, p);
     // c2 = exp(-2 zeta wn T)
     mpfr_set_d(*x.C2, s.Damping, MPFR_RNDN);
@@ -150,43 +137,16 @@ void Evaluate(const ProcessSettings& s, Exact& x) {
         return;
     case ProcessKind::Sine:
         // The sine has no difference equation; its run never asks.
-        for (Big* c : {&x.C1, &x.C2, &x.B1, &x.B2}) {
+        for (MpfrNumber* c : {&x.C1, &x.C2, &x.B1, &x.B2}) {
             mpfr_set_ui(**c, 0, MPFR_RNDN);
         }
         return;
     }
 }
 
-// Below this power of two a coefficient is 0 in extended precision.
-constexpr mpfr_exp_t kBelowExtended = -16500;
-
-// The value rounded to 64 bits, as an ExtendedFloat: its significand in [1/2, 1) as the sum of
-// two doubles of 32 bits each, then scaled by powers of two, all exact operations on every
-// implementation.
-ExtendedFloat Rounded(mpfr_ptr value) {
-    Big rounded(64), high(32), low(64);
-    mpfr_set(*rounded, value, MPFR_RNDN);
-    if (mpfr_zero_p(*rounded) || mpfr_get_exp(*rounded) < kBelowExtended) {
-        return ExtendedFloat(0);
-    }
-    mpfr_exp_t exponent = mpfr_get_exp(*rounded);
-    mpfr_set_exp(*rounded, 0);
-    mpfr_set(*high, *rounded, MPFR_RNDN);
-    mpfr_sub(*low, *rounded, *high, MPFR_RNDN);
-    ExtendedFloat x =
-        ExtendedFloat(mpfr_get_d(*high, MPFR_RNDN)) + ExtendedFloat(mpfr_get_d(*low, MPFR_RNDN));
-    constexpr mpfr_exp_t kChunk = 1000;
-    for (; exponent > kChunk; exponent -= kChunk) {
-        x = x * ExtendedFloat(0x1p1000);
-    }
-    for (; exponent < -kChunk; exponent += kChunk) {
-        x = x * ExtendedFloat(0x1p-1000);
-    }
-    return x * ExtendedFloat(std::ldexp(1.0, static_cast<int>(exponent)));
-}
-
 std::array<ExtendedFloat, 4> RoundedAll(Exact& x) {
-    return {Rounded(*x.C1), Rounded(*x.C2), Rounded(*x.B1), Rounded(*x.B2)};
+    return {RoundedToExtended(*x.C1), RoundedToExtended(*x.C2), RoundedToExtended(*x.B1),
+            RoundedToExtended(*x.B2)};
 }
 
 bool SameBits(const std::array<ExtendedFloat, 4>& a, const std::array<ExtendedFloat, 4>& b) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "simulation/ProcessRun.h"
 
+#include "simulation/MeasurementNoise.h"
+
 #include <optional>
 #include <utility>
 
@@ -18,9 +20,10 @@ const LinearCoefficients& CoefficientsOf(const ProcessSettings& settings) {
 
 } // namespace
 
-ProcessRun::ProcessRun(const Scenario& scenario, double startOutput)
+ProcessRun::ProcessRun(const Scenario& scenario, double startOutput, std::uint64_t run)
     : kind_(scenario.Process.Kind), disturbance_(scenario.Disturbance),
-      disturbanceStep_(scenario.DisturbanceStep), output_(startOutput),
+      disturbanceStep_(scenario.DisturbanceStep), noise_(scenario.Noise),
+      noiseSeed_(scenario.NoiseSeed), run_(run), output_(startOutput),
       previousOutput_(startOutput) {
     if (kind_ == ProcessKind::Sine) {
         return;
@@ -51,4 +54,9 @@ double ProcessRun::LinearOutput(double v) {
     previousOutput_ = output_;
     output_ = next;
     return next;
+}
+
+double ProcessRun::DrawNoise(int step) const {
+    return StoreDouble(ExtendedFloat(noise_) *
+                       StandardNormal(noiseSeed_, run_, static_cast<std::uint64_t>(step)));
 }

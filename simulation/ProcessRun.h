@@ -7,6 +7,7 @@
 #include "simulation/ProcessModel.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // What a run does besides its seven fields: the process it closes its loop around, a load
@@ -19,6 +20,10 @@ struct Scenario {
     // From step SetpointStep on (never when it is 0), the error is Setpoint2 - y.
     int SetpointStep = 0;
     double Setpoint2 = 0.0;
+    // The regulator sees y + Noise * z, z the standard normal variate of (NoiseSeed, the run,
+    // the step); no noise when Noise is 0.
+    double Noise = 0.0;
+    std::uint64_t NoiseSeed = 1;
 };
 
 // The setpoint the error of step `step` is taken against.
@@ -32,9 +37,14 @@ inline double ActiveSetpoint(const Scenario& scenario, int step, double setpoint
 // process rests: y_(-1) = y_0, the output the run starts from, and every earlier input is 0.
 class ProcessRun {
 public:
-    ProcessRun(const Scenario& scenario, double startOutput);
+    // `run` is the press of the start button, from 1, that the noise is drawn for.
+    ProcessRun(const Scenario& scenario, double startOutput, std::uint64_t run);
 
     bool IsSine() const { return kind_ == ProcessKind::Sine; }
+
+    // The noise added to the output the error of step `step` is taken from, Noise * z stored;
+    // 0 without noise.
+    double Noise(int step) const { return noise_ == 0.0 ? 0.0 : DrawNoise(step); }
 
     // The process input of step `step` for the regulator output u: u itself, or u + d stored
     // from the disturbance's step on; raises EOverflow when that sum does not fit a double.
@@ -55,10 +65,14 @@ public:
 
 private:
     double LinearOutput(double v);
+    double DrawNoise(int step) const;
 
     ProcessKind kind_;
     double disturbance_;
     int disturbanceStep_;
+    double noise_;
+    std::uint64_t noiseSeed_;
+    std::uint64_t run_;
     bool firstOrder_ = true;
     LinearCoefficients c_;
     double output_;         // y_k

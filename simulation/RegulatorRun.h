@@ -23,6 +23,8 @@ struct StepRecord {
     double UnboundedOutput;
     double RegulatorOutput;
     double ProcessOutput;
+    // The measurement noise added to the output the step's error was taken from.
+    double Noise = 0.0;
 };
 
 // Sees every completed step of a run; for tools that export runs.

@@ -42,18 +42,21 @@ template <class Host> RegulatorParameters StartRegulatorRun(SimulationState& sta
 }
 
 // Step k + 1 of a run up to the process: the error against the setpoint active at that step
-// (ActiveSetpoint), the sum and the bounded regulator output, each stored and shown; raises
-// EOverflow where a stored formula overflows. The process and FinishStep complete the step. Split
-// so that a sweep can take the process model of several runs side by side. Always inlined: a
-// sweep's lanes call it at every step, and where GCC leaves it out of line their points take a
-// sixth longer.
+// (ActiveSetpoint) of the output as measured, with `noise` added (y + noise stored), the sum and
+// the bounded regulator output, each stored and shown; raises EOverflow where a stored formula
+// overflows. The process and FinishStep complete the step. Split so that a sweep can take the
+// process model of several runs side by side. Always inlined: a sweep's lanes call it at every
+// step, and where GCC leaves it out of line their points take a sixth longer.
 template <class Host>
-[[gnu::always_inline]] inline StepRecord StartStep(SimulationState& state,
-                                                   const RegulatorParameters& p, double setpoint,
-                                                   StepMemory& memory, int k, Host& host) {
+[[gnu::always_inline]] inline StepRecord
+StartStep(SimulationState& state, const RegulatorParameters& p, double setpoint, StepMemory& memory,
+          int k, double noise, Host& host) {
     using X = ExtendedFloat;
     const double timeStep = kTimeStep;
-    const double e = StoreDouble(X(setpoint) - X(state.ProcessOutput));
+    // Without noise the output itself: y + 0 would turn an output of -0 into +0.
+    const double measured =
+        noise == 0.0 ? state.ProcessOutput : StoreDouble(X(state.ProcessOutput) + X(noise));
+    const double e = StoreDouble(X(setpoint) - X(measured));
     host.ShowError(e);
     state.ErrorTrace[k] = e;
     host.Chart().ShowTrace(SeriesIndex::Error, state.ErrorTrace);
@@ -77,7 +80,7 @@ template <class Host>
         u = p.OutputBound;
     }
     state.PidTrace[k] = u;
-    return {k + 1, e, memory.ErrorSum, unbounded, u, 0.0};
+    return {k + 1, e, memory.ErrorSum, unbounded, u, 0.0, noise};
 }
 
 // The rest of the step StartStep began, given the process output the process gave for it.
@@ -100,8 +103,8 @@ void FinishStep(SimulationState& state, StepMemory& memory, int k, StepRecord re
 template <class Host, class Observer>
 void RegulatorStep(SimulationState& state, const RegulatorParameters& p, const Scenario& scenario,
                    ProcessRun& process, StepMemory& memory, int k, Host& host, Observer& observer) {
-    const StepRecord record =
-        StartStep(state, p, ActiveSetpoint(scenario, k + 1, p.Setpoint), memory, k, host);
+    const StepRecord record = StartStep(state, p, ActiveSetpoint(scenario, k + 1, p.Setpoint),
+                                        memory, k, process.Noise(k + 1), host);
     const double input = process.Input(record.Step, record.RegulatorOutput);
     FinishStep(state, memory, k, record, process.Output(record.Step, input), host, observer);
 }
@@ -113,9 +116,9 @@ template <class Host> void EndRegulatorRun(SimulationState& state, Host& host) {
 
 template <class Host, class Observer>
 void RunRegulatorSteps(SimulationState& state, Host& host, Observer& observer,
-                       const Scenario& scenario = {}) {
+                       const Scenario& scenario = {}, std::uint64_t run = 1) {
     const RegulatorParameters p = StartRegulatorRun(state, host);
-    ProcessRun process(scenario, state.ProcessOutput);
+    ProcessRun process(scenario, state.ProcessOutput, run);
     StepMemory memory;
     for (int k = 0; k < state.StepCount; ++k) {
         RegulatorStep(state, p, scenario, process, memory, k, host, observer);

@@ -676,4 +676,119 @@ INSTANTIATE_TEST_SUITE_P(
                     BandCase{"InvertedBand", 1.0, -1.0, 0.0, 0}),
     [](const testing::TestParamInfo<BandCase>& info) { return info.param.Name; });
 
+// The load disturbance's figures of a run of the given outputs, with a band of 0.1 around a
+// setpoint of 1 (Setpoint2 2 from SetpointStep on) and a tail of 2 steps.
+struct LoadCase {
+    const char* Name;
+    double Disturbance;
+    int DisturbanceStep;
+    int SetpointStep;
+    std::vector<double> Outputs;
+    std::optional<double> Peak;
+    std::optional<double> PeakTime;
+    std::optional<double> ReturnTime;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class LoadFigures : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadFigures, PeakAndReturnFromTheDisturbancesStep) {
+    const LoadCase& c = GetParam();
+    MetricsContext context{1.0, 0.0, -1.0, 1.0, {0.02, 0.1, 2}};
+    context.SetpointStep = c.SetpointStep;
+    context.Setpoint2 = 2.0;
+    context.Disturbance = c.Disturbance;
+    context.DisturbanceStep = c.DisturbanceStep;
+    MetricsObserver observer(context);
+    int step = 0;
+    for (const double y : c.Outputs) {
+        ++step;
+        observer.StepCompleted({step, 0.0, 0.0, 0.0, 0.0, y});
+    }
+    const RunMetrics m = observer.Result(false);
+    EXPECT_EQ(m.DisturbancePeak, c.Peak);
+    EXPECT_EQ(m.DisturbancePeakTime, c.PeakTime);
+    EXPECT_EQ(m.DisturbanceReturnTime, c.ReturnTime);
+}
+
+// Outputs settled on 1 until step 3, pushed off by the disturbance of step 4.
+const std::vector<double> kPushed{1.0, 1.0, 1.0, 0.5, 0.75, 0.95, 1.0, 1.0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LoadFigures,
+    testing::Values(
+        LoadCase{"NoDisturbance", 0.0, 4, 0, kPushed, NA, NA, NA},
+        LoadCase{"PeakAndReturn", -1.0, 4, 0, kPushed, 0.5, Time(1), Time(3)},
+        // Times run from the end of the step before the disturbance's.
+        LoadCase{"LaterStepShiftsTheTimes", -1.0, 5, 0, kPushed, 0.25, Time(1), Time(2)},
+        // 1 - 0.95 is exact in doubles.
+        LoadCase{"BeforeTheDisturbanceDoesNotCount", 1.0, 6, 0, kPushed, 1.0 - 0.95, Time(1),
+                 Time(1)},
+        LoadCase{"FirstOfEqualPeaks", 1.0, 1, 0, {0.5, 1.5, 0.5, 1.0, 1.0}, 0.5, Time(1), Time(4)},
+        LoadCase{"StepZeroActsFromTheFirstStep", 1.0, 0, 0, {0.5, 1.0, 1.0}, 0.5, Time(1), Time(2)},
+        LoadCase{"NeverBackInTheBand", 1.0, 2, 0, {1.0, 0.5, 0.7, 0.8}, 0.5, Time(1), NA},
+        // Back only for the last step, fewer than the tail of 2.
+        LoadCase{"BackForLessThanTheTail", 1.0, 2, 0, {1.0, 0.5, 0.7, 1.0}, 0.5, Time(1), NA},
+        LoadCase{
+            "BackOnBothSidesForTheTail", 1.0, 2, 0, {1.0, 0.5, 0.95, 1.05}, 0.5, Time(1), Time(2)},
+        LoadCase{"RunEndsBeforeTheDisturbance", 1.0, 9, 0, kPushed, NA, NA, NA},
+        LoadCase{"DisturbanceOnTheLastStep", 1.0, 8, 0, kPushed, 0.0, Time(1), NA},
+        // From the setpoint step on, the deviation is from Setpoint2 = 2.
+        LoadCase{"AgainstTheActiveSetpoint",
+                 1.0,
+                 2,
+                 3,
+                 {1.0, 1.0, 1.0, 2.0, 2.0},
+                 1.0,
+                 Time(2),
+                 Time(3)}),
+    [](const testing::TestParamInfo<LoadCase>& info) { return info.param.Name; });
+
+// Through a whole run: the figures the session gives are those of its own steps' outputs.
+class OutputsSeen final : public StepObserver {
+public:
+    void StepCompleted(const StepRecord& record) override {
+        Outputs.push_back(record.ProcessOutput);
+    }
+    std::vector<double> Outputs;
+};
+
+TEST(RunMetrics, LoadFiguresOfARunFollowItsOutputs) {
+    InputTexts texts = DefaultInputTexts();
+    for (const auto& [input, text] :
+         {std::pair{FieldInput::Process, "lag1"}, std::pair{FieldInput::TimeConstant, "0,5"},
+          std::pair{FieldInput::Kp, "2"}, std::pair{FieldInput::Ki, "4"},
+          std::pair{FieldInput::Setpoint, "1"}, std::pair{FieldInput::Disturbance, "-0,5"},
+          std::pair{FieldInput::DisturbanceStep, "40"}}) {
+        texts[Slot(input)] = text;
+    }
+    PointSession session(texts, U',', {0.02, 0.02, 10});
+    OutputsSeen seen;
+    const RunReport report = session.Press(&seen);
+    ASSERT_EQ(report.Error, std::nullopt);
+    ASSERT_EQ(seen.Outputs.size(), 100u);
+    double peak = 0.0;
+    int peakStep = 0;
+    int lastOutside = 39;
+    for (int k = 40; k <= 100; ++k) {
+        const double deviation =
+            std::fabs((E(1.0) - E(seen.Outputs[static_cast<std::size_t>(k - 1)])).RoundToDouble());
+        if (deviation > peak) {
+            peak = deviation;
+            peakStep = k;
+        }
+        if (deviation > 0.02) {
+            lastOutside = k;
+        }
+    }
+    ASSERT_GT(peak, 0.1) << "the disturbance pushes the settled output off";
+    ASSERT_LT(lastOutside, 91) << "and the integral term brings it back";
+    EXPECT_EQ(report.Metrics.DisturbancePeak, peak);
+    EXPECT_EQ(report.Metrics.DisturbancePeakTime, Time(peakStep - 39));
+    EXPECT_EQ(report.Metrics.DisturbanceReturnTime, Time(lastOutside + 1 - 39));
+}
+
 } // namespace

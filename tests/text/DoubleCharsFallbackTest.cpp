@@ -42,15 +42,38 @@ std::string ScientificWanted(double value, int precision) {
 // neighbours, subnormals, the ends of the range, integers about 2^53, short decimals and values
 // whose shortest form is fixed or scientific by one character.
 std::vector<double> EdgeValues() {
-    std::vector<double> values{0.0,     -0.0,   0.1,     0.2,    0.3,    1.0 / 3, 5e-324, 1e-323,
-                               2.2250738585072014e-308, 2.2250738585072009e-308, 1.7976931348623157e308,
-                               9007199254740992.0, 9007199254740993.0, 123456789012345680.0,
-                               1e15,    1e16,   1e17,    1e21,   1e22,   1e23,   0.001,  0.0001,
-                               123.456, 5.6,    0.30000000000000004, 100.0, 1e-5};
+    std::vector<double> values{0.0,
+                               -0.0,
+                               0.1,
+                               0.2,
+                               0.3,
+                               1.0 / 3,
+                               5e-324,
+                               1e-323,
+                               2.2250738585072014e-308,
+                               2.2250738585072009e-308,
+                               1.7976931348623157e308,
+                               9007199254740992.0,
+                               9007199254740993.0,
+                               123456789012345680.0,
+                               1e15,
+                               1e16,
+                               1e17,
+                               1e21,
+                               1e22,
+                               1e23,
+                               0.001,
+                               0.0001,
+                               123.456,
+                               5.6,
+                               0.30000000000000004,
+                               100.0,
+                               1e-5};
     for (int exponent = -1074; exponent <= 1023; ++exponent) {
         const double power = std::ldexp(1.0, exponent);
-        values.insert(values.end(), {power, std::nextafter(power, 0.0),
-                                     std::nextafter(power, std::numeric_limits<double>::infinity())});
+        values.insert(values.end(),
+                      {power, std::nextafter(power, 0.0),
+                       std::nextafter(power, std::numeric_limits<double>::infinity())});
     }
     for (double power = 1; power < 1e300; power *= 10) {
         values.insert(values.end(), {power, std::nextafter(power, 0.0), 1 / power});
@@ -85,9 +108,9 @@ TEST(DoubleCharsFallback, ShortestTextsAreStdToCharsOnEdgesAndRandomBits) {
 }
 
 TEST(DoubleCharsFallback, NonFiniteValuesAsStdToChars) {
-    for (const double value : {std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(),
-                               std::numeric_limits<double>::quiet_NaN()}) {
+    for (const double value :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()}) {
         EXPECT_EQ(Shortest(value), ShortestWanted(value));
     }
 }

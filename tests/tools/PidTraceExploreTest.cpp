@@ -30,6 +30,112 @@ TraceOutcome Trace(std::vector<std::string> args) {
     return RunPidTrace({std::move(args)});
 }
 
+// The load disturbance's columns come only where a run can have a disturbance, so that the
+// summaries of every other run keep their bytes.
+struct LoadColumnsCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Header;
+    // The last three columns of each line, when the header has them.
+    std::vector<std::string> LoadFigures;
+};
+
+void PrintTo(const LoadColumnsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class PidTraceLoadColumns : public testing::TestWithParam<LoadColumnsCase> {};
+
+TEST_P(PidTraceLoadColumns, ShownWhereThereIsADisturbance) {
+    const LoadColumnsCase& c = GetParam();
+    std::vector<std::string> args{
+        "--separator", ",",          "--summary",        "Process=lag1",       "Kp=2",
+        "Ki=4",        "Setpoint=1", "TimeConstant=0,5", "DisturbanceStep=40", "--settle-abs",
+        "0,02"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TraceOutcome r = Trace(args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    const std::vector<std::string> lines = SplitLines(r.Out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.Header);
+    const std::size_t columns = Columns(lines[0]).size();
+    std::vector<std::string> figures;
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        const std::vector<std::string> line = Columns(lines[l]);
+        ASSERT_EQ(line.size(), columns) << lines[l];
+        if (!c.LoadFigures.empty()) {
+            figures.push_back(line[columns - 3] + ' ' + line[columns - 2] + ' ' +
+                              line[columns - 1]);
+        }
+    }
+    EXPECT_EQ(figures, c.LoadFigures);
+}
+
+const std::string kLoadColumns = "\tload_peak\tload_peak_time\tload_return_time";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PidTraceLoadColumns,
+    testing::Values(LoadColumnsCase{"NotGiven", {}, kSummaryColumns, {}},
+                    LoadColumnsCase{"GivenAsZero", {"Disturbance=0"}, kSummaryColumns, {}},
+                    LoadColumnsCase{
+                        "GivenAsAnotherZero", {"Disturbance=-0,0"}, kSummaryColumns, {}},
+                    LoadColumnsCase{"Given",
+                                    {"Disturbance=-0,5"},
+                                    kSummaryColumns + kLoadColumns,
+                                    {"0.12355611345104056 0.3 1.6"}},
+                    // A sweep through 0 keeps one header: NA where the point has no disturbance.
+                    LoadColumnsCase{"Swept",
+                                    {"--sweep", "Disturbance=0:-0,5:2"},
+                                    "Disturbance\t" + std::string(kSummaryColumns) + kLoadColumns,
+                                    {"NA NA NA", "0.12355611345104056 0.3 1.6"}}),
+    [](const testing::TestParamInfo<LoadColumnsCase>& info) { return info.param.Name; });
+
+// The README's load of -3 on lag1: its figures as the README quotes them.
+TEST(PidTraceSummary, TheReadmesLoadGivesItsQuotedFigures) {
+    const TraceOutcome r =
+        Trace({"--separator", ",", "--summary", "--settle-abs", "0,25", "ErrorMax=1E9",
+               "ErrorMin=-1E9", "InitialOutput=0", "Setpoint=5", "Kp=1", "Ki=1", "Kd=0,1",
+               "Process=lag1", "Disturbance=-3", "DisturbanceStep=50"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    const std::vector<std::string> lines = SplitLines(r.Out);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<std::string> figures = Columns(lines[1]);
+    ASSERT_EQ(figures.size(), 19u);
+    EXPECT_EQ(figures[16] + ' ' + figures[17] + ' ' + figures[18], "1.0967192605322111 1 3.9");
+}
+
+// The noise of a run depends on its seed, point and press alone: the same bytes with any number
+// of jobs and from shards put together, for step lines (with their noise column) and summaries.
+TEST(PidTraceNoise, TheSameBytesOnEveryJobCountAndShard) {
+    // A sweep prints summaries; the step lines of one point are those of its two runs.
+    for (const bool sweep : {false, true}) {
+        std::vector<std::string> base{"--separator",  ",",         "--runs",     "2",
+                                      "Process=lag1", "Noise=0,3", "NoiseSeed=5"};
+        if (sweep) {
+            base.insert(base.end(), {"--sweep", "Kp=0:2:7"});
+        }
+        const auto with = [&](std::vector<std::string> more) {
+            std::vector<std::string> args = base;
+            args.insert(args.end(), more.begin(), more.end());
+            const TraceOutcome r = Trace(args);
+            EXPECT_EQ(r.Status, 0) << r.Err;
+            return r.Out;
+        };
+        const std::string whole = with({"--jobs", "1"});
+        const std::vector<std::string> lines = SplitLines(whole);
+        ASSERT_EQ(lines.size(), sweep ? 15u : 201u);
+        if (!sweep) {
+            EXPECT_EQ(lines[0], "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\t"
+                                "error_text\toutput_text\tnoise");
+            EXPECT_NE(Columns(lines[1]).back(), Columns(lines[101]).back())
+                << "each press draws its own noise";
+        }
+        EXPECT_EQ(with({"--jobs", "6"}), whole);
+        EXPECT_EQ(with({"--shard", "1/3"}) + with({"--shard", "2/3"}) + with({"--shard", "3/3"}),
+                  whole);
+    }
+}
+
 TEST(PidTraceSummary, DefaultRunsGiveTheirKnownFigures) {
     const TraceOutcome r = Trace({"--separator", ",", "--summary", "--runs", "2"});
     EXPECT_EQ(r.Status, 0);
@@ -285,7 +391,7 @@ TEST_P(PidTraceBadInput, ExitsWithTwoAndSaysWhy) {
 
 const std::string kFields = "ErrorMax ErrorMin Kp Ki Kd Setpoint OutputBound InitialOutput Process "
                             "Gain TimeConstant Damping NaturalFrequency DeadTime Disturbance "
-                            "DisturbanceStep SetpointStep Setpoint2";
+                            "DisturbanceStep SetpointStep Setpoint2 Noise NoiseSeed";
 
 // A build with pictures opens the file at once; one without refuses --plot.
 #if PID_PICTURES
@@ -402,6 +508,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--tune", "speed", "--sweep", "Kp=0:1:2"},
                  "unknown metric 'speed' (metrics: iae ise itae overshoot overshoot_pct rise_time "
                  "settling_time steady_state_error)"},
+        BadInput{"TunedNoiseSeed",
+                 {"--tune", "iae", "Noise=1", "--sweep", "NoiseSeed=1:5:5"},
+                 "--tune searches between the values of a field, and NoiseSeed takes whole "
+                 "numbers: sweep it"},
+        BadInput{"NegativeNoise", {"Noise=-1"}, "Noise must be 0 or more, not '-1'"},
+        BadInput{"SweptNoiseSeedBetweenWholes",
+                 {"Noise=1", "--sweep", "NoiseSeed=1:2:3"},
+                 "NoiseSeed takes a whole number from 0 to 9007199254740992, not '1.5'"},
         BadInput{"TuneWithoutBox",
                  {"--tune", "iae"},
                  "--tune needs the search box as one --sweep or more"},

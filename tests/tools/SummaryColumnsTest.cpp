@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/SummaryColumns.h"
 
+#include "tests/support/ReadmeSection.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -15,17 +17,9 @@ constexpr const char* kEnd = "<!-- end of summary columns -->\n";
 
 // The README's definitions of the summary columns are the ones --help prints, word for word.
 TEST(SummaryColumns, TheReadmeShowsTheDefinitionsTheHelpPrints) {
-    std::ifstream file(PID_SOURCE_DIR "/README.md");
-    ASSERT_TRUE(file);
-    std::ostringstream readme;
-    readme << file.rdbuf();
-    const std::string text = readme.str();
-    const std::size_t begin = text.find(kBegin);
-    const std::size_t end = text.find(kEnd);
-    ASSERT_NE(begin, std::string::npos);
-    ASSERT_NE(end, std::string::npos);
-    const std::size_t from = begin + std::string(kBegin).size();
-    EXPECT_EQ(text.substr(from, end - from), SummaryMarkdown());
+    const std::optional<std::string> section = ReadmeSection(kBegin, kEnd);
+    ASSERT_TRUE(section) << "README.md or its markers missing";
+    EXPECT_EQ(*section, SummaryMarkdown());
 }
 
 TEST(SummaryColumns, HelpNamesEveryColumnOnItsOwnLine) {

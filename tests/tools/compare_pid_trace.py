@@ -6,7 +6,8 @@ same bytes (standard output and standard error) and exit with the same status.
 Scenarios mix both separators, several presses of the start button, ordinary and extreme field
 texts, texts that are no number, values that overflow when stored or inside a step, and usage
 errors, and now and then run metrics (--summary) or a small sweep of one or two fields; a
-quarter as many again close the loop around the other processes, with loads and setpoint steps.
+quarter as many again close the loop around the other processes, with loads, setpoint steps and
+measurement noise.
 The generator is seeded, so a failing scenario can be repeated.
 
     compare_pid_trace.py --reference build/bin/pid-trace \\
@@ -117,6 +118,8 @@ def process_scenario(rng):
         args += ["Disturbance=%.4g" % rng.uniform(-5, 5), "DisturbanceStep=%d" % rng.randint(0, 110)]
     if rng.random() < 0.4:
         args += ["SetpointStep=%d" % rng.randint(0, 110), "Setpoint2=%.4g" % rng.uniform(-20, 20)]
+    if rng.random() < 0.3:
+        args += ["Noise=%.4g" % rng.uniform(0, 2), "NoiseSeed=%d" % rng.randint(0, 2 ** 53)]
     if rng.random() < 0.3:
         args.append("--summary")
     if rng.random() < 0.1 and process != "sine":

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace {
@@ -99,7 +100,7 @@ TEST(WebExplorer, IgnoresFieldsAndSlidersThatDoNotExist) {
     WebExplorer explorer(",");
     const std::string before = explorer.View();
     explorer.SetText(-1, "5");
-    explorer.SetText(18, "5");
+    explorer.SetText(static_cast<int>(kFieldInputCount), "5");
     explorer.MoveSlider(kOutputBound, 10);
     explorer.MoveSlider(kInitialOutput, 10);
     explorer.MoveSlider(99, 10);
@@ -145,7 +146,7 @@ TEST(WebExplorer, TakesTheProcessAndTheScenarioAsTexts) {
     EXPECT_NE(view.find("\"processes\":[\"sine\",\"lag1\",\"lag2\",\"fopdt\",\"integrator\"]"),
               std::string::npos);
     EXPECT_NE(view.find("\"reads\":[true,true,true,true,true,true,true,true,true,"
-                        "true,true,false,false,false,true,true,true,true]"),
+                        "true,true,false,false,false,true,true,true,true,true,true]"),
               std::string::npos);
     EXPECT_NE(view.find("\"Постоянная времени τ, с\",\"Демпфирование ζ\""), std::string::npos);
     EXPECT_NE(view.find("\"figures\":[\"Выполнено шагов\","), std::string::npos);
@@ -223,3 +224,59 @@ TEST(WebExplorer, MapValuesMarkStoppedRuns) {
 }
 
 } // namespace
+
+// The page's chart takes the desktop chart's round labels, written with the regional mark.
+TEST(WebExplorer, AxisTicksAreTheChartsRoundLabelsInTheRegionalForm) {
+    const struct {
+        const char* Separator;
+        double Low, High, Pixels, LabelPixels;
+        const char* Ticks; // the values in the JSON numbers' 17 digits
+    } cases[] = {
+        {",", -10.0, 30.0, 200.0, 16.5,
+         "[["
+         "-1.0000000000000000e+01"
+         ",\"-10\"],["
+         "-5.0000000000000000e+00"
+         ",\"-5\"],["
+         "0.0000000000000000e+00"
+         ",\"0\"],["
+         "5.0000000000000000e+00"
+         ",\"5\"],["
+         "1.0000000000000000e+01"
+         ",\"10\"],["
+         "1.5000000000000000e+01"
+         ",\"15\"],["
+         "2.0000000000000000e+01"
+         ",\"20\"],["
+         "2.5000000000000000e+01"
+         ",\"25\"],["
+         "3.0000000000000000e+01"
+         ",\"30\"]]"},
+        {",", 0.0, 1.0, 100.0, 20.0,
+         "[["
+         "0.0000000000000000e+00"
+         ",\"0\"],["
+         "2.0000000000000001e-01"
+         ",\"0,2\"],["
+         "4.0000000000000002e-01"
+         ",\"0,4\"],["
+         "5.9999999999999998e-01"
+         ",\"0,6\"],["
+         "8.0000000000000004e-01"
+         ",\"0,8\"],["
+         "1.0000000000000000e+00"
+         ",\"1\"]]"},
+        {".", 0.0, 99.0, 120.0, 30.0,
+         "[["
+         "0.0000000000000000e+00"
+         ",\"0\"],["
+         "5.0000000000000000e+01"
+         ",\"50\"]]"},
+        {",", 1.0, std::numeric_limits<double>::infinity(), 100.0, 20.0, "[]"},
+    };
+    for (const auto& c : cases) {
+        const WebExplorer explorer(c.Separator);
+        EXPECT_EQ(explorer.AxisTicks(c.Low, c.High, c.Pixels, c.LabelPixels), c.Ticks)
+            << c.Low << " to " << c.High;
+    }
+}

@@ -16,16 +16,17 @@ namespace {
 // Step lines of one run, collected for the run's output block.
 class StepLines final : public StepObserver {
 public:
-    StepLines(std::string& out, std::uint64_t run, const TraceOptions& options)
-        : out_(out), run_(run), options_(options) {}
+    StepLines(std::string& out, std::uint64_t run, const TraceOptions& options, bool noise)
+        : out_(out), run_(run), options_(options), noise_(noise) {}
     void StepCompleted(const StepRecord& record) override {
-        AppendStepLine(out_, run_, record, options_.Separator, options_.NumberMark);
+        AppendStepLine(out_, run_, record, options_.Separator, noise_, options_.NumberMark);
     }
 
 private:
     std::string& out_;
     std::uint64_t run_;
     const TraceOptions& options_;
+    bool noise_;
 };
 
 // The swept texts of a point, each followed by a tab, as summary lines start.
@@ -43,6 +44,8 @@ std::string SweptPrefix(const SweepGrid& grid, const InputTexts& texts) {
 PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, const InputTexts& texts,
                         PointOutput& out, const ReportShown& shown, ChartFeed* chart) {
     const std::string prefix = SweptPrefix(grid, texts);
+    const bool disturbance = GridMayHave(grid, FieldInput::Disturbance);
+    const bool noise = GridMayHave(grid, FieldInput::Noise);
     PointSession session(texts, options.Separator, options.Metrics);
     PointOutcome outcome;
     if (session.StartupError()) {
@@ -53,12 +56,12 @@ PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, cons
     for (std::uint64_t done = 0; done < options.Runs && !out.Stopping(); ++done) {
         lines.clear();
         const std::uint64_t run = done + 1;
-        StepLines steps(lines, run, options);
+        StepLines steps(lines, run, options, noise);
         const RunReport report = session.Press(options.Summary ? nullptr : &steps,
                                                run == options.Runs ? chart : nullptr);
         outcome.Last = report.Metrics;
         if (options.Summary) {
-            AppendSummaryLine(lines, prefix, run, report, options.NumberMark);
+            AppendSummaryLine(lines, prefix, run, report, disturbance, options.NumberMark);
         }
         out.Write(kOutputStream, lines);
         if (report.Error) {
@@ -99,6 +102,7 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepText
                                     std::span(reports[runs].data(), count));
         ++runs;
     }
+    const bool disturbance = GridMayHave(grid, FieldInput::Disturbance);
     std::string line;
     for (std::size_t l = 0; l < count; ++l) {
         if (const std::optional<std::string>& error = sessions[l].StartupError()) {
@@ -108,7 +112,7 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepText
         for (std::uint64_t run = 1; run <= runs; ++run) {
             const RunReport& report = reports[run - 1][l];
             line.clear();
-            AppendSummaryLine(line, prefixes[l], run, report, options.NumberMark);
+            AppendSummaryLine(line, prefixes[l], run, report, disturbance, options.NumberMark);
             out.Write(kOutputStream, line);
             outcomes[l].Last = report.Metrics;
             if (report.Error) {

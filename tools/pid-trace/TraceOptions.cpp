@@ -217,6 +217,10 @@ std::string_view FieldNote(FieldInput input) {
         return "a load added to the process input";
     case FieldInput::SetpointStep:
         return "Setpoint2 replaces Setpoint from it; 0: never";
+    case FieldInput::Noise:
+        return "the measurement noise's standard deviation";
+    case FieldInput::NoiseSeed:
+        return "the noise's seed, a whole number";
     default:
         return "";
     }
@@ -239,7 +243,9 @@ std::string HelpFooter() {
     footer +=
         "\n"
         "Step lines: run step error error_sum u_unbounded u output error_text output_text\n"
-        "  (the stored doubles in shortest round-trip form, then the two display texts)\n"
+        "  (the stored doubles in shortest round-trip form, then the two display texts),\n"
+        "  then noise where Noise is swept or not 0: the noise added to the output the\n"
+        "  step's error was taken from, error = Setpoint - (y + noise)\n"
         "\n"
         "Summary columns (--summary, --sweep, --tune; a sweep or a tune puts the swept field\n"
         "texts in front):\n" +
@@ -517,6 +523,10 @@ void ReadTuning(const RawOptions& raw, TraceOptions& options) {
                 input == FieldInput::SetpointStep) {
                 Fail("--tune searches between the values of a field, and " +
                      std::string(InputName(input)) + " takes whole numbers of steps: sweep it");
+            }
+            if (input == FieldInput::NoiseSeed) {
+                Fail("--tune searches between the values of a field, and NoiseSeed takes whole "
+                     "numbers: sweep it");
             }
         }
         if (raw.Shard) {

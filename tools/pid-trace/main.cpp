@@ -110,7 +110,9 @@ int Sweep(const TraceOptions& options, const SweepGrid& grid, ErrorStream& error
     const PointRange range = ShardRange(grid.PointCount(), options.ShardIndex, options.ShardCount);
     TraceSink sink(errors);
     if (options.ShardIndex == 1 &&
-        !sink.Write(kOutputStream, options.Summary ? SummaryHeader(grid.Axes()) : StepHeader())) {
+        !sink.Write(kOutputStream, options.Summary
+                                       ? SummaryHeader(grid)
+                                       : StepHeader(GridMayHave(grid, FieldInput::Noise)))) {
         return sink.ReportFailure();
     }
     std::atomic<bool> reported = false;
@@ -206,7 +208,7 @@ int TuneGains(const TraceOptions& options, const SweepGrid& grid, ErrorStream& e
     }
 
     // The best point, printed as a sweep prints a point.
-    if (!sink.Write(kOutputStream, SummaryHeader(grid.Axes()))) {
+    if (!sink.Write(kOutputStream, SummaryHeader(grid))) {
         return sink.ReportFailure();
     }
     DirectOutput lines(sink);

@@ -20,6 +20,7 @@ EMSCRIPTEN_BINDINGS(pid_web_engine) {
         .function("unpin", &WebExplorer::Unpin)
         .function("view", &WebExplorer::View)
         .function("numberText", &WebExplorer::NumberText)
+        .function("axisTicks", &WebExplorer::AxisTicks)
         .function("runLines", &WebExplorer::RunLines)
         .function("mapPlan", &WebExplorer::MapPlan)
         .function("mapValues", &WebExplorer::MapValues)

@@ -3,6 +3,7 @@
 
 #include "analysis/PointSession.h"
 #include "analysis/TraceLines.h"
+#include "chart/Ticks.h"
 #include "explorer/ExplorerCaptions.h"
 #include "explorer/TraceCommand.h"
 #include "text/NumberText.h"
@@ -98,8 +99,9 @@ class StepLines final : public StepObserver {
 public:
     StepLines(std::string& out, std::uint64_t run, char32_t separator)
         : out_(out), run_(run), separator_(separator) {}
+    // The page's runs have the window's inputs alone, without noise.
     void StepCompleted(const StepRecord& record) override {
-        AppendStepLine(out_, run_, record, separator_);
+        AppendStepLine(out_, run_, record, separator_, false);
     }
 
 private:
@@ -258,8 +260,25 @@ std::string WebExplorer::NumberText(double value) const {
     return FormatNumber(value, model_.Separator());
 }
 
+std::string WebExplorer::AxisTicks(double low, double high, double axisPixels,
+                                   double labelPixels) const {
+    const AxisRange range{low, high};
+    const std::vector<double> values =
+        LabelValues(range, LabelIncrement(range, axisPixels, labelPixels, kChartSteps),
+                    TickEnds::Inside, kMaximumTicks);
+    std::string out = "[";
+    for (const double value : values) {
+        out += out.size() > 1 ? ",[" : "[";
+        AppendJsonNumber(out, value);
+        out += ',';
+        AppendJsonString(out, FormatNumber(value, model_.Separator()));
+        out += ']';
+    }
+    return out + "]";
+}
+
 std::string WebExplorer::RunLines() const {
-    std::string lines = StepHeader();
+    std::string lines = StepHeader(false);
     PointSession session(model_.Inputs(), model_.Separator(), ExplorerModel::kMetrics);
     for (int run = 1; run <= model_.Presses(); ++run) {
         StepLines steps(lines, static_cast<std::uint64_t>(run), model_.Separator());
@@ -319,7 +338,7 @@ std::string WebExplorer::MapPlan(const WebMapSide& across, const WebMapSide& up,
                               model_.Separator(), static_cast<std::uint64_t>(model_.Presses()),
                               plan.Request, grid)));
     out += ",\"header\":";
-    AppendJsonString(out, SummaryHeader(grid.Axes()));
+    AppendJsonString(out, SummaryHeader(grid));
     out += '}';
     return out;
 }
@@ -372,7 +391,8 @@ std::string WebExplorer::MapLines(const WebMapSide& across, const WebMapSide& up
                       prefix += texts[Slot(axis.Input)];
                       prefix += '\t';
                   }
-                  AppendSummaryLine(lines, prefix, run, report);
+                  AppendSummaryLine(lines, prefix, run, report,
+                                    GridMayHave(grid, FieldInput::Disturbance));
               });
     return lines;
 }

@@ -33,6 +33,10 @@ public:
     std::string View() const;
     // A figure as the window shows it (a map cell's value), with the regional separator.
     std::string NumberText(double value) const;
+    // The chart's round labels over [low, high] on an axis of axisPixels, labelPixels apart at
+    // least, as [value, text] pairs: the desktop chart's tick engine, the text as the window
+    // writes numbers.
+    std::string AxisTicks(double low, double high, double axisPixels, double labelPixels) const;
     // The shown run's lines, byte for byte what the copied pid-trace command prints.
     std::string RunLines() const;
 

@@ -15,18 +15,11 @@ const SERIES = [
 ];
 export const PIN_COLOURS = ['#8b4513', '#ff00ff', '#00a0a0', '#ff8c00', '#4b0082', '#556b2f', '#808080', '#dc143c'];
 
-// Round label steps: 1, 2 or 5 times a power of ten, about six labels.
-function ticks(low: number, high: number): number[] {
-  if (!(high > low)) return [low];
-  const raw = (high - low) / 6;
-  const power = 10 ** Math.floor(Math.log10(raw));
-  const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw) ?? raw;
-  const out: number[] = [];
-  for (let v = Math.ceil(low / step) * step; v <= high + step * 1e-9; v += step) out.push(Math.abs(v) < step * 1e-9 ? 0 : v);
-  return out;
-}
+// The engine's round labels over [low, high] on an axis of `pixels`, `labelPixels` apart at least,
+// as the desktop chart places them: [value, text] pairs.
+export type AxisTicks = (low: number, high: number, pixels: number, labelPixels: number) => [number, string][];
 
-export function chartShapes(view: View, width: number, height: number, separator: string): Shape[] {
+export function chartShapes(view: View, width: number, height: number, axisTicks: AxisTicks): Shape[] {
   const shapes: Shape[] = [];
   const curves: { values: number[]; colour: string; width: number; dash?: number[] }[] = [];
   view.series.forEach((values, i) => { if (values) curves.push({ values, ...SERIES[i] }); });
@@ -43,12 +36,12 @@ export function chartShapes(view: View, width: number, height: number, separator
   const x = (j: number) => left + (right - left) * j / 99;
   const y = (v: number) => bottom - (bottom - top) * (v - low) / (high - low);
   shapes.push({ kind: 'text', x: left, y: 18, text: tr('График переходного процесса'), colour: '#0000ff', align: 'left', size: 13 });
-  for (const v of ticks(low, high)) {
+  for (const [v, text] of axisTicks(low, high, bottom - top, 11 * 1.5)) {
     shapes.push({ kind: 'line', points: [[left, y(v)], [right, y(v)]], colour: '#c0c0c0', width: 1, dash: [1, 2] });
-    shapes.push({ kind: 'text', x: left - 4, y: y(v) + 4, text: formatTick(v, separator), colour: '#000', align: 'right', size: 11 });
+    shapes.push({ kind: 'text', x: left - 4, y: y(v) + 4, text, colour: '#000', align: 'right', size: 11 });
   }
-  for (const j of [0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99]) {
-    shapes.push({ kind: 'text', x: x(j), y: bottom + 14, text: String(j), colour: '#000', align: 'center', size: 11 });
+  for (const [j, text] of axisTicks(0, 99, right - left, 30)) {
+    shapes.push({ kind: 'text', x: x(j), y: bottom + 14, text, colour: '#000', align: 'center', size: 11 });
   }
   shapes.push({ kind: 'text', x: (left + right) / 2, y: bottom + 28, text: tr('шаг'), colour: '#000', align: 'center', size: 11 });
   shapes.push({ kind: 'text', x: 12, y: top - 6, text: tr('значение'), colour: '#000', align: 'left', size: 11 });
@@ -64,11 +57,6 @@ export function chartShapes(view: View, width: number, height: number, separator
     shapes.push({ kind: 'text', x: lx + 30, y: ly, text: item.title, colour: '#000', align: 'left', size: 11 });
   });
   return shapes;
-}
-
-function formatTick(v: number, separator: string): string {
-  const text = Number(v.toPrecision(12)).toString();
-  return separator === '.' ? text : text.replace('.', separator);
 }
 
 export function drawShapes(canvas: HTMLCanvasElement, shapes: Shape[]): void {

@@ -28,6 +28,9 @@ function download(name: string, data: BlobPart, type: string): void {
   setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
 
+const axisTicks = (low: number, high: number, pixels: number, labelPixels: number): [number, string][] =>
+  JSON.parse(explorer.axisTicks(low, high, pixels, labelPixels));
+
 function setStatus(text: string): void { status = text; $('status').textContent = text; }
 
 function buildFields(): void {
@@ -125,7 +128,7 @@ function refresh(): void {
 
 function drawChart(): void {
   const canvas = $<HTMLCanvasElement>('chart');
-  drawShapes(canvas, chartShapes(view, canvas.width, canvas.height, view.separator));
+  drawShapes(canvas, chartShapes(view, canvas.width, canvas.height, axisTicks));
   const errors: string[] = [];
   if (view.startupError) errors.push(tr('При запуске: %1', view.startupError));
   if (view.runError) errors.push(tr('Последний запуск: %1', view.runError));
@@ -176,7 +179,7 @@ function buildSaveButtons(): void {
   add('Сохранить график (PNG)', () => $<HTMLCanvasElement>('chart').toBlob((b) => b && download('pid-explorer.png', b, 'image/png')));
   add('Сохранить график (SVG)', () => {
     const c = $<HTMLCanvasElement>('chart');
-    download('pid-explorer.svg', svgOf(chartShapes(view, c.width, c.height, view.separator), c.width, c.height), 'image/svg+xml');
+    download('pid-explorer.svg', svgOf(chartShapes(view, c.width, c.height, axisTicks), c.width, c.height), 'image/svg+xml');
   });
   add('Сохранить с&троки…', () => download('pid-explorer.tsv', explorer.runLines(), 'text/tab-separated-values'));
   add('Строки карт&ы…', async () => {

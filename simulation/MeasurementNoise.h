@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "simulation/ExtendedFloat.h"
+
+#include <cstdint>
+#include <string_view>
+
+// Measurement noise: a standard normal variate for each step of each run, the same on every
+// build, machine, thread and shard. A counter-based generator on integers gives two 64-bit
+// words for (seed, run, step); Box-Muller turns them into z = sqrt(-2 ln u1) cos(2 pi u2), every
+// operation correctly rounded to the extended format.
+
+// The SplitMix64 finaliser: a bijection of 64-bit words that mixes every bit into every other.
+constexpr std::uint64_t MixWord(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
+// Word `which` (0 or 1) of step `step` of run `run`: the counters chained through the finaliser,
+// each offset by the golden ratio's word so that zeros do not stay zero.
+constexpr std::uint64_t NoiseWord(std::uint64_t seed, std::uint64_t run, std::uint64_t step,
+                                  std::uint64_t which) {
+    constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15u;
+    std::uint64_t h = MixWord(seed + kGolden);
+    h = MixWord(h ^ (run + kGolden));
+    return MixWord(h ^ (2 * step + which + kGolden));
+}
+
+// The uniform numbers of a step's words, exact doubles: u1 = (w1 / 2^11 + 1) / 2^53 in (0, 1],
+// so that its logarithm exists, and u2 = (w2 / 2^11) / 2^53 in [0, 1).
+constexpr double FirstUniform(std::uint64_t word) {
+    return static_cast<double>((word >> 11) + 1) * 0x1p-53;
+}
+constexpr double SecondUniform(std::uint64_t word) {
+    return static_cast<double>(word >> 11) * 0x1p-53;
+}
+
+// Whether this build can draw noise: its logarithm, square root and cosine come from MPFR.
+bool CanDrawNoise();
+inline constexpr std::string_view kNoNoise =
+    "this build has no measurement noise: its normal variates need MPFR";
+
+// z of step `step` of run `run`: l = ln u1, r = sqrt(-2 l), c = cos(pi (2 u2)) and z = r c, each
+// rounded to nearest in extended precision (-2 l and 2 u2 are exact).
+ExtendedFloat StandardNormal(std::uint64_t seed, std::uint64_t run, std::uint64_t step);
