@@ -9,6 +9,7 @@
 #include "simulation/RegulatorField.h"
 #include "simulation/SimulationState.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <memory>
@@ -55,21 +56,13 @@ InputTexts ExplorerStartTexts();
 
 // The fields a map can sweep: the gains, the setpoint, the error bounds and the scenario's
 // numbers; not the output bound, which is also the initial output in the main window.
-inline constexpr std::array<FieldInput, 15> kMapFields{FieldInput::Kp,
-                                                       FieldInput::Ki,
-                                                       FieldInput::Kd,
-                                                       FieldInput::Setpoint,
-                                                       FieldInput::ErrorMax,
-                                                       FieldInput::ErrorMin,
-                                                       FieldInput::Gain,
-                                                       FieldInput::TimeConstant,
-                                                       FieldInput::Damping,
-                                                       FieldInput::NaturalFrequency,
-                                                       FieldInput::DeadTime,
-                                                       FieldInput::Disturbance,
-                                                       FieldInput::DisturbanceStep,
-                                                       FieldInput::SetpointStep,
-                                                       FieldInput::Setpoint2};
+inline constexpr std::array<FieldInput, 15> kMapFields = [] {
+    std::array<FieldInput, 15> fields{FieldInput::Kp,       FieldInput::Ki,
+                                      FieldInput::Kd,       FieldInput::Setpoint,
+                                      FieldInput::ErrorMax, FieldInput::ErrorMin};
+    std::copy(kScenarioFields.begin(), kScenarioFields.end(), fields.begin() + 6);
+    return fields;
+}();
 
 // The fields that carry a slider, in the order the window shows them.
 inline constexpr std::array<RegulatorField, 4> kSliderFields{

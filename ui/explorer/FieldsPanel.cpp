@@ -90,21 +90,28 @@ QString FieldsPanel::Caption(FieldInput field) {
     return QCoreApplication::translate(kFieldCaptionContext, FieldCaption(field).data());
 }
 
-void FieldsPanel::makeFieldRow(QGridLayout& panel, FieldInput field) {
-    FieldRow& row = rows_[Slot(field)];
-    row.Caption = new QLabel(Caption(field), this);
-    row.Edit = new ExplorerField(this);
+FieldsPanel::TextRow FieldsPanel::AddTextRow(QWidget& owner, QGridLayout& panel, FieldInput field,
+                                             std::function<void(const QString&)> edited) {
+    TextRow row;
+    row.Caption = new QLabel(Caption(field), &owner);
+    row.Edit = new ExplorerField(&owner);
     row.Edit->setObjectName(FromUtf8(std::string(InputName(field))));
     row.Edit->setAccessibleName(Spoken(row.Caption->text()));
     row.Caption->setBuddy(row.Edit);
-    row.Error = OneLineError(this);
-    connect(row.Edit, &ExplorerField::Edited, this, [this, field](const QString& text) {
-        emit Changed(model_.SetText(field, ToUtf8(text)));
-    });
+    row.Error = OneLineError(&owner);
+    QObject::connect(row.Edit, &ExplorerField::Edited, &owner, std::move(edited));
     const int line = panel.rowCount();
     panel.addWidget(row.Caption, line, 0);
     panel.addWidget(row.Edit, line, 1);
     panel.addWidget(row.Error, line + 1, 0, 1, 2);
+    return row;
+}
+
+void FieldsPanel::makeFieldRow(QGridLayout& panel, FieldInput field) {
+    static_cast<TextRow&>(rows_[Slot(field)]) =
+        AddTextRow(*this, panel, field, [this, field](const QString& text) {
+            emit Changed(model_.SetText(field, ToUtf8(text)));
+        });
 }
 
 void FieldsPanel::makeSliderRow(QGridLayout& panel, RegulatorField field) {

@@ -71,21 +71,10 @@ const ScenarioPanel::FieldRow& ScenarioPanel::rowOf(FieldInput field) const {
 }
 
 void ScenarioPanel::makeFieldRow(QGridLayout& panel, FieldInput field) {
-    FieldRow& row = rows_[RowIndex(field)];
-    row.Caption = new QLabel(FieldsPanel::Caption(field), this);
-    row.Edit = new ExplorerField(this);
-    row.Edit->setObjectName(FromUtf8(std::string(InputName(field))));
-    row.Edit->setAccessibleName(row.Caption->text());
-    row.Caption->setBuddy(row.Edit);
-    row.Error = new NoticeLabel(NoticeLabel::Kind::Error, this);
-    row.Error->KeepOneLine();
-    connect(row.Edit, &ExplorerField::Edited, this, [this, field](const QString& text) {
-        emit Changed(model_.SetText(field, ToUtf8(text)));
-    });
-    const int line = panel.rowCount();
-    panel.addWidget(row.Caption, line, 0);
-    panel.addWidget(row.Edit, line, 1);
-    panel.addWidget(row.Error, line + 1, 0, 1, 2);
+    rows_[RowIndex(field)] =
+        FieldsPanel::AddTextRow(*this, panel, field, [this, field](const QString& text) {
+            emit Changed(model_.SetText(field, ToUtf8(text)));
+        });
 }
 
 void ScenarioPanel::Show(const ModelChanges& changes) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "explorer/ExplorerModel.h"
+#include "ui/explorer/FieldsPanel.h"
 
 #include <QWidget>
 
@@ -35,11 +36,7 @@ signals:
     void Changed(const ModelChanges& changes);
 
 private:
-    struct FieldRow {
-        QLabel* Caption = nullptr;
-        ExplorerField* Edit = nullptr;
-        NoticeLabel* Error = nullptr;
-    };
+    using FieldRow = FieldsPanel::TextRow;
 
     const FieldRow& rowOf(FieldInput field) const;
     void makeFieldRow(QGridLayout& panel, FieldInput field);
