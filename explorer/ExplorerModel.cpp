@@ -191,6 +191,24 @@ std::string ValueText(const FigureOf& figure, Characteristic which, char32_t sep
 
 } // namespace
 
+std::optional<ProcessKind> ProcessNamed(const std::string& text) {
+    for (const ProcessDescription& process : kProcesses) {
+        if (process.Name == text) {
+            return process.Kind;
+        }
+    }
+    return std::nullopt;
+}
+
+// The parameters' inputs follow ProcessParameter's order, from Gain on.
+bool ReadBy(ProcessKind kind, FieldInput field) {
+    const std::size_t first = Slot(FieldInput::Gain);
+    if (Slot(field) < first || Slot(field) >= first + kProcessParameterCount) {
+        return true;
+    }
+    return Uses(kind, static_cast<ProcessParameter>(Slot(field) - first));
+}
+
 InputTexts ExplorerStartTexts() {
     // The output has to follow the process's drift of about one unit a step: a bound of 100.
     constexpr std::array<std::pair<FieldInput, std::string_view>, 6> kChanged{{
@@ -232,6 +250,9 @@ ExplorerModel::ExplorerModel(char32_t separator)
         ranges_[index].To = kStartRanges[index].To;
     }
     for (const FieldInput field : kExplorerFields) {
+        checkField(field);
+    }
+    for (const FieldInput field : kScenarioFields) {
         checkField(field);
     }
     rerun();
@@ -319,6 +340,10 @@ void ExplorerModel::placeSlider(RegulatorField field) {
 }
 
 void ExplorerModel::checkField(FieldInput field) {
+    // The process is chosen from a list; a name from elsewhere the run reports.
+    if (field == FieldInput::Process) {
+        return;
+    }
     fieldErrors_[Slot(field)] = ReadError(Text(field), separator_);
     const auto slider = std::find_if(kSliderFields.begin(), kSliderFields.end(),
                                      [field](RegulatorField f) { return InputOf(f) == field; });
@@ -327,12 +352,23 @@ void ExplorerModel::checkField(FieldInput field) {
     }
 }
 
+// The parameters another process reads keep their texts for when it is chosen again, but its
+// run, pins, command and map take their start texts, as pid-trace is given none of them.
 void ExplorerModel::rerun() {
     if (shownOnce_) {
         previous_ = shown_.Last.Metrics;
     }
     shownOnce_ = true;
-    shown_ = LastRun(texts_, presses_, separator_);
+    runTexts_ = texts_;
+    if (const std::optional<ProcessKind> kind = Process()) {
+        const InputTexts start = DefaultInputTexts();
+        for (const FieldInput field : kScenarioFields) {
+            if (!ReadBy(*kind, field)) {
+                runTexts_[Slot(field)] = start[Slot(field)];
+            }
+        }
+    }
+    shown_ = LastRun(runTexts_, presses_, separator_);
 }
 
 std::vector<CharacteristicRow> ExplorerModel::Characteristics() const {
@@ -359,21 +395,32 @@ std::vector<CharacteristicRow> ExplorerModel::Characteristics(const Pin& pin) co
     return rows;
 }
 
-// The gains first, then the other texts; the initial output only where it is not the bound.
+// The gains first, then the other texts; the initial output only where it is not the bound, the
+// scenario's texts only where they are not the start's, so a pin of another process names it.
 std::string ExplorerModel::RunLabel() const {
     std::string label;
     for (const FieldInput input :
          {FieldInput::Kp, FieldInput::Ki, FieldInput::Kd, FieldInput::Setpoint,
           FieldInput::InitialOutput, FieldInput::OutputBound, FieldInput::ErrorMax,
           FieldInput::ErrorMin}) {
-        const std::string& text = texts_[Slot(input)];
-        if (input == FieldInput::InitialOutput && text == texts_[Slot(FieldInput::OutputBound)]) {
+        const std::string& text = runTexts_[Slot(input)];
+        if (input == FieldInput::InitialOutput &&
+            text == runTexts_[Slot(FieldInput::OutputBound)]) {
             continue;
         }
         if (!label.empty()) {
             label += ' ';
         }
         label.append(InputName(input)).append(1, '=').append(LabelText(text));
+    }
+    const InputTexts start = DefaultInputTexts();
+    for (std::size_t slot = Slot(kFirstScenarioInput); slot < kFieldInputCount; ++slot) {
+        if (runTexts_[slot] != start[slot]) {
+            label.append(1, ' ')
+                .append(InputName(static_cast<FieldInput>(slot)))
+                .append(1, '=')
+                .append(LabelText(runTexts_[slot]));
+        }
     }
     if (presses_ > 1) {
         label.append(" runs=").append(std::to_string(presses_));
@@ -389,7 +436,7 @@ const Pin* ExplorerModel::pinOf(int id) const {
 
 bool ExplorerModel::ShownIsPinned() const {
     return std::any_of(pins_.begin(), pins_.end(), [this](const Pin& pin) {
-        return pin.Texts == texts_ && pin.Presses == presses_;
+        return pin.Texts == runTexts_ && pin.Presses == presses_;
     });
 }
 
@@ -408,7 +455,7 @@ bool ExplorerModel::PinShown(bool withRegulatorSignal) {
         }
     }
     pin.Label = RunLabel();
-    pin.Texts = texts_;
+    pin.Texts = runTexts_;
     pin.Presses = presses_;
     pin.Metrics = shown_.Last.Metrics;
     pin.Output = *output;
@@ -445,7 +492,7 @@ std::variant<SweepGrid, MapRequestError> MapGrid(const MapRequest& request, cons
                                                  char32_t separator) {
     std::vector<SweepAxis> axes;
     for (const MapAxisRequest* side : {&request.Across, &request.Up}) {
-        SweepAxis axis{InputOf(side->Field), 0.0, 0.0, side->Count};
+        SweepAxis axis{side->Field, 0.0, 0.0, side->Count};
         for (const auto& [text, value] :
              {std::pair{&side->FromText, &axis.From}, std::pair{&side->ToText, &axis.To}}) {
             if (auto error = ReadError(*text, separator, value)) {
@@ -462,15 +509,15 @@ std::variant<SweepGrid, MapRequestError> MapGrid(const MapRequest& request, cons
     }
     // The map's fields are those of the main window, whose output bound is also its initial
     // output.
-    if (request.Across.Field == RegulatorField::OutputBound ||
-        request.Up.Field == RegulatorField::OutputBound) {
+    if (request.Across.Field == FieldInput::OutputBound ||
+        request.Up.Field == FieldInput::OutputBound) {
         return MapRequestError{MapProblem::OutputBound, {}};
     }
     return SweepGrid(texts, std::move(axes), separator);
 }
 
 std::optional<MapRequestError> ExplorerModel::RequestMap(const MapRequest& request, unsigned jobs) {
-    auto grid = MapGrid(request, texts_, separator_);
+    auto grid = MapGrid(request, runTexts_, separator_);
     if (const auto* error = std::get_if<MapRequestError>(&grid)) {
         return *error;
     }
@@ -498,19 +545,19 @@ bool ExplorerModel::MapStale() const {
     InputTexts mapTexts;
     map_->Grid().TextsAt(0, mapTexts);
     for (const SweepAxis& axis : map_->Grid().Axes()) {
-        mapTexts[Slot(axis.Input)] = texts_[Slot(axis.Input)];
+        mapTexts[Slot(axis.Input)] = runTexts_[Slot(axis.Input)];
     }
-    return mapTexts != texts_ || map_->Settings().Runs != static_cast<std::uint64_t>(presses_);
+    return mapTexts != runTexts_ || map_->Settings().Runs != static_cast<std::uint64_t>(presses_);
 }
 
 ModelChanges ExplorerModel::setTexts(const InputTexts& texts) {
     ModelChanges changes;
-    for (const FieldInput field : kExplorerFields) {
-        changes.Texts.set(Slot(field), texts_[Slot(field)] != texts[Slot(field)]);
+    for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+        changes.Texts.set(slot, texts_[slot] != texts[slot]);
     }
     texts_ = texts;
-    for (const FieldInput field : kExplorerFields) {
-        checkField(field);
+    for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+        checkField(static_cast<FieldInput>(slot));
     }
     rerun();
     changes.Checks.set();

@@ -5,9 +5,11 @@
 #include "analysis/PointSession.h"
 #include "analysis/Tuner.h"
 #include "explorer/MapComputation.h"
+#include "simulation/Process.h"
 #include "simulation/RegulatorField.h"
 #include "simulation/SimulationState.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <memory>
@@ -29,10 +31,38 @@ inline constexpr std::array<FieldInput, kWindowInputCount> kExplorerFields{
     FieldInput::ErrorMax,
     FieldInput::ErrorMin};
 
+// The scenario's number fields in the order the window shows them under its process chooser: the
+// process's parameters, then the load disturbance and the setpoint step.
+inline constexpr std::array<FieldInput, 9> kScenarioFields{FieldInput::Gain,
+                                                           FieldInput::TimeConstant,
+                                                           FieldInput::Damping,
+                                                           FieldInput::NaturalFrequency,
+                                                           FieldInput::DeadTime,
+                                                           FieldInput::Disturbance,
+                                                           FieldInput::DisturbanceStep,
+                                                           FieldInput::SetpointStep,
+                                                           FieldInput::Setpoint2};
+
+// The process a Process text names; none for a text that names none.
+std::optional<ProcessKind> ProcessNamed(const std::string& text);
+
+// Whether a run of the process reads the field: a parameter of another process it does not.
+bool ReadBy(ProcessKind kind, FieldInput field);
+
 // The texts the explorer starts with: a step of 5 from a process at rest, a bound the
 // regulator's output can follow the process's drift with, and gains that make the step slowly,
 // with overshoot and a lasting error, for a learner to improve.
 InputTexts ExplorerStartTexts();
+
+// The fields a map can sweep: the gains, the setpoint, the error bounds and the scenario's
+// numbers; not the output bound, which is also the initial output in the main window.
+inline constexpr std::array<FieldInput, 15> kMapFields = [] {
+    std::array<FieldInput, 15> fields{FieldInput::Kp,       FieldInput::Ki,
+                                      FieldInput::Kd,       FieldInput::Setpoint,
+                                      FieldInput::ErrorMax, FieldInput::ErrorMin};
+    std::copy(kScenarioFields.begin(), kScenarioFields.end(), fields.begin() + 6);
+    return fields;
+}();
 
 // The fields that carry a slider, in the order the window shows them.
 inline constexpr std::array<RegulatorField, 4> kSliderFields{
@@ -77,7 +107,7 @@ struct Pin {
 
 // One side of a map: a field and Count values from From to To, as typed.
 struct MapAxisRequest {
-    RegulatorField Field = RegulatorField::Kp;
+    FieldInput Field = FieldInput::Kp;
     std::string FromText = "0";
     std::string ToText = "1";
     std::uint64_t Count = 50;
@@ -86,8 +116,8 @@ struct MapAxisRequest {
 // A map of a metric over two fields, around the other fields' current texts; a tune also
 // searches the map's box for the best point.
 struct MapRequest {
-    MapAxisRequest Across{RegulatorField::Kp, "-10", "0", 50};
-    MapAxisRequest Up{RegulatorField::Ki, "-100", "0", 50};
+    MapAxisRequest Across{FieldInput::Kp, "-10", "0", 50};
+    MapAxisRequest Up{FieldInput::Ki, "-100", "0", 50};
     TuneMetric Metric = TuneMetric::Iae;
     bool Tune = false;
 };
@@ -202,6 +232,9 @@ public:
     // Sets the texts a finished tune found and shows their run.
     ModelChanges ShowTuned();
 
+    // The process the Process text names; none when it names none.
+    std::optional<ProcessKind> Process() const { return ProcessNamed(Text(FieldInput::Process)); }
+
     char32_t Separator() const { return separator_; }
     const std::string& Text(FieldInput field) const { return texts_[Slot(field)]; }
     const std::string& Text(RegulatorField field) const { return Text(InputOf(field)); }
@@ -218,8 +251,9 @@ public:
     // nearest to it.
     bool BeyondSlider(RegulatorField field) const { return beyond_[sliderIndex(field)]; }
     int Presses() const { return presses_; }
-    // The texts of the shown run's start-up.
-    const InputTexts& Inputs() const { return texts_; }
+    // The texts of the shown run's start-up: the fields' texts, but the start texts for the
+    // parameters the chosen process does not read.
+    const InputTexts& Inputs() const { return runTexts_; }
     const ShownRun& Shown() const { return shown_; }
     const std::vector<Pin>& Pins() const { return pins_; }
     std::vector<CharacteristicRow> Characteristics() const;
@@ -243,6 +277,7 @@ private:
 
     char32_t separator_;
     InputTexts texts_;
+    InputTexts runTexts_;
     std::array<std::optional<std::string>, kFieldInputCount> fieldErrors_;
     std::array<SliderRange, kSliderFields.size()> ranges_;
     std::array<int, kSliderFields.size()> positions_{};

@@ -56,8 +56,8 @@ std::vector<std::string> MapTraceArguments(char32_t separator, std::uint64_t run
     std::vector<std::string> arguments = CommonArguments(separator, runs);
     for (const MapAxisRequest* side : {&request.Across, &request.Up}) {
         arguments.push_back("--sweep");
-        arguments.push_back(std::string(FieldTextOf(side->Field).Name) + '=' + side->FromText +
-                            ':' + side->ToText + ':' + std::to_string(side->Count));
+        arguments.push_back(std::string(InputName(side->Field)) + '=' + side->FromText + ':' +
+                            side->ToText + ':' + std::to_string(side->Count));
     }
     if (request.Tune) {
         arguments.push_back("--tune");

@@ -150,6 +150,27 @@ class Explorer(ProgramTestCase):
         self.session.key("shift+Tab")
         self.assertEqual(self.field_text(), "-0,6")
 
+    def test_explorer_chosen_process_is_pid_traces_run_of_it(self):
+        _, client = self.start_explorer(LC_ALL=COMMA)
+        start = self.chart_picture()
+        x, y = wait_for(lambda: find_picture(self.session.screenshot(client), start), 30,
+                        "the chart of the start texts, as pid-trace draws it")
+        chart = (client[0] + x, client[1] + y, start.width, start.height)
+        # The scenario's page by its tab, which hands the focus to its first control, the process
+        # chooser; its next entry is the first-order lag.
+        tab = [node for node in self.bus.tree(program="pid-explorer")
+               if node["role"] == "page tab" and node["name"] == "Процесс и сценарий"]
+        self.assertEqual(len(tab), 1)
+        left, top, width, height = tab[0]["extents"]
+        self.session.click(left + width // 2, top + height // 2)
+        self.session.move_mouse_away()
+        self.session.key("Down")
+        lag = self.chart_picture(Process="lag1")
+        self.assertNotEqual(lag.data, start.data)
+        wait_for(lambda: self.session.screenshot(chart).data == lag.data, 30,
+                 "the chart of Process=lag1, as pid-trace draws it, in the same place")
+        self.keep(self.session.screenshot(client), "lag1")
+
     def test_explorer_slider_drag_changes_the_field_and_the_chart(self):
         _, client = self.start_explorer(LC_ALL=COMMA)
         start = self.chart_picture()

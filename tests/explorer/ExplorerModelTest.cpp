@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "explorer/ExplorerModel.h"
 #include "explorer/TraceCommand.h"
+#include "simulation/ProcessCoefficients.h"
 #include "text/UserLanguage.h"
 
 #include "tests/support/TraceBits.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -153,8 +155,8 @@ TEST(ExplorerModel, TheStartMapHoldsItsBestGainsInside) {
     EXPECT_LT(model.Map()->Values()[*best], model.Shown().Last.Metrics.Iae);
     // The sliders' ranges hold the map's box.
     for (const MapAxisRequest* side : {&request.Across, &request.Up}) {
-        EXPECT_EQ(model.Range(side->Field).FromText, side->FromText);
-        EXPECT_EQ(model.Range(side->Field).ToText, side->ToText);
+        EXPECT_EQ(model.Range(static_cast<RegulatorField>(side->Field)).FromText, side->FromText);
+        EXPECT_EQ(model.Range(static_cast<RegulatorField>(side->Field)).ToText, side->ToText);
     }
 }
 
@@ -402,8 +404,8 @@ void WaitUntilFinished(const MapComputation& map) {
 
 MapRequest SmallMap() {
     MapRequest request;
-    request.Across = {RegulatorField::Kp, "0", "2", 3};
-    request.Up = {RegulatorField::Ki, "0", "0,5", 2};
+    request.Across = {FieldInput::Kp, "0", "2", 3};
+    request.Up = {FieldInput::Ki, "0", "0,5", 2};
     return request;
 }
 
@@ -424,8 +426,8 @@ TEST(ExplorerModelMap, ACellGivesTheShortestTextWithinIt) {
           Case{"5", "0", 50, 25, "2,4"}, Case{"0,001", "0,002", 4, 1, "0,0013"}}) {
         ExplorerModel model(U',');
         MapRequest request;
-        request.Across = {RegulatorField::Kp, c.from, c.to, c.count};
-        request.Up = {RegulatorField::Ki, "0", "1", 2};
+        request.Across = {FieldInput::Kp, c.from, c.to, c.count};
+        request.Up = {FieldInput::Ki, "0", "1", 2};
         ASSERT_FALSE(model.RequestMap(request, 2));
         WaitUntilFinished(*model.Map());
         model.ShowMapPoint(c.index * 2 + 1);
@@ -593,12 +595,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  With([](MapRequest& r) { r.Up.Count = 1001; }),
                                  {MapProblem::Count, {}}},
                     MapErrorCase{"SameFieldTwice",
-                                 With([](MapRequest& r) { r.Up.Field = RegulatorField::Kp; }),
+                                 With([](MapRequest& r) { r.Up.Field = FieldInput::Kp; }),
                                  {MapProblem::SameField, {}}},
-                    MapErrorCase{
-                        "OutputBound",
-                        With([](MapRequest& r) { r.Up.Field = RegulatorField::OutputBound; }),
-                        {MapProblem::OutputBound, {}}}),
+                    MapErrorCase{"OutputBound",
+                                 With([](MapRequest& r) { r.Up.Field = FieldInput::OutputBound; }),
+                                 {MapProblem::OutputBound, {}}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TraceCommand, NamesTheSeparatorThePressesAndTheChangedTexts) {
@@ -852,3 +853,144 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"CLocaleIsNotEnglish", nullptr, "C", nullptr, nullptr, false},
         LanguageCase{"AWordThatOnlyStartsWithEn", "eng", nullptr, nullptr, nullptr, false}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+struct ScenarioCase {
+    const char* Name;
+    std::vector<std::pair<FieldInput, const char*>> Typed;
+    // The texts the run takes: those typed, without the parameters the process does not read.
+    const char* Label;
+};
+
+class ScenarioRun : public testing::TestWithParam<ScenarioCase> {};
+
+// The shown run, its pin's label and the copied command take the scenario's texts as pid-trace
+// does; a parameter another process reads stays in its field but out of all three.
+TEST_P(ScenarioRun, IsPidTracesRunOfTheTextsItReads) {
+    const ScenarioCase& c = GetParam();
+    ExplorerModel model(U',');
+    StartLikeTheWindow(model);
+    InputTexts run = DefaultInputTexts();
+    for (const auto& [field, text] : c.Typed) {
+        model.SetText(field, text);
+        EXPECT_EQ(model.Text(field), text);
+    }
+    std::vector<std::string> arguments{"pid-trace", "--separator", ",", "--runs", "1"};
+    std::string label =
+        "Kp=1 Ki=0,3 Kd=0,1 Setpoint=10 OutputBound=10,0 ErrorMax=1,2 ErrorMin=-1,2";
+    std::istringstream read(c.Label);
+    for (std::string word; read >> word;) {
+        arguments.push_back(word);
+        label += " " + word;
+        const std::size_t equals = word.find('=');
+        run[Slot(*FindInput(word.substr(0, equals)))] = word.substr(equals + 1);
+    }
+    EXPECT_EQ(model.Inputs(), run);
+    EXPECT_FALSE(model.Shown().Last.Error) << *model.Shown().Last.Error;
+    const SimulationState reference = PressedState(run, 1);
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), reference.OutputTrace));
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Pid), reference.PidTrace));
+    EXPECT_EQ(RunTraceArguments(model), arguments);
+    EXPECT_EQ(model.RunLabel(), label);
+    ASSERT_TRUE(model.PinShown(false));
+    EXPECT_EQ(model.Pins().back().Texts, run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExplorerModel, ScenarioRun,
+    testing::Values(
+        ScenarioCase{"TheSineWithALoad",
+                     {{FieldInput::Disturbance, "2"}, {FieldInput::DisturbanceStep, "40"}},
+                     "Disturbance=2 DisturbanceStep=40"},
+        ScenarioCase{"AFirstOrderLag",
+                     {{FieldInput::Process, "lag1"}, {FieldInput::TimeConstant, "2,5"}},
+                     "Process=lag1 TimeConstant=2,5"},
+        ScenarioCase{"ASecondOrderLagWithASetpointStep",
+                     {{FieldInput::Process, "lag2"},
+                      {FieldInput::Damping, "0,2"},
+                      {FieldInput::SetpointStep, "50"},
+                      {FieldInput::Setpoint2, "3"}},
+                     "Process=lag2 Damping=0,2 SetpointStep=50 Setpoint2=3"},
+        ScenarioCase{"ADeadTimeLeftOutOfAnotherProcess",
+                     {{FieldInput::Process, "fopdt"},
+                      {FieldInput::DeadTime, "0,3"},
+                      {FieldInput::Gain, "2"},
+                      {FieldInput::Process, "integrator"}},
+                     "Process=integrator Gain=2"},
+        ScenarioCase{
+            "TheSineLeavesEveryParameterOut",
+            {{FieldInput::Process, "lag1"}, {FieldInput::Gain, "4"}, {FieldInput::Process, "sine"}},
+            ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ExplorerModel, AScenarioTextThatIsNoNumberIsTheFieldsErrorAndStopsTheRun) {
+    ExplorerModel model(U',');
+    model.SetText(FieldInput::Process, "lag1");
+    model.SetText(FieldInput::TimeConstant, "2.5");
+    ASSERT_TRUE(model.FieldError(FieldInput::TimeConstant));
+    EXPECT_TRUE(model.Shown().Last.Error);
+    model.SetText(FieldInput::TimeConstant, "-1");
+    EXPECT_FALSE(model.FieldError(FieldInput::TimeConstant));
+    EXPECT_EQ(model.Shown().Last.Error, "TimeConstant must be greater than 0, not '-1'");
+    // A build that cannot compute the coefficients says so for every process but the sine.
+    model.SetText(FieldInput::TimeConstant, "1");
+    EXPECT_EQ(model.Shown().Last.Error.has_value(), !CanComputeCoefficients());
+    if (!CanComputeCoefficients()) {
+        EXPECT_EQ(*model.Shown().Last.Error, kOnlyTheSine);
+    }
+}
+
+TEST(ExplorerModelState, KeepsTheScenarioAndThePinsOfOtherProcesses) {
+    ExplorerModel model(U',');
+    model.SetText(FieldInput::Process, "fopdt");
+    model.SetText(FieldInput::DeadTime, "0,4");
+    ASSERT_TRUE(model.PinShown(false));
+    model.SetText(FieldInput::Process, "lag1");
+    model.SetText(FieldInput::Disturbance, "-1");
+
+    ExplorerModel restored(U',');
+    ASSERT_TRUE(restored.Restore(model.Kept()));
+    EXPECT_EQ(restored.Text(FieldInput::Process), "lag1");
+    EXPECT_EQ(restored.Text(FieldInput::DeadTime), "0,4");
+    EXPECT_EQ(restored.Inputs(), model.Inputs());
+    EXPECT_TRUE(
+        SameBits(SeriesOf(restored, SeriesIndex::Output), SeriesOf(model, SeriesIndex::Output)));
+    ASSERT_EQ(restored.Pins().size(), 1u);
+    EXPECT_EQ(restored.Pins()[0].Texts[Slot(FieldInput::Process)], "fopdt");
+    restored.RestorePin(restored.Pins()[0].Id);
+    EXPECT_EQ(restored.Text(FieldInput::Process), "fopdt");
+    EXPECT_EQ(restored.Text(FieldInput::DeadTime), "0,4");
+    EXPECT_TRUE(SameBits(SeriesOf(restored, SeriesIndex::Output), restored.Pins()[0].Output));
+}
+
+// A map over a process parameter and a gain values each cell's run of that process, whose texts
+// a cell shows and whose command names the process beside the sweeps.
+TEST(ExplorerModelMap, SweepsAProcessParameterWithAGain) {
+    ExplorerModel model(U',');
+    StartLikeTheWindow(model);
+    model.SetText(FieldInput::Process, "lag1");
+    model.SetText(FieldInput::Disturbance, "1");
+    MapRequest request;
+    request.Across = {FieldInput::TimeConstant, "0,5", "2", 4};
+    request.Up = {FieldInput::Kp, "0", "1", 3};
+    ASSERT_FALSE(model.RequestMap(request, 2));
+    WaitUntilFinished(*model.Map());
+    ASSERT_EQ(model.Map()->Values().size(), 12u);
+    EXPECT_EQ(MapTraceArguments(model, true),
+              (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1", "--sweep",
+                                        "TimeConstant=0,5:2:4", "--sweep", "Kp=0:1:3",
+                                        "Process=lag1", "Disturbance=1"}));
+
+    // Point 7: the third time constant, 1,5, and the second Kp, 0,5.
+    model.ShowMapPoint(7);
+    EXPECT_EQ(model.Text(FieldInput::TimeConstant), "1,5");
+    EXPECT_EQ(model.Text(FieldInput::Kp), "0,5");
+    EXPECT_FALSE(model.Shown().Last.Error);
+    EXPECT_EQ(Bits(model.Map()->Values()[7]), Bits(model.Shown().Last.Metrics.Iae));
+    InputTexts typed = DefaultInputTexts();
+    typed[Slot(FieldInput::Process)] = "lag1";
+    typed[Slot(FieldInput::Disturbance)] = "1";
+    typed[Slot(FieldInput::TimeConstant)] = "1,5";
+    typed[Slot(FieldInput::Kp)] = "0,5";
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), PressedState(typed, 1).OutputTrace));
+    EXPECT_FALSE(model.MapStale());
+}

@@ -15,6 +15,8 @@ The generator is seeded, so a failing scenario can be repeated.
     compare_pid_trace.py --reference build/bin/pid-trace \\
         --candidate build-aarch64/bin/pid-trace \\
         --candidate-launcher qemu-aarch64 --scenarios 300
+    compare_pid_trace.py --reference build/bin/pid-trace \\
+        --candidate build-web/bin/pid-trace.js --candidate-launcher node --sine-only
 """
 
 import argparse
@@ -97,9 +99,9 @@ PROCESS_PARAMETERS = {"lag1": ["Gain", "TimeConstant"],
                       "sine": []}
 
 
-def process_scenario(rng):
+def process_scenario(rng, sine_only):
     """A pid-trace call around a process, its parameters mostly in range, now and then not."""
-    process = rng.choice(sorted(PROCESS_PARAMETERS))
+    process = "sine" if sine_only else rng.choice(sorted(PROCESS_PARAMETERS))
     args = ["--separator", ".", "--runs", str(rng.choice([1, 1, 2])), "Process=" + process,
             "ErrorMax=%.4g" % rng.uniform(0, 20), "ErrorMin=%.4g" % rng.uniform(-20, 0),
             "Kp=%.5g" % rng.uniform(-1, 5), "Ki=%.5g" % rng.uniform(0, 3),
@@ -118,7 +120,7 @@ def process_scenario(rng):
         args += ["Disturbance=%.4g" % rng.uniform(-5, 5), "DisturbanceStep=%d" % rng.randint(0, 110)]
     if rng.random() < 0.4:
         args += ["SetpointStep=%d" % rng.randint(0, 110), "Setpoint2=%.4g" % rng.uniform(-20, 20)]
-    if rng.random() < 0.3:
+    if rng.random() < 0.3 and not sine_only:
         args += ["Noise=%.4g" % rng.uniform(0, 2), "NoiseSeed=%d" % rng.randint(0, 2 ** 53)]
     if rng.random() < 0.3:
         args.append("--summary")
@@ -150,12 +152,15 @@ def main():
     parser.add_argument("--scenarios", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=20261222)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    # A build without MPFR (WebAssembly) has the sine process alone and no measurement noise.
+    parser.add_argument("--sine-only", action="store_true")
     options = parser.parse_args()
 
     rng = random.Random(options.seed)
     scenarios = [scenario(rng) for _ in range(options.scenarios)]
     processes = random.Random(options.seed + 1)
-    scenarios += [process_scenario(processes) for _ in range(options.scenarios // 4)]
+    scenarios += [process_scenario(processes, options.sine_only)
+                  for _ in range(options.scenarios // 4)]
     reference = [options.reference]
     candidate = shlex.split(options.candidate_launcher) + [options.candidate]
     with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:

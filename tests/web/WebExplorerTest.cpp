@@ -100,7 +100,7 @@ TEST(WebExplorer, IgnoresFieldsAndSlidersThatDoNotExist) {
     WebExplorer explorer(",");
     const std::string before = explorer.View();
     explorer.SetText(-1, "5");
-    explorer.SetText(8, "5");
+    explorer.SetText(static_cast<int>(kFieldInputCount), "5");
     explorer.MoveSlider(kOutputBound, 10);
     explorer.MoveSlider(kInitialOutput, 10);
     explorer.MoveSlider(99, 10);
@@ -113,13 +113,46 @@ TEST(WebExplorer, TheInitialOutputIsAFieldOfItsOwn) {
     WebExplorer explorer(",");
     explorer.SetText(kInitialOutput, "2,5");
     const std::string view = explorer.View();
-    EXPECT_NE(view.find("\"texts\":[\"1,2\",\"-1,2\",\"-1\",\"-10\",\"0\",\"5\",\"100\",\"2,5\"]"),
-              std::string::npos);
+    EXPECT_NE(
+        view.find(
+            "\"texts\":[\"1,2\",\"-1,2\",\"-1\",\"-10\",\"0\",\"5\",\"100\",\"2,5\",\"sine\","),
+        std::string::npos);
     EXPECT_NE(view.find("OutputBound=100 InitialOutput=2,5\""), std::string::npos);
     explorer.SetText(kInitialOutput, "x");
     EXPECT_NE(explorer.View().find("\"errors\":[null,null,null,null,null,null,null,"
-                                   "\"'x' is not a valid floating point value.\"]"),
+                                   "\"'x' is not a valid floating point value.\",null,"),
               std::string::npos);
+}
+
+constexpr int kProcess = 8, kTimeConstant = 10, kDamping = 11, kDisturbance = 14;
+
+// The scenario's fields follow the window's: a process by its name with its parameters, whose
+// lines are the copied command's, and the load; the view says which fields the process reads,
+// its equation from the table pid-trace's help prints, and the captions to translate.
+TEST(WebExplorer, TakesTheProcessAndTheScenarioAsTexts) {
+    WebExplorer explorer(",");
+    explorer.SetText(kProcess, "lag1");
+    explorer.SetText(kTimeConstant, "2");
+    explorer.SetText(kDamping, "0,5");
+    explorer.SetText(kDisturbance, "-1");
+    const std::string view = explorer.View();
+    const std::string command = Member(view, "command");
+    EXPECT_NE(command.find(" Process=lag1 TimeConstant=2 Disturbance=-1"), std::string::npos)
+        << command;
+    EXPECT_EQ(command.find("Damping"), std::string::npos) << command;
+    EXPECT_EQ(explorer.RunLines(), Output(command)) << command;
+    EXPECT_EQ(Member(view, "equation"), "y_(k+1) = a y_k + b v_k");
+    EXPECT_NE(view.find("\"process\":1,"), std::string::npos);
+    EXPECT_NE(view.find("\"processes\":[\"sine\",\"lag1\",\"lag2\",\"fopdt\",\"integrator\"]"),
+              std::string::npos);
+    EXPECT_NE(view.find("\"reads\":[true,true,true,true,true,true,true,true,true,"
+                        "true,true,false,false,false,true,true,true,true,true,true]"),
+              std::string::npos);
+    EXPECT_NE(view.find("\"Постоянная времени τ, с\",\"Демпфирование ζ\""), std::string::npos);
+    EXPECT_NE(view.find("\"figures\":[\"Выполнено шагов\","), std::string::npos);
+    explorer.SetText(kProcess, "lag3");
+    EXPECT_NE(explorer.View().find("\"process\":null,\"equation\":\"\""), std::string::npos);
+    EXPECT_NE(explorer.View().find("unknown process 'lag3'"), std::string::npos);
 }
 
 TEST(WebExplorer, ASliderWritesItsFieldAndReruns) {

@@ -115,10 +115,16 @@ std::optional<Pin> ReadPin(const QSettings& settings) {
 
 std::optional<ExplorerState> ReadState(QSettings& settings) {
     ExplorerState state;
-    for (const FieldInput field : kExplorerFields) {
+    state.Texts = DefaultInputTexts();
+    for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+        const auto field = static_cast<FieldInput>(slot);
         const QString key = QStringLiteral("texts/") + KeyOf(field);
         // A file kept before the initial output had a field of its own started from the
-        // output bound's text, as the main window does.
+        // output bound's text, as the main window does; one kept before the scenario's fields
+        // ran the exercise's process alone, which their start texts give.
+        if (slot >= kWindowInputCount && !settings.contains(key)) {
+            continue;
+        }
         const auto text =
             field == FieldInput::InitialOutput && !settings.contains(key)
                 ? ReadText(settings, QStringLiteral("texts/") + KeyOf(FieldInput::OutputBound))
@@ -126,7 +132,7 @@ std::optional<ExplorerState> ReadState(QSettings& settings) {
         if (!text) {
             return std::nullopt;
         }
-        state.Texts[Slot(field)] = *text;
+        state.Texts[slot] = *text;
     }
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
         const QString key = QStringLiteral("ranges/") + KeyOf(InputOf(kSliderFields[index]));
@@ -156,9 +162,9 @@ std::optional<ExplorerState> ReadState(QSettings& settings) {
 
 void WriteState(QSettings& settings, const ExplorerState& state) {
     settings.setValue(QStringLiteral("format"), kFormat);
-    for (const FieldInput field : kExplorerFields) {
-        settings.setValue(QStringLiteral("texts/") + KeyOf(field),
-                          FromUtf8(state.Texts[Slot(field)]));
+    for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+        settings.setValue(QStringLiteral("texts/") + KeyOf(static_cast<FieldInput>(slot)),
+                          FromUtf8(state.Texts[slot]));
     }
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
         const QString key = QStringLiteral("ranges/") + KeyOf(InputOf(kSliderFields[index]));

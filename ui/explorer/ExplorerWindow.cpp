@@ -11,6 +11,7 @@
 #include "ui/explorer/NoticeLabel.h"
 #include "ui/explorer/PinsPanel.h"
 #include "ui/explorer/RunChartPanel.h"
+#include "ui/explorer/ScenarioPanel.h"
 #include "ui/window/PID_regulator.h"
 
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,7 +45,14 @@ ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget
     setWindowIcon(QIcon(QStringLiteral(":/icons/window-icon.svg")));
     // Made in the order of the screen, which is the order of the Tab key. The chart and the map
     // take what room the window has; the splitter between them lets the user share it out.
-    fields_ = new FieldsPanel(model_, this);
+    // The process and the scenario share the regulator's column as a second page, so that the
+    // window keeps fitting a laptop's screen.
+    pages_ = new QTabWidget(this);
+    fields_ = new FieldsPanel(model_, pages_);
+    scenario_ = new ScenarioPanel(model_, pages_);
+    pages_->addTab(fields_, tr("Регулятор"));
+    pages_->addTab(scenario_, tr("Процесс и сценарий"));
+    pages_->setFixedWidth(fields_->width() + 12);
     auto* columns = new QSplitter(Qt::Horizontal, this);
     columns->setChildrenCollapsible(false);
     auto* middle = new QWidget(columns);
@@ -65,9 +74,10 @@ ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget
     columns->setStretchFactor(0, 3);
     columns->setStretchFactor(1, 2);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(fields_, 0, Qt::AlignTop);
+    layout->addWidget(pages_, 0, Qt::AlignTop);
     layout->addWidget(columns, 1);
     connect(fields_, &FieldsPanel::Changed, this, &ExplorerWindow::showChanges);
+    connect(scenario_, &ScenarioPanel::Changed, this, &ExplorerWindow::showChanges);
     connect(map_, &MapPanel::Changed, this, &ExplorerWindow::showChanges);
     connect(map_, &MapPanel::StateChanged, this, [this] { export_->ShowMapDrawn(map_->Drawn()); });
     connect(pins_, &PinsPanel::PinsChanged, this, &ExplorerWindow::showPins);
@@ -85,6 +95,7 @@ ExplorerWindow::ExplorerWindow(char32_t separator, QString settingsPath, QWidget
         fitScreen();
     }
     fields_->Show(ModelChanges::Everything());
+    scenario_->Show(ModelChanges::Everything());
     FieldEdit(RegulatorField::Kp)->setFocus(Qt::OtherFocusReason);
 }
 
@@ -136,6 +147,7 @@ void ExplorerWindow::closeEvent(QCloseEvent* event) {
 
 void ExplorerWindow::showChanges(const ModelChanges& changes) {
     fields_->Show(changes);
+    scenario_->Show(changes);
     if (changes.Run) {
         chart_->ShowRun();
         chart_->Describe(figures_->Show());
@@ -154,10 +166,10 @@ TChart* ExplorerWindow::Chart() const {
     return chart_->Chart();
 }
 ExplorerField* ExplorerWindow::FieldEdit(FieldInput field) const {
-    return fields_->Edit(field);
+    return Slot(field) < kWindowInputCount ? fields_->Edit(field) : scenario_->Edit(field);
 }
 NoticeLabel* ExplorerWindow::FieldError(FieldInput field) const {
-    return fields_->Error(field);
+    return Slot(field) < kWindowInputCount ? fields_->Error(field) : scenario_->Error(field);
 }
 QSlider* ExplorerWindow::Slider(RegulatorField field) const {
     return fields_->Slider(field);

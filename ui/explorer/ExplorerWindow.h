@@ -19,9 +19,11 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSlider;
+class QTabWidget;
 class QSpinBox;
 class QTableWidget;
 class RunChartPanel;
+class ScenarioPanel;
 class TChart;
 
 // The explorer's window: the panels over one ExplorerModel, each showing its part and turning
@@ -41,6 +43,9 @@ public:
 
     const ExplorerModel& Model() const { return model_; }
     FieldsPanel* Fields() const { return fields_; }
+    ScenarioPanel* Scenario() const { return scenario_; }
+    // The left column's pages: the regulator's fields, the process and scenario.
+    QTabWidget* Pages() const { return pages_; }
     RunChartPanel* RunChart() const { return chart_; }
     PinsPanel* Pins() const { return pins_; }
     FiguresTable* Figures() const { return figures_; }
@@ -93,6 +98,8 @@ private:
     ExplorerModel model_;
     QString settingsPath_;
     FieldsPanel* fields_ = nullptr;
+    ScenarioPanel* scenario_ = nullptr;
+    QTabWidget* pages_ = nullptr;
     RunChartPanel* chart_ = nullptr;
     PinsPanel* pins_ = nullptr;
     ExportPanel* export_ = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/FieldsPanel.h"
 
+#include "explorer/ExplorerCaptions.h"
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
 #include "text/NumberText.h"
@@ -10,6 +11,7 @@
 #include "ui/explorer/NoticeLabel.h"
 #include "ui/window/ReportBox.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,45 +87,31 @@ FieldsPanel::~FieldsPanel() {
 }
 
 QString FieldsPanel::Caption(FieldInput field) {
-    switch (field) {
-    case FieldInput::Kp:
-        return tr("К &пропорц.");
-    case FieldInput::Ki:
-        return tr("К &интегр.");
-    case FieldInput::Kd:
-        return tr("К &диферен.");
-    case FieldInput::Setpoint:
-        return tr("&Входное воздействие");
-    case FieldInput::InitialOutput:
-        return tr("Вы&ход начальный");
-    case FieldInput::OutputBound:
-        return tr("Ограни&чение выхода");
-    case FieldInput::ErrorMax:
-        return tr("Error_m&ax:");
-    case FieldInput::ErrorMin:
-        return tr("Error_m&in:");
-    default:
-        // The scenario's fields (the process, the load, the setpoint step) have no row here.
-        break;
-    }
-    return {};
+    return QCoreApplication::translate(kFieldCaptionContext, FieldCaption(field).data());
 }
 
-void FieldsPanel::makeFieldRow(QGridLayout& panel, FieldInput field) {
-    FieldRow& row = rows_[Slot(field)];
-    row.Caption = new QLabel(Caption(field), this);
-    row.Edit = new ExplorerField(this);
+FieldsPanel::TextRow FieldsPanel::AddTextRow(QWidget& owner, QGridLayout& panel, FieldInput field,
+                                             std::function<void(const QString&)> edited) {
+    TextRow row;
+    row.Caption = new QLabel(Caption(field), &owner);
+    row.Edit = new ExplorerField(&owner);
     row.Edit->setObjectName(FromUtf8(std::string(InputName(field))));
     row.Edit->setAccessibleName(Spoken(row.Caption->text()));
     row.Caption->setBuddy(row.Edit);
-    row.Error = OneLineError(this);
-    connect(row.Edit, &ExplorerField::Edited, this, [this, field](const QString& text) {
-        emit Changed(model_.SetText(field, ToUtf8(text)));
-    });
+    row.Error = OneLineError(&owner);
+    QObject::connect(row.Edit, &ExplorerField::Edited, &owner, std::move(edited));
     const int line = panel.rowCount();
     panel.addWidget(row.Caption, line, 0);
     panel.addWidget(row.Edit, line, 1);
     panel.addWidget(row.Error, line + 1, 0, 1, 2);
+    return row;
+}
+
+void FieldsPanel::makeFieldRow(QGridLayout& panel, FieldInput field) {
+    static_cast<TextRow&>(rows_[Slot(field)]) =
+        AddTextRow(*this, panel, field, [this, field](const QString& text) {
+            emit Changed(model_.SetText(field, ToUtf8(text)));
+        });
 }
 
 void FieldsPanel::makeSliderRow(QGridLayout& panel, RegulatorField field) {

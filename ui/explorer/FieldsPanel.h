@@ -7,6 +7,7 @@
 #include <QGroupBox>
 
 #include <array>
+#include <functional>
 
 class ExplorerField;
 class NoticeLabel;
@@ -26,7 +27,18 @@ public:
     // A field still taking over an edit while it goes tells no one.
     ~FieldsPanel() override;
 
-    // The caption of a field with its mnemonic, the main window's label text.
+    // A field's caption, its edit and its error on the line below, added to a panel's grid;
+    // `edited` hears each whole text the user gives the field.
+    struct TextRow {
+        QLabel* Caption = nullptr;
+        ExplorerField* Edit = nullptr;
+        NoticeLabel* Error = nullptr;
+    };
+    static TextRow AddTextRow(QWidget& owner, QGridLayout& panel, FieldInput field,
+                              std::function<void(const QString&)> edited);
+
+    // The caption of a field with its mnemonic (the main window's label text for its fields), in
+    // the user's language.
     static QString Caption(FieldInput field);
 
     ExplorerField* Edit(FieldInput field) const { return rowOf(field).Edit; }
@@ -47,10 +59,7 @@ signals:
     void Changed(const ModelChanges& changes);
 
 private:
-    struct FieldRow {
-        QLabel* Caption = nullptr;
-        ExplorerField* Edit = nullptr;
-        NoticeLabel* Error = nullptr;
+    struct FieldRow : TextRow {
         GainSlider* Slider = nullptr;
         QLineEdit* From = nullptr;
         QLineEdit* To = nullptr;

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "ui/explorer/FiguresTable.h"
 
+#include "explorer/ExplorerCaptions.h"
+
 #include "ui/explorer/ExplorerText.h"
 #include "ui/explorer/PinsPanel.h"
 #include "ui/explorer/RunChartPanel.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -68,35 +71,7 @@ FiguresTable::FiguresTable(ExplorerModel& model, QWidget* parent)
 }
 
 QString FiguresTable::Caption(Characteristic figure) {
-    switch (figure) {
-    case Characteristic::Steps:
-        return tr("Выполнено шагов");
-    case Characteristic::RiseTime:
-        return tr("Время нарастания, с");
-    case Characteristic::PeakTime:
-        return tr("Время пика, с");
-    case Characteristic::Overshoot:
-        return tr("Перерегулирование");
-    case Characteristic::OvershootPct:
-        return tr("Перерегулирование, %");
-    case Characteristic::SettlingTime:
-        return tr("Время установления, с");
-    case Characteristic::SteadyStateError:
-        return tr("Установившаяся ошибка");
-    case Characteristic::FinalError:
-        return tr("Остаточная ошибка");
-    case Characteristic::Iae:
-        return tr("IAE, T·Σ|e|");
-    case Characteristic::Ise:
-        return tr("ISE, T·Σe²");
-    case Characteristic::Itae:
-        return tr("ITAE, T·Σ kT·|e|");
-    case Characteristic::SaturatedSteps:
-        return tr("Шагов в насыщении");
-    case Characteristic::BandSteps:
-        return tr("Шагов в полосе ошибки");
-    }
-    return {};
+    return QCoreApplication::translate(kFigureCaptionContext, FigureCaption(figure).data());
 }
 
 void FiguresTable::showBaselines() {

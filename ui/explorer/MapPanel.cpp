@@ -25,10 +25,6 @@
 
 namespace {
 
-// The fields a map can sweep: all but the output bound, which is also the initial output.
-constexpr std::array<RegulatorField, 6> kMapFields{
-    RegulatorField::Kp,       RegulatorField::Ki,       RegulatorField::Kd,
-    RegulatorField::Setpoint, RegulatorField::ErrorMax, RegulatorField::ErrorMin};
 constexpr std::array<TuneMetric, 8> kMapMetrics{
     TuneMetric::Iae,          TuneMetric::Ise,
     TuneMetric::Itae,         TuneMetric::RiseTime,
@@ -202,11 +198,14 @@ void MapPanel::makeSide(QGridLayout& grid, int side, const QString& caption,
     Side& controls = sides_[static_cast<std::size_t>(side)];
     auto* label = new QLabel(caption, this);
     controls.Field = new QComboBox(this);
-    for (const RegulatorField field : kMapFields) {
-        controls.Field->addItem(Spoken(FieldsPanel::Caption(InputOf(field))),
-                                static_cast<int>(field));
+    for (const FieldInput field : kMapFields) {
+        controls.Field->addItem(Spoken(FieldsPanel::Caption(field)), static_cast<int>(field));
     }
     controls.Field->setCurrentIndex(controls.Field->findData(static_cast<int>(start.Field)));
+    // The longest captions of the process's parameters would widen the window beyond a
+    // laptop's screen; the open list shows them whole.
+    controls.Field->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    controls.Field->setMinimumContentsLength(14);
     controls.From = new QLineEdit(FromUtf8(start.FromText), this);
     controls.To = new QLineEdit(FromUtf8(start.ToText), this);
     // A range as the start's reads whole in the narrowest window.
@@ -255,7 +254,7 @@ void MapPanel::request(bool tune) {
     MapAxisRequest* sides[2] = {&request.Across, &request.Up};
     for (std::size_t side = 0; side < 2; ++side) {
         const Side& controls = sides_[side];
-        sides[side]->Field = static_cast<RegulatorField>(controls.Field->currentData().toInt());
+        sides[side]->Field = static_cast<FieldInput>(controls.Field->currentData().toInt());
         sides[side]->FromText = ToUtf8(controls.From->text());
         sides[side]->ToText = ToUtf8(controls.To->text());
         sides[side]->Count = static_cast<std::uint64_t>(controls.Count->value());

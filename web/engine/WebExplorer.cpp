@@ -4,6 +4,7 @@
 #include "analysis/PointSession.h"
 #include "analysis/TraceLines.h"
 #include "chart/Ticks.h"
+#include "explorer/ExplorerCaptions.h"
 #include "explorer/TraceCommand.h"
 #include "text/NumberText.h"
 #include "text/Utf8.h"
@@ -22,15 +23,28 @@ char32_t SeparatorOf(const std::string& text) {
 
 // A field number from the page (the slot of its text), or nothing when it names none.
 std::optional<FieldInput> FieldAt(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= kWindowInputCount) {
+    if (index < 0 || static_cast<std::size_t>(index) >= kFieldInputCount) {
         return std::nullopt;
     }
     return static_cast<FieldInput>(index);
 }
 
-constexpr std::array<FieldInput, kWindowInputCount> kFieldSlots{
-    FieldInput::ErrorMax, FieldInput::ErrorMin, FieldInput::Kp,          FieldInput::Ki,
-    FieldInput::Kd,       FieldInput::Setpoint, FieldInput::OutputBound, FieldInput::InitialOutput};
+// Every field, by its number.
+constexpr std::array<FieldInput, kFieldInputCount> kFieldSlots = [] {
+    std::array<FieldInput, kFieldInputCount> slots{};
+    for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
+        slots[slot] = static_cast<FieldInput>(slot);
+    }
+    return slots;
+}();
+
+constexpr std::array<Characteristic, kCharacteristicCount> kFigures = [] {
+    std::array<Characteristic, kCharacteristicCount> figures{};
+    for (std::size_t index = 0; index < kCharacteristicCount; ++index) {
+        figures[index] = static_cast<Characteristic>(index);
+    }
+    return figures;
+}();
 
 // The slider of a field number, or nothing when the field has none.
 std::optional<RegulatorField> SliderAt(int index) {
@@ -41,13 +55,14 @@ std::optional<RegulatorField> SliderAt(int index) {
     return found == kSliderFields.end() ? std::nullopt : std::optional(*found);
 }
 
-std::optional<RegulatorField> FieldNamed(const std::string& name) {
-    for (const FieldText& field : kFieldTexts) {
-        if (field.Name == name) {
-            return field.Field;
-        }
+// A field a map can sweep, by its name, or the output bound, whose map is the request's problem.
+std::optional<FieldInput> FieldNamed(const std::string& name) {
+    const std::optional<FieldInput> field = FindInput(name);
+    if (!field || (*field != FieldInput::OutputBound &&
+                   std::find(kMapFields.begin(), kMapFields.end(), *field) == kMapFields.end())) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return field;
 }
 
 void AppendBuffer(std::string& out, const TraceBuffer& buffer) {
@@ -165,10 +180,32 @@ void WebExplorer::Unpin(int id) {
 std::string WebExplorer::View() const {
     std::string out = "{\"separator\":";
     AppendJsonString(out, EncodeUtf8(model_.Separator()));
-    // By field number, the slot of the text: the window's seven fields, then the initial output.
+    // By field number, the slot of the text: the window's seven fields, the initial output, then
+    // the scenario's; each field's caption and figure's name as the window writes them in
+    // Russian, for the page to translate.
+    out += ",\"captions\":";
+    AppendArray(out, kFieldSlots,
+                [&](FieldInput field) { AppendJsonString(out, std::string(FieldCaption(field))); });
+    out += ",\"figures\":";
+    AppendArray(out, kFigures, [&](Characteristic figure) {
+        AppendJsonString(out, std::string(FigureCaption(figure)));
+    });
+    // The processes by their pid-trace names, the chosen one's number (null for a text that
+    // names none) and difference equation, and which fields its run reads.
+    out += ",\"processes\":";
+    AppendArray(out, kProcesses, [&](const ProcessDescription& process) {
+        AppendJsonString(out, std::string(process.Name));
+    });
+    const std::optional<ProcessKind> kind = model_.Process();
+    out += ",\"process\":" + (kind ? std::to_string(static_cast<int>(*kind)) : "null");
+    out += ",\"equation\":";
+    AppendJsonString(out, kind ? std::string(DescriptionOf(*kind).Equation) : std::string());
+    out += ",\"reads\":";
+    AppendArray(out, kFieldSlots,
+                [&](FieldInput field) { out += !kind || ReadBy(*kind, field) ? "true" : "false"; });
     out += ",\"texts\":";
     AppendArray(out, kFieldSlots,
-                [&](FieldInput field) { AppendJsonString(out, model_.Inputs()[Slot(field)]); });
+                [&](FieldInput field) { AppendJsonString(out, model_.Text(field)); });
     out += ",\"errors\":";
     AppendArray(out, kFieldSlots,
                 [&](FieldInput field) { AppendJsonOptional(out, model_.FieldError(field)); });

@@ -16,7 +16,7 @@ struct WebMapSide {
 };
 
 // The explorer's model as the web page drives it: texts in, JSON texts out. Fields are numbered
-// as RegulatorField; every figure, line and message the page shows comes from here.
+// as FieldInput; every figure, line and message the page shows comes from here.
 class WebExplorer {
 public:
     // `separator` is the decimal separator as one UTF-8 character; a point when it is not one.

@@ -4,17 +4,20 @@
 #include "ui/explorer/ExplorerWindow.h"
 
 #include "chart/TChart.h"
+#include "explorer/TraceCommand.h"
 #include "tests/support/SvgTexts.h"
 #include "tests/support/TraceBits.h"
 #include "text/NumberText.h"
 #include "ui/explorer/ExplorerField.h"
 #include "ui/explorer/ExportPanel.h"
+#include "ui/explorer/FieldsPanel.h"
 #include "ui/explorer/FiguresTable.h"
 #include "ui/explorer/MapPanel.h"
 #include "ui/explorer/MapView.h"
 #include "ui/explorer/NoticeLabel.h"
 #include "ui/explorer/PinsPanel.h"
 #include "ui/explorer/RunChartPanel.h"
+#include "ui/explorer/ScenarioPanel.h"
 #include "ui/look/ProgramLanguage.h"
 #include "ui/look/ProgramLook.h"
 
@@ -36,9 +39,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +116,34 @@ TraceBuffer Points(const TChart& chart, int series) {
         points[static_cast<std::size_t>(j)] = chart.Series(series).YValue(j);
     }
     return points;
+}
+
+// Chooses a process as a person does with the keys, on the scenario's page.
+void ChooseProcess(ExplorerWindow& window, const QString& name) {
+    window.Pages()->setCurrentWidget(window.Scenario());
+    QComboBox* chooser = window.Scenario()->Chooser();
+    chooser->setFocus();
+    QTest::keyClick(chooser, Qt::Key_Home);
+    for (int at = 0; at < chooser->findText(name); ++at) {
+        QTest::keyClick(chooser, Qt::Key_Down);
+    }
+}
+
+// Types a field's whole text over the one it has; the process it chooses.
+void TypeText(ExplorerWindow& window, const QString& name, const QString& text) {
+    if (name == QStringLiteral("Process")) {
+        ChooseProcess(window, text);
+        return;
+    }
+    const FieldInput input = InputNamed(name);
+    window.Pages()->setCurrentWidget(Slot(input) < kWindowInputCount
+                                         ? static_cast<QWidget*>(window.Fields())
+                                         : window.Scenario());
+    auto* edit = window.FieldEdit(input);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
 }
 
 // Puts a text into a field as a paste from the clipboard does.
@@ -324,6 +357,99 @@ private slots:
         QVERIFY(notice->isHidden());
     }
 
+    // The chooser opens the parameters its process reads, closes the others, and shows the
+    // difference equation the table of processes gives it.
+    void theProcessChooserOpensItsParametersAndShowsItsEquation_data() {
+        QTest::addColumn<QString>("process");
+        QTest::addColumn<QStringList>("open");
+        QTest::newRow("sine") << "sine" << QStringList{};
+        QTest::newRow("lag1") << "lag1" << QStringList{"Gain", "TimeConstant"};
+        QTest::newRow("lag2") << "lag2" << QStringList{"Gain", "Damping", "NaturalFrequency"};
+        QTest::newRow("fopdt") << "fopdt" << QStringList{"Gain", "TimeConstant", "DeadTime"};
+        QTest::newRow("integrator") << "integrator" << QStringList{"Gain", "TimeConstant"};
+    }
+
+    void theProcessChooserOpensItsParametersAndShowsItsEquation() {
+        QFETCH(QString, process);
+        QFETCH(QStringList, open);
+        const auto window = ShownWindow();
+        QCOMPARE(window->Scenario()->Chooser()->count(), 5);
+        ChooseProcess(*window, process);
+        QCOMPARE(window->Scenario()->Chooser()->currentText(), process);
+        QCOMPARE(window->Model().Text(FieldInput::Process), process.toStdString());
+        const ProcessKind kind = *ProcessNamed(process.toStdString());
+        QCOMPARE(window->Scenario()->Equation()->text(),
+                 QString::fromUtf8(DescriptionOf(kind).Equation.data(),
+                                   static_cast<qsizetype>(DescriptionOf(kind).Equation.size())));
+        for (const char* name :
+             {"Gain", "TimeConstant", "Damping", "NaturalFrequency", "DeadTime"}) {
+            QCOMPARE(window->FieldEdit(InputNamed(name))->isEnabled(), open.contains(name));
+        }
+        // The load and the setpoint step belong to every process.
+        for (const char* name : {"Disturbance", "DisturbanceStep", "SetpointStep", "Setpoint2"}) {
+            QVERIFY(window->FieldEdit(InputNamed(name))->isEnabled());
+        }
+        QCOMPARE(window->RunError()->text(), QString());
+    }
+
+    // The parameters another process reads keep their texts, closed, for when it is chosen
+    // again; the run, and the command, go without them, which pid-trace would refuse.
+    void anotherProcessKeepsTheParametersItDoesNotReadOutOfItsRun() {
+        const auto window = ShownWindow();
+        ChooseProcess(*window, "fopdt");
+        TypeText(*window, "Gain", "2");
+        TypeText(*window, "TimeConstant", "3");
+        TypeText(*window, "DeadTime", "0,5");
+        ChooseProcess(*window, "lag2");
+        QCOMPARE(window->FieldEdit(FieldInput::TimeConstant)->text(), QString("3"));
+        QCOMPARE(window->FieldEdit(FieldInput::DeadTime)->text(), QString("0,5"));
+        QCOMPARE(window->RunError()->text(), QString());
+        QVERIFY(window->Model().Shown().Series[3].has_value());
+        const std::string command = ShellCommand(RunTraceArguments(window->Model()));
+        QVERIFY2(command.find("Process=lag2 Gain=2") != std::string::npos, command.c_str());
+        QVERIFY2(command.find("TimeConstant") == std::string::npos, command.c_str());
+        QVERIFY2(command.find("DeadTime") == std::string::npos, command.c_str());
+        ChooseProcess(*window, "fopdt");
+        QCOMPARE(window->Model().Inputs()[Slot(FieldInput::DeadTime)], std::string("0,5"));
+    }
+
+    // A text that is no number is said beside its field; a number the process cannot take is
+    // the run's error, pid-trace's message.
+    void scenarioErrorsAreSaidBesideTheFieldOrAsTheRunsError_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("besideTheField");
+        QTest::addColumn<QString>("runError");
+        QTest::newRow("no number") << "TimeConstant"
+                                   << "x" << true << "TimeConstant";
+        QTest::newRow("a time constant of 0")
+            << "TimeConstant"
+            << "0" << false << "TimeConstant must be greater than 0, not '0'";
+        QTest::newRow("a dead time between steps")
+            << "DeadTime"
+            << "0,25" << false
+            << "DeadTime '0,25' is not a whole number of steps of 0,1 s: take 0,2 or 0,3";
+        QTest::newRow("a step that is no whole number")
+            << "DisturbanceStep"
+            << "2,5" << false << "DisturbanceStep takes a whole number";
+    }
+
+    void scenarioErrorsAreSaidBesideTheFieldOrAsTheRunsError() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, besideTheField);
+        QFETCH(QString, runError);
+        const auto window = ShownWindow();
+        ChooseProcess(*window, "fopdt");
+        TypeText(*window, field, text);
+        NoticeLabel* beside = window->FieldError(InputNamed(field));
+        QCOMPARE(beside->isVisible(), besideTheField);
+        QCOMPARE(beside->text().isEmpty(), !besideTheField);
+        QVERIFY2(window->RunError()->Message().contains(runError),
+                 qPrintable(window->RunError()->Message()));
+        QVERIFY(!window->Model().Shown().Series[3].has_value());
+    }
+
     // On a laptop's screen every control lies inside the window, none over another.
     void everythingFitsASmallScreen_data() {
         QTest::addColumn<QSize>("size");
@@ -494,14 +620,18 @@ private slots:
         const auto window = ShownWindow();
         // Reading order: the left column top to bottom, then the middle one, then the right one;
         // within a column, rows top to bottom and a row left to right.
+        // The first control is the left column's page tabs.
         QList<QWidget*> order;
-        QWidget* widget = window->FieldEdit(RegulatorField::Kp);
+        // A widget with a focus proxy hands the focus on and is no stop of its own.
+        QWidget* first = window->Pages()->tabBar();
+        QWidget* widget = first;
         do {
-            if (widget->isVisible() && widget->focusPolicy() & Qt::TabFocus) {
+            if (widget->isVisible() && widget->focusPolicy() & Qt::TabFocus &&
+                widget->focusProxy() == nullptr) {
                 order << widget;
             }
             widget = widget->nextInFocusChain();
-        } while (widget != window->FieldEdit(RegulatorField::Kp));
+        } while (widget != first);
         QVERIFY(order.size() > 30);
         // The columns end at the field panel's right edge and start at the figures' panel.
         const auto leftOf = [&](QWidget* w) { return w->mapTo(window.get(), QPoint(0, 0)).x(); };
@@ -755,6 +885,20 @@ private slots:
         QTest::newRow("initial output of its own")
             << 1 << FieldTexts{{"InitialOutput", "-4"}} << QSize();
         QTest::newRow("field error leaves only series 0") << 2 << FieldTexts{{"Kd", ""}} << QSize();
+        QTest::newRow("a first-order lag with a load disturbance")
+            << 1
+            << FieldTexts{{"Process", "lag1"},
+                          {"TimeConstant", "2,5"},
+                          {"Disturbance", "-3"},
+                          {"DisturbanceStep", "60"}}
+            << QSize();
+        QTest::newRow("a second-order lag and a setpoint step")
+            << 2
+            << FieldTexts{{"Process", "lag2"},
+                          {"Damping", "0,3"},
+                          {"SetpointStep", "50"},
+                          {"Setpoint2", "-2"}}
+            << QSize();
         QTest::newRow("a laptop's screen shrinks the chart")
             << 1 << FieldTexts{} << QSize(1280, 700);
         QTest::newRow("a large window magnifies it as a large picture")
@@ -770,10 +914,7 @@ private slots:
             window->resize(windowSize);
         }
         for (const auto& [name, text] : fields) {
-            auto* edit = window->FieldEdit(InputNamed(name));
-            edit->selectAll();
-            QTest::keyClick(edit, Qt::Key_Delete);
-            QTest::keyClicks(edit, text);
+            TypeText(*window, name, text);
         }
         window->Presses()->setValue(presses);
         QCoreApplication::processEvents();
@@ -819,6 +960,33 @@ private slots:
         QVERIFY(trace.waitForFinished(60000));
         QVERIFY(QImage(path).convertToFormat(QImage::Format_RGB32) == PidTracePicture({}));
         QVERIFY(shown != PidTracePicture(TraceFields()));
+    }
+
+    // The captions of the fields, the scenario's and the figures come from one table and keep
+    // their translations.
+    void inEnglishTheCaptionsOfFieldsAndFiguresAreTranslated() {
+        qputenv("LANGUAGE", "en");
+        InstallUserTranslation();
+        qunsetenv("LANGUAGE");
+        const auto window = ShownWindow();
+        const auto captionOf = [](QWidget* edit) {
+            for (QLabel* label : edit->parentWidget()->findChildren<QLabel*>()) {
+                if (label->buddy() == edit) {
+                    return label->text();
+                }
+            }
+            return QString();
+        };
+        const QString kp = captionOf(window->FieldEdit(FieldInput::Kp));
+        const QString tau = captionOf(window->FieldEdit(FieldInput::TimeConstant));
+        const QString steps = window->Characteristics()->item(0, 0)->text();
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QCOMPARE(kp, QString("&Proportional gain"));
+        QCOMPARE(tau, QString("Time constant τ, s"));
+        QCOMPARE(steps, QString("Completed steps"));
     }
 
     void mapIsPidTracesHeatMapAndAClickSetsItsCell() {
@@ -898,6 +1066,41 @@ private slots:
                  window.Model().Pins()[0].Texts[Slot(FieldInput::Kp)].c_str());
         QCOMPARE(window.Characteristics()->item(static_cast<int>(Characteristic::Iae), 3)->text(),
                  window.Characteristics()->item(static_cast<int>(Characteristic::Iae), 1)->text());
+    }
+
+    // The process and the scenario come back with the settings; a file kept before they were
+    // fields starts them from their start texts.
+    void settingsKeepTheProcessAndTheScenario() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.ini");
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            ChooseProcess(window, "lag1");
+            TypeText(window, "TimeConstant", "4");
+            TypeText(window, "SetpointStep", "30");
+            window.close();
+        }
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            QCOMPARE(window.Scenario()->Chooser()->currentText(), QString("lag1"));
+            QCOMPARE(window.FieldEdit(FieldInput::TimeConstant)->text(), QString("4"));
+            QCOMPARE(window.FieldEdit(FieldInput::SetpointStep)->text(), QString("30"));
+            QVERIFY(window.FieldEdit(FieldInput::TimeConstant)->isEnabled());
+            QVERIFY(!window.FieldEdit(FieldInput::Damping)->isEnabled());
+        }
+        QSettings older(path, QSettings::IniFormat);
+        for (std::size_t slot = kWindowInputCount; slot < kFieldInputCount; ++slot) {
+            older.remove(QStringLiteral("texts/") + QString::fromStdString(std::string(
+                                                        InputName(static_cast<FieldInput>(slot)))));
+        }
+        older.sync();
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCOMPARE(window.Status()->text(), QString());
+        QCOMPARE(window.Scenario()->Chooser()->currentText(), QString("sine"));
+        QCOMPARE(window.FieldEdit(FieldInput::TimeConstant)->text(), QString("1"));
     }
 
     void damagedSettingsStartFromTheDefaults_data() {

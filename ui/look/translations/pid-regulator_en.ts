@@ -11,6 +11,14 @@
         <source>Задание</source>
         <translation>The exercise</translation>
     </message>
+    <message>
+        <source>Регулятор</source>
+        <translation>Regulator</translation>
+    </message>
+    <message>
+        <source>Процесс и сценарий</source>
+        <translation>Process and scenario</translation>
+    </message>
 </context>
 <context>
     <name>ExportPanel</name>
@@ -152,6 +160,42 @@
     <message>
         <source>Значение вне диапазона ползунка; расширьте его.</source>
         <translation>The value lies beyond the slider&apos;s range; widen it.</translation>
+    </message>
+    <message>
+        <source>Усиление K</source>
+        <translation>Gain K</translation>
+    </message>
+    <message>
+        <source>Постоянная времени τ, с</source>
+        <translation>Time constant τ, s</translation>
+    </message>
+    <message>
+        <source>Демпфирование ζ</source>
+        <translation>Damping ζ</translation>
+    </message>
+    <message>
+        <source>Собственная частота ωn, рад/с</source>
+        <translation>Natural frequency ωn, rad/s</translation>
+    </message>
+    <message>
+        <source>Запаздывание L, с</source>
+        <translation>Dead time L, s</translation>
+    </message>
+    <message>
+        <source>Возмущение на входе</source>
+        <translation>Load disturbance</translation>
+    </message>
+    <message>
+        <source>Шаг возмущения</source>
+        <translation>Disturbance step</translation>
+    </message>
+    <message>
+        <source>Шаг смены уставки</source>
+        <translation>Setpoint step</translation>
+    </message>
+    <message>
+        <source>Вторая уставка</source>
+        <translation>Second setpoint</translation>
     </message>
 </context>
 <context>
@@ -553,6 +597,13 @@
     <message>
         <source>, ошибка %1</source>
         <translation>, error %1</translation>
+    </message>
+</context>
+<context>
+    <name>ScenarioPanel</name>
+    <message>
+        <source>Процесс</source>
+        <translation>Process</translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,13 @@ export interface SliderView { field: number; fromText: string; toText: string; e
 export interface PinView { id: number; colour: number; label: string; output: number[]; regulator: number[] | null }
 export interface View {
   separator: string;
+  // By field number: captions in Russian as the window writes them, for tr().
+  captions: string[];
+  figures: string[];
+  processes: string[];
+  process: number | null;
+  equation: string;
+  reads: boolean[];
   texts: string[];
   errors: (string | null)[];
   sliders: SliderView[];
@@ -59,8 +66,15 @@ export async function loadEngine(): Promise<Engine> {
   return (await module.default()) as Engine;
 }
 
-// The fields by their pid-trace names, in the engine's order.
-export const FIELD_NAMES = ['ErrorMax', 'ErrorMin', 'Kp', 'Ki', 'Kd', 'Setpoint', 'OutputBound', 'InitialOutput'];
-// The fields a map sweeps: the main window's seven.
-export const MAP_FIELD_NAMES = FIELD_NAMES.slice(0, 7);
+// The fields by their pid-trace names, in the engine's order: the window's, then the scenario's.
+export const FIELD_NAMES = ['ErrorMax', 'ErrorMin', 'Kp', 'Ki', 'Kd', 'Setpoint', 'OutputBound', 'InitialOutput',
+  'Process', 'Gain', 'TimeConstant', 'Damping', 'NaturalFrequency', 'DeadTime', 'Disturbance', 'DisturbanceStep',
+  'SetpointStep', 'Setpoint2', 'Noise', 'NoiseSeed'];
+export const PROCESS_FIELD = FIELD_NAMES.indexOf('Process');
+// The scenario's number fields the page shows, after the process: its parameters, the load and
+// the setpoint step.
+export const SCENARIO_FIELDS = FIELD_NAMES.map((_, i) => i).slice(PROCESS_FIELD + 1, FIELD_NAMES.indexOf('Noise'));
+// The fields a map sweeps: the main window's seven (the engine reports the output bound's
+// problem) and the scenario's shown numbers.
+export const MAP_FIELD_NAMES = [...FIELD_NAMES.slice(0, 7), ...SCENARIO_FIELDS.map((i) => FIELD_NAMES[i])];
 export const METRICS = ['iae', 'ise', 'itae', 'overshoot', 'overshoot_pct', 'rise_time', 'settling_time', 'steady_state_error'];

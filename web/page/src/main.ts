@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The explorer's page: every figure, line and message comes from the engine; this file only
 // shows them, reads the controls, keeps the link and hands the map to workers.
-import { FIELD_NAMES, loadEngine, MapPlan, MapSide, MapValue, METRICS, NativeExplorer, View } from './engine';
+import { FIELD_NAMES, loadEngine, MapPlan, MapSide, MapValue, METRICS, NativeExplorer, PROCESS_FIELD, SCENARIO_FIELDS, View } from './engine';
 import { chartShapes, drawShapes, svgOf } from './chart';
 import { readFragment, writeFragment } from './fragment';
 import { browserSeparator, english, tr } from './messages';
@@ -9,13 +9,10 @@ import { MapView } from './map';
 
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
 
-// Field captions in the window's screen order, by the engine's field number.
+// The window's fields in its screen order, by the engine's field number; the scenario's follow
+// in the fold-out.
 const FIELD_ORDER = [2, 3, 0, 1, 4, 5, 7, 6];
-const CAPTIONS = ['Error_m&ax:', 'Error_m&in:', 'К &пропорц.', 'К &интегр.', 'К &диферен.', '&Входное воздействие', 'Ограни&чение выхода',
-  'Вы&ход начальный'];
-const FIGURES = ['Выполнено шагов', 'Время нарастания, с', 'Время пика, с', 'Перерегулирование', 'Перерегулирование, %',
-  'Время установления, с', 'Установившаяся ошибка', 'Остаточная ошибка', 'IAE, T·Σ|e|', 'ISE, T·Σe²', 'ITAE, T·Σ kT·|e|',
-  'Шагов в насыщении', 'Шагов в полосе ошибки'];
+const TEXT_FIELDS = [...FIELD_ORDER, ...SCENARIO_FIELDS];
 
 let explorer: NativeExplorer;
 let view: View;
@@ -37,17 +34,20 @@ const axisTicks = (low: number, high: number, pixels: number, labelPixels: numbe
 function setStatus(text: string): void { status = text; $('status').textContent = text; }
 
 function buildFields(): void {
-  const box = $('fields');
-  for (const field of FIELD_ORDER) {
+  for (const field of TEXT_FIELDS) {
+    const box = $(FIELD_ORDER.includes(field) ? 'fields' : 'scenario-fields');
     const div = document.createElement('div');
     div.className = 'field';
     div.innerHTML = `<label for="field-${field}"></label><input id="field-${field}" type="text" spellcheck="false" autocomplete="off" aria-describedby="field-${field}-error"><p class="error" id="field-${field}-error" aria-live="polite"></p>`;
-    (div.querySelector('label') as HTMLLabelElement).textContent = tr(CAPTIONS[field]);
+    (div.querySelector('label') as HTMLLabelElement).textContent = tr(view.captions[field]);
     const input = div.querySelector('input') as HTMLInputElement;
     input.addEventListener('input', () => { explorer.setText(field, input.value); refresh(); });
     input.addEventListener('focus', () => input.select());
     box.append(div);
   }
+  const process = $<HTMLSelectElement>('process');
+  for (const name of view.processes) process.add(new Option(name, name));
+  process.addEventListener('change', () => { explorer.setText(PROCESS_FIELD, process.value); refresh(); });
   const presses = $<HTMLInputElement>('presses');
   presses.addEventListener('input', () => {
     if (/^\d+$/.test(presses.value)) { explorer.setPresses(Number(presses.value)); refresh(); }
@@ -57,7 +57,7 @@ function buildFields(): void {
 function buildSliders(): void {
   const box = $('sliders');
   for (const slider of view.sliders) {
-    const name = tr(CAPTIONS[slider.field]);
+    const name = tr(view.captions[slider.field]);
     const div = document.createElement('div');
     div.className = 'slider';
     div.innerHTML = `<label for="slider-${slider.field}"></label><span></span><span></span>` +
@@ -79,7 +79,7 @@ const $in = (root: Element, id: string) => root.querySelector(`#${id}`) as HTMLI
 
 function buildFigures(): void {
   const body = $('figures').querySelector('tbody')!;
-  FIGURES.forEach((caption) => {
+  view.figures.forEach((caption) => {
     const row = document.createElement('tr');
     row.innerHTML = '<th scope="row"></th><td></td><td></td>';
     row.cells[0].textContent = tr(caption);
@@ -93,13 +93,17 @@ function setValue(input: HTMLInputElement, text: string): void {
 
 function refresh(): void {
   view = JSON.parse(explorer.view());
-  for (const field of FIELD_ORDER) {
+  for (const field of TEXT_FIELDS) {
     const input = $<HTMLInputElement>(`field-${field}`);
     setValue(input, view.texts[field]);
     const error = view.errors[field];
     $(`field-${field}-error`).textContent = error ?? '';
     input.setAttribute('aria-invalid', String(error !== null));
+    input.disabled = !view.reads[field];
   }
+  // A process named in no list (a link's) leaves the chooser empty; the run says what is wrong.
+  $<HTMLSelectElement>('process').value = view.process === null ? '' : view.processes[view.process];
+  $('equation').textContent = view.equation;
   setValue($<HTMLInputElement>('presses'), String(view.presses));
   for (const slider of view.sliders) {
     const range = $<HTMLInputElement>(`slider-${slider.field}`);
@@ -229,6 +233,8 @@ function texts(): void {
   document.title = $('title').textContent!;
   $('fields-title').textContent = tr('Параметры регулятора');
   $('presses-label').textContent = tr('&Нажатий кнопки запуска:');
+  $('scenario-title').textContent = tr('Процесс и сценарий');
+  $('process-label').textContent = tr('Процесс');
   $('chart-title').textContent = tr('График переходного процесса');
   $('figures-title').textContent = tr('Показатели переходного процесса');
   $('figure-head').textContent = tr('Показатель');

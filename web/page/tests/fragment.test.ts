@@ -49,3 +49,16 @@ for (const [name, fragment, problem] of problemCases) {
     assert.equal(state.texts.size, 0);
   });
 }
+
+test('the process and the scenario go by their pid-trace names, a map over a process parameter too', () => {
+  const { state, problems } = readFragment('#Process=lag1&TimeConstant=2&Disturbance=-1&map=TimeConstant:0,5:5:10;Kp:0:1:5');
+  assert.deepEqual(problems, []);
+  assert.deepEqual([...state.texts], [[8, 'lag1'], [10, '2'], [14, '-1']]);
+  assert.deepEqual(state.map?.across, { field: 'TimeConstant', fromText: '0,5', toText: '5', count: 10 });
+  const defaults = ['1,2', '-1,2', '1', '0,3', '0,1', '10', '10,0', '10,0', 'sine', '1', '1'];
+  const texts = [...defaults];
+  texts[8] = 'fopdt'; texts[10] = '2,5';
+  assert.equal(writeFragment(texts, defaults, 1, [], new Map()), '#Process=fopdt&TimeConstant=2,5');
+  // The process is a field, not a number: no map sweeps it.
+  assert.equal(readFragment('#map=Process:0:1:5;Kp:0:1:5').problems.length, 1);
+});

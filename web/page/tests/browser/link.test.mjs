@@ -85,3 +85,27 @@ test('a bad text or an unknown name in a link is reported in the page, never dro
   assert.match(problem, /speed/);
   await page.close();
 });
+
+test('a link names the process and the scenario; the chooser shows its equation and opens its parameters', async () => {
+  const page = await openPage(browser, site.url, { fragment: '#Process=lag1&TimeConstant=2&Disturbance=-1' });
+  assert.equal(await page.$eval('#process', (select) => select.value), 'lag1');
+  assert.equal(await page.$eval('#equation', (box) => box.textContent), 'y_(k+1) = a y_k + b v_k');
+  assert.equal(await fieldText(page, 10), '2');
+  assert.equal(await page.$eval('#field-10', (input) => input.disabled), false);
+  assert.equal(await page.$eval('#field-11', (input) => input.disabled), true);
+  assert.match(await page.$eval('#command', (box) => box.textContent), / Process=lag1 TimeConstant=2 Disturbance=-1$/);
+  // The WebAssembly engine computes the sine alone and says so as the run's error.
+  assert.match(await page.$eval('#chart-description', (box) => box.textContent), /this build has only the sine process/);
+
+  await page.click('#scenario summary');
+  await page.select('#process', 'sine');
+  await page.waitForFunction(() => document.getElementById('equation').textContent === 'y_(k+1) = 10 sin((k + 1 - v_k) / 40)');
+  assert.equal(await page.$eval('#field-10', (input) => input.disabled), true);
+  assert.doesNotMatch(await page.$eval('#chart-description', (box) => box.textContent), /sine process/);
+  const command = await page.$eval('#command', (box) => box.textContent);
+  assert.match(command, / Disturbance=-1$/);
+  assert.doesNotMatch(command, /Process|TimeConstant/);
+  assert.ok(await outputPixels(page) > 200, 'the output series is drawn');
+  assert.match(await page.evaluate(() => location.hash), /TimeConstant=2/);
+  await page.close();
+});
