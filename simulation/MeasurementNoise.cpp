@@ -21,5 +21,8 @@ ExtendedFloat StandardNormal(std::uint64_t seed, std::uint64_t run, std::uint64_
     mpfr_mul_ui(*angle, *angle, 2, MPFR_RNDN);
     mpfr_cospi(*cosine, *angle, MPFR_RNDN);
     mpfr_mul(*z, *radius, *cosine, MPFR_RNDN);
-    return RoundedToExtended(*z);
+    const ExtendedFloat variate = RoundedToExtended(*z);
+    // MPFR keeps the constants of log per thread, which worker threads would end with.
+    mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
+    return variate;
 }

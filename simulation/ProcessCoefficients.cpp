@@ -177,5 +177,8 @@ LinearCoefficients ComputeCoefficients(const ProcessSettings& settings) {
         }
         rounded = again;
     }
+    // MPFR keeps the constants of exp and log per thread; runs also happen on worker threads that
+    // end without ever freeing them.
+    mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
     return {rounded[0], rounded[1], rounded[2], rounded[3]};
 }
