@@ -228,6 +228,57 @@ struct PointSession::Lane {
         Running = false;
         Stepping = false;
     }
+
+    // The press begins: the run's parameters and its process, or the error that stops it.
+    void Start() {
+        ++Session.presses_;
+        if (Session.scenarioError_) {
+            Error = Session.scenarioError_;
+            return;
+        }
+        try {
+            Parameters = StartRegulatorRun(Session.state_, Host);
+            Process.emplace(Session.scenario_, Session.state_.ProcessOutput, Session.presses_);
+            Running = true;
+        } catch (const Exception& failure) {
+            Stop(failure);
+        }
+    }
+
+    // The regulator's half of step k: its record and the process input it gives. Inline, as
+    // the steps of the lanes are meant to come one after another.
+    [[gnu::always_inline]] void BeginStep(int k, StepRecord& record, double& input) {
+        Stepping = Running && k < Session.state_.StepCount;
+        if (!Stepping) {
+            return;
+        }
+        try {
+            const double setpoint = ActiveSetpoint(Session.scenario_, k + 1, Parameters.Setpoint);
+            record = StartStep(Session.state_, Parameters, setpoint, Memory, k,
+                               Process->Noise(k + 1), Host);
+            input = Process->Input(record.Step, record.RegulatorOutput);
+        } catch (const Exception& failure) {
+            Stop(failure);
+        }
+    }
+
+    // The process's half of step k, with the sine's output computed beside the other lanes'.
+    [[gnu::always_inline]] void EndStep(int k, const StepRecord& record, double input,
+                                        double sineOutput) {
+        if (!Stepping) {
+            return;
+        }
+        double output = sineOutput;
+        if (!Process->IsSine()) {
+            try {
+                output = Process->Output(record.Step, input);
+            } catch (const Exception& failure) {
+                Stop(failure);
+                return;
+            }
+        }
+        FinishStep(Session.state_, Memory, k, record, output, Host, Metrics);
+    }
 };
 
 void PointSession::PressTogether(std::span<PointSession* const> sessions,
@@ -235,20 +286,7 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
     std::array<std::optional<Lane>, kMostTogether> lanes;
     const std::size_t count = std::min(sessions.size(), kMostTogether);
     for (std::size_t l = 0; l < count; ++l) {
-        Lane& lane = lanes[l].emplace(*sessions[l]);
-        ++lane.Session.presses_;
-        if (lane.Session.scenarioError_) {
-            lane.Error = lane.Session.scenarioError_;
-            continue;
-        }
-        try {
-            lane.Parameters = StartRegulatorRun(lane.Session.state_, lane.Host);
-            lane.Process.emplace(lane.Session.scenario_, lane.Session.state_.ProcessOutput,
-                                 lane.Session.presses_);
-            lane.Running = true;
-        } catch (const Exception& failure) {
-            lane.Stop(failure);
-        }
+        lanes[l].emplace(*sessions[l]).Start();
     }
     // Step by step across the lanes, each step in three passes: each lane's process model is a
     // long chain of dependent extended operations, and the processor overlaps the chains of
@@ -261,20 +299,7 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
     std::array<double, kMostTogether> outputs{};
     for (int k = 0; k < kTraceCapacity; ++k) {
         for (std::size_t l = 0; l < count; ++l) {
-            Lane& lane = *lanes[l];
-            lane.Stepping = lane.Running && k < lane.Session.state_.StepCount;
-            if (!lane.Stepping) {
-                continue;
-            }
-            try {
-                const double setpoint =
-                    ActiveSetpoint(lane.Session.scenario_, k + 1, lane.Parameters.Setpoint);
-                records[l] = StartStep(lane.Session.state_, lane.Parameters, setpoint, lane.Memory,
-                                       k, lane.Process->Noise(k + 1), lane.Host);
-                inputs[l] = lane.Process->Input(records[l].Step, records[l].RegulatorOutput);
-            } catch (const Exception& failure) {
-                lane.Stop(failure);
-            }
+            lanes[l]->BeginStep(k, records[l], inputs[l]);
         }
         for (std::size_t l = 0; l < count; ++l) {
             // A lane that does not step the sine gets the output of step 1 with u = 0, which
@@ -285,21 +310,7 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
         }
         ProcessModels(count, steps, sineInputs, outputs);
         for (std::size_t l = 0; l < count; ++l) {
-            Lane& lane = *lanes[l];
-            if (!lane.Stepping) {
-                continue;
-            }
-            double output = outputs[l];
-            if (!lane.Process->IsSine()) {
-                try {
-                    output = lane.Process->Output(records[l].Step, inputs[l]);
-                } catch (const Exception& failure) {
-                    lane.Stop(failure);
-                    continue;
-                }
-            }
-            FinishStep(lane.Session.state_, lane.Memory, k, records[l], output, lane.Host,
-                       lane.Metrics);
+            lanes[l]->EndStep(k, records[l], inputs[l], outputs[l]);
         }
     }
     for (std::size_t l = 0; l < count; ++l) {

@@ -177,12 +177,12 @@ void WebExplorer::Unpin(int id) {
     model_.Unpin(id);
 }
 
-std::string WebExplorer::View() const {
-    std::string out = "{\"separator\":";
-    AppendJsonString(out, EncodeUtf8(model_.Separator()));
-    // By field number, the slot of the text: the window's seven fields, the initial output, then
-    // the scenario's; each field's caption and figure's name as the window writes them in
-    // Russian, for the page to translate.
+namespace {
+
+// The texts the page translates: each field's caption by field number (the slot of its text: the
+// window's seven fields, the initial output, then the scenario's), each figure's name as the
+// window writes them in Russian, and the processes by their pid-trace names.
+void AppendNames(std::string& out) {
     out += ",\"captions\":";
     AppendArray(out, kFieldSlots,
                 [&](FieldInput field) { AppendJsonString(out, std::string(FieldCaption(field))); });
@@ -190,13 +190,17 @@ std::string WebExplorer::View() const {
     AppendArray(out, kFigures, [&](Characteristic figure) {
         AppendJsonString(out, std::string(FigureCaption(figure)));
     });
-    // The processes by their pid-trace names, the chosen one's number (null for a text that
-    // names none) and difference equation, and which fields its run reads.
     out += ",\"processes\":";
     AppendArray(out, kProcesses, [&](const ProcessDescription& process) {
         AppendJsonString(out, std::string(process.Name));
     });
-    const std::optional<ProcessKind> kind = model_.Process();
+}
+
+// What the user set: the chosen process's number (null for a text that names none), its
+// difference equation and which fields its run reads; the texts with their errors, the sliders
+// and the presses.
+void AppendSettings(std::string& out, const ExplorerModel& model) {
+    const std::optional<ProcessKind> kind = model.Process();
     out += ",\"process\":" + (kind ? std::to_string(static_cast<int>(*kind)) : "null");
     out += ",\"equation\":";
     AppendJsonString(out, kind ? std::string(DescriptionOf(*kind).Equation) : std::string());
@@ -205,25 +209,29 @@ std::string WebExplorer::View() const {
                 [&](FieldInput field) { out += !kind || ReadBy(*kind, field) ? "true" : "false"; });
     out += ",\"texts\":";
     AppendArray(out, kFieldSlots,
-                [&](FieldInput field) { AppendJsonString(out, model_.Text(field)); });
+                [&](FieldInput field) { AppendJsonString(out, model.Text(field)); });
     out += ",\"errors\":";
     AppendArray(out, kFieldSlots,
-                [&](FieldInput field) { AppendJsonOptional(out, model_.FieldError(field)); });
+                [&](FieldInput field) { AppendJsonOptional(out, model.FieldError(field)); });
     out += ",\"sliders\":";
     AppendArray(out, kSliderFields, [&](RegulatorField field) {
-        const SliderRange& range = model_.Range(field);
+        const SliderRange& range = model.Range(field);
         out += "{\"field\":" + std::to_string(static_cast<int>(field)) + ",\"fromText\":";
         AppendJsonString(out, range.FromText);
         out += ",\"toText\":";
         AppendJsonString(out, range.ToText);
         out += ",\"error\":";
         AppendJsonOptional(out, range.Error);
-        out += ",\"position\":" + std::to_string(model_.SliderPosition(field)) + '}';
+        out += ",\"position\":" + std::to_string(model.SliderPosition(field)) + '}';
     });
     out += ",\"sliderSteps\":" + std::to_string(kSliderSteps);
-    out += ",\"presses\":" + std::to_string(model_.Presses());
+    out += ",\"presses\":" + std::to_string(model.Presses());
     out += ",\"maxPresses\":" + std::to_string(kMaxPresses);
-    const ShownRun& shown = model_.Shown();
+}
+
+// The shown run, its figures, the pins and the pid-trace command that reproduces the view.
+void AppendRun(std::string& out, const ExplorerModel& model) {
+    const ShownRun& shown = model.Shown();
     out += ",\"series\":";
     AppendArray(out, shown.Series, [&](const auto& series) { AppendOptionalBuffer(out, series); });
     out += ",\"startupError\":";
@@ -233,13 +241,13 @@ std::string WebExplorer::View() const {
     out += ",\"outputText\":";
     AppendJsonString(out, shown.Last.OutputText);
     out += ",\"characteristics\":";
-    AppendArray(out, model_.Characteristics(), [&](const CharacteristicRow& row) {
+    AppendArray(out, model.Characteristics(), [&](const CharacteristicRow& row) {
         out += "{\"value\":";
         AppendJsonString(out, row.Value);
         out += row.Worse ? ",\"worse\":true}" : ",\"worse\":false}";
     });
     out += ",\"pins\":";
-    AppendArray(out, model_.Pins(), [&](const ::Pin& pin) {
+    AppendArray(out, model.Pins(), [&](const ::Pin& pin) {
         out += "{\"id\":" + std::to_string(pin.Id) + ",\"colour\":" + std::to_string(pin.Colour) +
                ",\"label\":";
         AppendJsonString(out, pin.Label);
@@ -251,7 +259,17 @@ std::string WebExplorer::View() const {
     });
     out += ",\"maxPins\":" + std::to_string(kMaxPins);
     out += ",\"command\":";
-    AppendJsonString(out, ShellCommand(RunTraceArguments(model_)));
+    AppendJsonString(out, ShellCommand(RunTraceArguments(model)));
+}
+
+} // namespace
+
+std::string WebExplorer::View() const {
+    std::string out = "{\"separator\":";
+    AppendJsonString(out, EncodeUtf8(model_.Separator()));
+    AppendNames(out);
+    AppendSettings(out, model_);
+    AppendRun(out, model_);
     out += '}';
     return out;
 }
