@@ -20,7 +20,7 @@ public:
     void ShowOutput(double) override {}
     ChartFeed& Chart() override { return *this; }
     void ClearSeries(SeriesIndex) override {}
-    void ShowTrace(SeriesIndex, const TraceBuffer&) override {}
+    void ShowTrace(SeriesIndex, std::span<const double>) override {}
     void Delay(int) override {}
 };
 

@@ -28,6 +28,7 @@ constexpr std::array<std::string_view, kFieldInputCount> kFieldCaptions{
     // The measurement noise has no field in the explorer.
     "",
     "",
+    EXPLORER_CAPTION("FieldsPanel", "Число шагов"),
 };
 
 // By Characteristic.

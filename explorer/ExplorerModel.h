@@ -32,16 +32,17 @@ inline constexpr std::array<FieldInput, kWindowInputCount> kExplorerFields{
     FieldInput::ErrorMin};
 
 // The scenario's number fields in the order the window shows them under its process chooser: the
-// process's parameters, then the load disturbance and the setpoint step.
-inline constexpr std::array<FieldInput, 9> kScenarioFields{FieldInput::Gain,
-                                                           FieldInput::TimeConstant,
-                                                           FieldInput::Damping,
-                                                           FieldInput::NaturalFrequency,
-                                                           FieldInput::DeadTime,
-                                                           FieldInput::Disturbance,
-                                                           FieldInput::DisturbanceStep,
-                                                           FieldInput::SetpointStep,
-                                                           FieldInput::Setpoint2};
+// process's parameters, then the load disturbance, the setpoint step and the run's length.
+inline constexpr std::array<FieldInput, 10> kScenarioFields{FieldInput::Gain,
+                                                            FieldInput::TimeConstant,
+                                                            FieldInput::Damping,
+                                                            FieldInput::NaturalFrequency,
+                                                            FieldInput::DeadTime,
+                                                            FieldInput::Disturbance,
+                                                            FieldInput::DisturbanceStep,
+                                                            FieldInput::SetpointStep,
+                                                            FieldInput::Setpoint2,
+                                                            FieldInput::Steps};
 
 // The process a Process text names; none for a text that names none.
 std::optional<ProcessKind> ProcessNamed(const std::string& text);
@@ -56,8 +57,8 @@ InputTexts ExplorerStartTexts();
 
 // The fields a map can sweep: the gains, the setpoint, the error bounds and the scenario's
 // numbers; not the output bound, which is also the initial output in the main window.
-inline constexpr std::array<FieldInput, 15> kMapFields = [] {
-    std::array<FieldInput, 15> fields{FieldInput::Kp,       FieldInput::Ki,
+inline constexpr std::array<FieldInput, 16> kMapFields = [] {
+    std::array<FieldInput, 16> fields{FieldInput::Kp,       FieldInput::Ki,
                                       FieldInput::Kd,       FieldInput::Setpoint,
                                       FieldInput::ErrorMax, FieldInput::ErrorMin};
     std::copy(kScenarioFields.begin(), kScenarioFields.end(), fields.begin() + 6);
@@ -84,10 +85,13 @@ struct SliderRange {
     std::optional<std::string> Error;
 };
 
+// A curve of the chart: one value per step of its run, as long as the run.
+using Curve = std::vector<double>;
+
 // The run the explorer shows: a fresh start-up with the texts, then Presses presses. Series
 // holds what each of the chart's four series shows after the last press (nothing: empty).
 struct ShownRun {
-    std::array<std::optional<TraceBuffer>, 4> Series;
+    std::array<std::optional<Curve>, 4> Series;
     std::optional<std::string> StartupError;
     RunReport Last;
 };
@@ -98,8 +102,8 @@ struct Pin {
     int Id = 0;
     int Colour = 0;    // 0 .. kMaxPins - 1, distinct among the pins
     std::string Label; // every text of the run, and its presses when more than one
-    TraceBuffer Output{};
-    std::optional<TraceBuffer> Regulator;
+    Curve Output;
+    std::optional<Curve> Regulator;
     InputTexts Texts{};
     int Presses = 1;
     RunMetrics Metrics;

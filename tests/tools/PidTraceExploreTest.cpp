@@ -391,7 +391,7 @@ TEST_P(PidTraceBadInput, ExitsWithTwoAndSaysWhy) {
 
 const std::string kFields = "ErrorMax ErrorMin Kp Ki Kd Setpoint OutputBound InitialOutput Process "
                             "Gain TimeConstant Damping NaturalFrequency DeadTime Disturbance "
-                            "DisturbanceStep SetpointStep Setpoint2 Noise NoiseSeed";
+                            "DisturbanceStep SetpointStep Setpoint2 Noise NoiseSeed Steps";
 
 // A build with pictures opens the file at once; one without refuses --plot.
 #if PID_PICTURES
@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Gain takes a number written with the decimal separator '.', not 'x'"},
         BadInput{"DisturbanceStepBetweenSteps",
                  {"DisturbanceStep=2.5"},
-                 "DisturbanceStep takes a whole number of steps from 0 to 2147483647, not '2.5'"},
+                 "DisturbanceStep takes a whole number of steps from 0 to 100, not '2.5'"},
         BadInput{"SweptTimeConstantThroughZero",
                  {"Process=lag1", "--sweep", "TimeConstant=-1:1:3"},
                  "TimeConstant must be greater than 0, not '-1'"},

@@ -67,8 +67,8 @@ private:
     QString text_;
 };
 
-bool SameCurve(const std::optional<TraceBuffer>& a, const std::optional<TraceBuffer>& b) {
-    if (a.has_value() != b.has_value()) {
+bool SameCurve(const std::optional<Curve>& a, const std::optional<Curve>& b) {
+    if (a.has_value() != b.has_value() || (a && a->size() != b->size())) {
         return false;
     }
     return !a || std::equal(a->begin(), a->end(), b->begin(), [](double x, double y) {
@@ -133,12 +133,12 @@ void RunChartPanel::ShowPins() {
         const QColor colour = PinColour(pin);
         const QString label = FromUtf8(pin.Label);
         chart_->AddSeries(QStringLiteral("Pin%1").arg(pin.Id), label, colour, 2)
-            .AddArray(pin.Output.data(), kTraceCapacity);
+            .AddArray(pin.Output.data(), static_cast<int>(pin.Output.size()));
         if (pin.Regulator) {
             chart_
                 ->AddSeries(QStringLiteral("PinSignal%1").arg(pin.Id), tr("сигнал, %1").arg(label),
                             colour, 1)
-                .AddArray(pin.Regulator->data(), kTraceCapacity);
+                .AddArray(pin.Regulator->data(), static_cast<int>(pin.Regulator->size()));
         }
     }
     chartPlace_->addWidget(chart_);
@@ -180,7 +180,7 @@ QString RunChartPanel::HoverText(QPoint position) const {
     }
     const long double x = chart_->BottomAxisMap().ToValue(place.x());
     const auto entry = static_cast<std::size_t>(std::clamp(
-        std::llround(static_cast<double>(x)), 0LL, static_cast<long long>(kTraceCapacity) - 1));
+        std::llround(static_cast<double>(x)), 0LL, static_cast<long long>(output->size()) - 1));
     // Entry j of a trace is step j + 1, which ends at t = (j + 1) * T.
     const int step = static_cast<int>(entry) + 1;
     const auto number = [this](double value) {

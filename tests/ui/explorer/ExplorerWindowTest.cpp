@@ -495,7 +495,7 @@ private slots:
         const QPoint at(x, static_cast<int>((plot.center().y()) * chart->Growth()));
         QTest::mouseMove(chart, at);
         const ShownRun& run = window->Model().Shown();
-        const auto text = [](const std::optional<TraceBuffer>& series) {
+        const auto text = [](const std::optional<Curve>& series) {
             return QString::fromStdString(FormatNumber((*series)[15], U','));
         };
         QCOMPARE(chart->toolTip(),
