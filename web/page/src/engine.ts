@@ -69,11 +69,12 @@ export async function loadEngine(): Promise<Engine> {
 // The fields by their pid-trace names, in the engine's order: the window's, then the scenario's.
 export const FIELD_NAMES = ['ErrorMax', 'ErrorMin', 'Kp', 'Ki', 'Kd', 'Setpoint', 'OutputBound', 'InitialOutput',
   'Process', 'Gain', 'TimeConstant', 'Damping', 'NaturalFrequency', 'DeadTime', 'Disturbance', 'DisturbanceStep',
-  'SetpointStep', 'Setpoint2', 'Noise', 'NoiseSeed'];
+  'SetpointStep', 'Setpoint2', 'Noise', 'NoiseSeed', 'Steps'];
 export const PROCESS_FIELD = FIELD_NAMES.indexOf('Process');
-// The scenario's number fields the page shows, after the process: its parameters, the load and
-// the setpoint step.
-export const SCENARIO_FIELDS = FIELD_NAMES.map((_, i) => i).slice(PROCESS_FIELD + 1, FIELD_NAMES.indexOf('Noise'));
+// The scenario's number fields the page shows, after the process: its parameters, the load, the
+// setpoint step and the run's length.
+export const SCENARIO_FIELDS = [...FIELD_NAMES.map((_, i) => i).slice(PROCESS_FIELD + 1, FIELD_NAMES.indexOf('Noise')),
+  FIELD_NAMES.indexOf('Steps')];
 // The fields a map sweeps: the main window's seven (the engine reports the output bound's
 // problem) and the scenario's shown numbers.
 export const MAP_FIELD_NAMES = [...FIELD_NAMES.slice(0, 7), ...SCENARIO_FIELDS.map((i) => FIELD_NAMES[i])];
