@@ -385,8 +385,9 @@ private slots:
              {"Gain", "TimeConstant", "Damping", "NaturalFrequency", "DeadTime"}) {
             QCOMPARE(window->FieldEdit(InputNamed(name))->isEnabled(), open.contains(name));
         }
-        // The load and the setpoint step belong to every process.
-        for (const char* name : {"Disturbance", "DisturbanceStep", "SetpointStep", "Setpoint2"}) {
+        // The load, the setpoint step and the run's length belong to every process.
+        for (const char* name :
+             {"Disturbance", "DisturbanceStep", "SetpointStep", "Setpoint2", "Steps"}) {
             QVERIFY(window->FieldEdit(InputNamed(name))->isEnabled());
         }
         QCOMPARE(window->RunError()->text(), QString());
@@ -1101,6 +1102,51 @@ private slots:
         QCOMPARE(window.Status()->text(), QString());
         QCOMPARE(window.Scenario()->Chooser()->currentText(), QString("sine"));
         QCOMPARE(window.FieldEdit(FieldInput::TimeConstant)->text(), QString("1"));
+    }
+
+    // A run of another length than the exercise's: the chart's curves and its step axis are the
+    // run's, a pin keeps its curve of that length, the command and the settings keep the length,
+    // and a pin kept before the length had a field is one of 100 steps.
+    void aRunsLengthIsChartedPinnedCopiedAndKept() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.ini");
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            TypeText(window, "Steps", "250");
+            for (int series = 0; series < 4; ++series) {
+                QCOMPARE(window.Chart()->Series(series).Count(), 250);
+            }
+            QTest::mouseClick(window.PinButton(), Qt::LeftButton);
+            QCOMPARE(window.Chart()->Series(4).Count(), 250);
+            QCOMPARE(window.Chart()->BottomAxisRange().Maximum, 249.0);
+            const std::string command = ShellCommand(RunTraceArguments(window.Model()));
+            QVERIFY2(command.find(" Steps=250") != std::string::npos, command.c_str());
+            QVERIFY(window.RunError()->text().isEmpty());
+            window.close();
+        }
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            QCOMPARE(window.FieldEdit(FieldInput::Steps)->text(), QString("250"));
+            QCOMPARE(window.Model().Pins().size(), std::size_t{1});
+            QCOMPARE(window.Model().Pins()[0].Output.size(), std::size_t{250});
+            TypeText(window, "Steps", "100");
+            window.close();
+        }
+        QSettings older(path, QSettings::IniFormat);
+        older.beginGroup(QStringLiteral("pins"));
+        older.remove(QStringLiteral("1/texts/Steps"));
+        const QString output = older.value(QStringLiteral("1/output")).toString();
+        older.setValue(QStringLiteral("1/output"),
+                       output.split(QLatin1Char(' ')).mid(0, 100).join(QLatin1Char(' ')));
+        older.endGroup();
+        older.sync();
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCOMPARE(window.Status()->text(), QString());
+        QCOMPARE(window.Model().Pins().size(), std::size_t{1});
+        QCOMPARE(window.Model().Pins()[0].Texts[Slot(FieldInput::Steps)], std::string("100"));
     }
 
     void damagedSettingsStartFromTheDefaults_data() {
