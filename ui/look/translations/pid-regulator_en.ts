@@ -197,6 +197,10 @@
         <source>Вторая уставка</source>
         <translation>Second setpoint</translation>
     </message>
+    <message>
+        <source>Число шагов</source>
+        <translation>Steps</translation>
+    </message>
 </context>
 <context>
     <name>FiguresTable</name>
