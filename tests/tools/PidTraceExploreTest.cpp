@@ -210,6 +210,17 @@ TEST(PidTraceSteps, ALongRunPrintsEachOfItsStepsAndSweepsByLength) {
     }
 }
 
+// A long run's lines leave in blocks, never held all at once: each run's whole, after the one
+// before.
+TEST(PidTraceSteps, ALongRunsLinesLeaveInOrder) {
+    const TraceOutcome once = Trace({"--separator", ",", "Steps=3000"});
+    const TraceOutcome twice = Trace({"--separator", ",", "Steps=3000", "--runs", "2"});
+    const std::vector<std::string> runLines = SplitLines(twice.Out);
+    ASSERT_EQ(runLines.size(), 1u + 2u * 3000u);
+    EXPECT_EQ(twice.Out.substr(0, once.Out.size()), once.Out);
+    EXPECT_EQ(Columns(runLines[3001])[0] + ' ' + Columns(runLines[3001])[1], "2 1");
+}
+
 // A time is a whole number of steps, printed as the decimal number of tenths of a second
 // (5.6, never 5.6000000000000005), over a grid whose runs rise, overshoot and settle.
 TEST(PidTraceSummary, TimesAreTenthsOfASecond) {

@@ -14,16 +14,25 @@
 namespace {
 
 // Step lines of one run, collected for the run's output block.
+// The step lines of a run, handed to the point's output whenever they fill a block, so that a
+// long run's lines are never all held at once.
 class StepLines final : public StepObserver {
 public:
-    StepLines(std::string& out, std::uint64_t run, const TraceOptions& options, bool noise)
-        : out_(out), run_(run), options_(options), noise_(noise) {}
+    StepLines(std::string& out, PointOutput& sink, std::uint64_t run, const TraceOptions& options,
+              bool noise)
+        : out_(out), sink_(sink), run_(run), options_(options), noise_(noise) {}
     void StepCompleted(const StepRecord& record) override {
         AppendStepLine(out_, run_, record, options_.Separator, noise_, options_.NumberMark);
+        if (out_.size() >= kBlockSize) {
+            sink_.Write(kOutputStream, out_);
+            out_.clear();
+        }
     }
 
 private:
+    static constexpr std::size_t kBlockSize = 1 << 16;
     std::string& out_;
+    PointOutput& sink_;
     std::uint64_t run_;
     const TraceOptions& options_;
     bool noise_;
@@ -56,7 +65,7 @@ PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, cons
     for (std::uint64_t done = 0; done < options.Runs && !out.Stopping(); ++done) {
         lines.clear();
         const std::uint64_t run = done + 1;
-        StepLines steps(lines, run, options, noise);
+        StepLines steps(lines, out, run, options, noise);
         const RunReport report = session.Press(options.Summary ? nullptr : &steps,
                                                run == options.Runs ? chart : nullptr);
         outcome.Last = report.Metrics;
