@@ -8,6 +8,7 @@
 #include "text/NumberText.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -173,8 +174,9 @@ private:
     DeferredChart chart_;
 };
 
-PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics)
-    : texts_(std::move(texts)), separator_(separator), metrics_(metrics),
+PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics,
+                           Traces traces)
+    : texts_(std::move(texts)), separator_(separator), metrics_(metrics), traces_(traces),
       outputText_(kDisplayStartText) {
     thread_local ReadScenarios scenarios;
     const std::variant<Scenario, std::string>& scenario = scenarios.Read(texts_, separator_);
@@ -184,7 +186,7 @@ PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSe
         scenarioError_ = std::get<std::string>(scenario);
     }
     if (scenario_.Steps != state_.StepCount) {
-        state_ = RunState(scenario_.Steps);
+        state_ = RunState(scenario_.Steps, traces_ == Traces::Kept);
     }
     try {
         state_.ProcessOutput = StoreDouble(ParseOnce(
@@ -236,6 +238,9 @@ RunReport PointSession::report(const MetricsObserver& metrics, std::optional<std
 }
 
 RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
+    if (chart != nullptr && traces_ == Traces::Unkept) {
+        throw std::logic_error("a session that keeps no traces has no chart to show");
+    }
     ++presses_;
     MetricsObserver metrics(metricsContext());
     BothObservers observers(metrics, steps);

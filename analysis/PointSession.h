@@ -30,12 +30,18 @@ struct RunReport {
 // the scenario's Steps, its traces of that length.
 class PointSession final {
 public:
-    PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics = {});
+    // Whether the session keeps its runs' traces: for a chart, for State; a session whose runs
+    // are only summed up (a summary, a sweep) keeps no more than a short run's.
+    enum class Traces { Kept, Unkept };
+
+    PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics = {},
+                 Traces traces = Traces::Kept);
 
     // The error report of start-up, when the initial output's text was not a number.
     const std::optional<std::string>& StartupError() const { return startupError_; }
 
-    // Runs once; `steps` sees every completed step. `chart` is shown what the run's chart
+    // Runs once; `steps` sees every completed step. `chart`, only for a session that keeps its
+    // traces, is shown what the run's chart
     // operations leave on it: with no wait between them nobody sees the chart during the run, so
     // its series are handed over once, when the run ends, whatever its length.
     RunReport Press(StepObserver* steps = nullptr, ChartFeed* chart = nullptr);
@@ -46,6 +52,7 @@ public:
     static void PressTogether(std::span<PointSession* const> sessions,
                               std::span<RunReport> reports);
 
+    // The traces of a run longer than kTraceCapacity are empty unless the session keeps them.
     const RunState& State() const { return state_; }
 
 private:
@@ -68,6 +75,7 @@ private:
     std::array<std::optional<ExtendedFloat>, kFieldInputCount> parsed_{};
     RunState state_;
     std::optional<std::string> startupError_;
+    Traces traces_;
     Scenario scenario_;
     std::optional<std::string> scenarioError_;
     std::string outputText_;

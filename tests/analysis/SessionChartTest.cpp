@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +129,28 @@ TEST(SessionChart, ShowsARunOfAnyLengthWhole) {
     }
     EXPECT_TRUE(SameBits(*second.Shown[0], *first.Shown[1]));
     EXPECT_TRUE(SameBits(*second.Shown[3], session.State().OutputTrace.Values()));
+}
+
+// A session that keeps no traces runs as one that does: the steps never read them back.
+TEST(SessionTraces, UnkeptRunAsKeptOnesAndHaveNoChart) {
+    InputTexts texts = DefaultInputTexts();
+    texts[Slot(FieldInput::Steps)] = "4321";
+    texts[Slot(FieldInput::Process)] = "fopdt";
+    texts[Slot(FieldInput::DeadTime)] = "12,3";
+    PointSession kept(texts, U',');
+    PointSession unkept(texts, U',', {}, PointSession::Traces::Unkept);
+    for (int press = 1; press <= 2; ++press) {
+        const RunReport a = kept.Press();
+        const RunReport b = unkept.Press();
+        EXPECT_EQ(a.Metrics.Steps, 4321);
+        EXPECT_EQ(Bits(a.Metrics.Itae), Bits(b.Metrics.Itae)) << "press " << press;
+        EXPECT_EQ(Bits(a.Metrics.Iae), Bits(b.Metrics.Iae)) << "press " << press;
+        EXPECT_EQ(a.OutputText, b.OutputText);
+    }
+    EXPECT_EQ(Bits(kept.State().ProcessOutput), Bits(unkept.State().ProcessOutput));
+    EXPECT_TRUE(unkept.State().OutputTrace.Values().empty());
+    ShownSeries chart;
+    EXPECT_THROW(unkept.Press(nullptr, &chart), std::logic_error);
 }
 
 } // namespace

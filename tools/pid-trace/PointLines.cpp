@@ -55,7 +55,9 @@ PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, cons
     const std::string prefix = SweptPrefix(grid, texts);
     const bool disturbance = GridMayHave(grid, FieldInput::Disturbance);
     const bool noise = GridMayHave(grid, FieldInput::Noise);
-    PointSession session(texts, options.Separator, options.Metrics);
+    PointSession session(texts, options.Separator, options.Metrics,
+                         chart != nullptr ? PointSession::Traces::Kept
+                                          : PointSession::Traces::Unkept);
     PointOutcome outcome;
     if (session.StartupError()) {
         out.Write(kErrorStream, shown(ReportText(*session.StartupError())) + '\n');
@@ -102,7 +104,8 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepText
     for (std::size_t l = 0; l < count; ++l) {
         const InputTexts& texts = points.At(first + l);
         prefixes[l] = SweptPrefix(grid, texts);
-        lanes[l] = &sessions.emplace_back(texts, options.Separator, options.Metrics);
+        lanes[l] = &sessions.emplace_back(texts, options.Separator, options.Metrics,
+                                          PointSession::Traces::Unkept);
     }
     std::vector<std::array<RunReport, kLanes>> reports(options.Runs);
     std::uint64_t runs = 0;
