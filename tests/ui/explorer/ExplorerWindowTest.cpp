@@ -4,6 +4,7 @@
 #include "ui/explorer/ExplorerWindow.h"
 
 #include "chart/TChart.h"
+#include "chart/TimeChart.h"
 #include "explorer/TraceCommand.h"
 #include "tests/support/SvgTexts.h"
 #include "tests/support/TraceBits.h"
@@ -59,12 +60,15 @@
 
 namespace {
 
-QImage PidTracePicture(const QStringList& arguments) {
+QImage PidTracePicture(const QStringList& arguments, const QString& language = {}) {
     QTemporaryDir dir;
     const QString path = dir.filePath("picture.png");
     QProcess trace;
     QProcessEnvironment environment;
     environment.insert("LC_ALL", "ru_RU.UTF-8");
+    if (!language.isEmpty()) {
+        environment.insert("LANGUAGE", language);
+    }
     trace.setProcessEnvironment(environment);
     trace.start(PID_TRACE_PATH, QStringList(arguments) << "--plot" << path);
     trace.waitForFinished(60000);
@@ -489,9 +493,9 @@ private slots:
         const auto window = ShownWindow();
         TChart* chart = window->Chart();
         const QRect plot = chart->PlotRect();
-        // Entry 15 of the traces: step 16, which ends at t = 1,6 s.
+        // Entry 15 of the traces: step 16, whose output lies at t = 1,6 s.
         const int x = static_cast<int>(std::lround(
-            static_cast<double>(chart->BottomAxisMap().ToPixel(15.0)) * chart->Growth()));
+            static_cast<double>(chart->BottomAxisMap().ToPixel(1.6)) * chart->Growth()));
         const QPoint at(x, static_cast<int>((plot.center().y()) * chart->Growth()));
         QTest::mouseMove(chart, at);
         const ShownRun& run = window->Model().Shown();
@@ -510,21 +514,21 @@ private slots:
         const auto window = ShownWindow();
         window->PinRegulator()->setChecked(true);
         QTest::mouseClick(window->PinButton(), Qt::LeftButton);
-        QCOMPARE(window->Chart()->SeriesCount(), 6);
-        QCOMPARE(window->Chart()->Series(4).Title(),
+        QCOMPARE(window->Chart()->SeriesCount(), kTimeChartSeries + 2);
+        QCOMPARE(window->Chart()->Series(kTimeChartSeries).Title(),
                  QString("Kp=-1 Ki=-10 Kd=0 Setpoint=5 InitialOutput=0 OutputBound=100 "
                          "ErrorMax=1,2 ErrorMin=-1,2"));
         QCOMPARE(window->PinList()->count(), 1);
-        const TraceBuffer pinned = Points(*window->Chart(), 4);
+        const TraceBuffer pinned = Points(*window->Chart(), kTimeChartSeries);
 
         window->Slider(RegulatorField::Kp)->setValue(800);
-        QCOMPARE(window->Chart()->SeriesCount(), 6);
-        QVERIFY(SameBits(Points(*window->Chart(), 4), pinned));
+        QCOMPARE(window->Chart()->SeriesCount(), kTimeChartSeries + 2);
+        QVERIFY(SameBits(Points(*window->Chart(), kTimeChartSeries), pinned));
         QVERIFY(!SameBits(Points(*window->Chart(), 3), pinned));
 
         window->PinList()->setCurrentRow(0);
         QTest::mouseClick(window->UnpinButton(), Qt::LeftButton);
-        QCOMPARE(window->Chart()->SeriesCount(), 4);
+        QCOMPARE(window->Chart()->SeriesCount(), kTimeChartSeries);
         QCOMPARE(window->PinList()->count(), 0);
     }
 
@@ -541,7 +545,7 @@ private slots:
         QCOMPARE(chart->BottomAxisRange(), (AxisRange{10, 50}));
         QCOMPARE(chart->LeftAxisRange(), (AxisRange{-5, 5}));
         QVERIFY(!window->PinButton()->isEnabled());
-        const TraceBuffer pinned = Points(*chart, 4);
+        const TraceBuffer pinned = Points(*chart, kTimeChartSeries);
 
         QTableWidget* table = window->Characteristics();
         QCOMPARE(table->columnCount(), 4);
@@ -936,9 +940,9 @@ private slots:
                     << TraceFields(fields)));
     }
 
-    // The explorer's chart speaks the user's English; pid-trace's transient picture stays the
-    // main window's chart, in Russian, whatever the language.
-    void inEnglishTheChartSpeaksEnglishAndPidTracesPictureStaysTheWindows() {
+    // The explorer's chart speaks the user's English, and so does pid-trace's picture of it; the
+    // main window's chart stays in Russian whatever the language.
+    void inEnglishTheChartAndPidTracesPictureOfItSpeakEnglish() {
         qputenv("LANGUAGE", "en");
         InstallUserTranslation();
         qunsetenv("LANGUAGE");
@@ -949,17 +953,12 @@ private slots:
             QCoreApplication::removeTranslator(translator);
             delete translator;
         }
-        QTemporaryDir dir;
-        const QString path = dir.filePath("chart.png");
-        QProcess trace;
-        QProcessEnvironment environment;
-        environment.insert("LC_ALL", "ru_RU.UTF-8");
-        environment.insert("LANGUAGE", "en");
-        trace.setProcessEnvironment(environment);
-        trace.start(PID_TRACE_PATH, {"--plot", path});
-        QVERIFY(trace.waitForFinished(60000));
-        QVERIFY(QImage(path).convertToFormat(QImage::Format_RGB32) == PidTracePicture({}));
-        QVERIFY(shown != PidTracePicture(TraceFields()));
+        const QStringList size{"--plot-size",
+                               QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())};
+        QVERIFY(shown == PidTracePicture(size + TraceFields(), "en"));
+        QVERIFY(shown != PidTracePicture(size + TraceFields()));
+        const QStringList windowLook{"--plot-look", "window"};
+        QVERIFY(PidTracePicture(windowLook, "en") == PidTracePicture(windowLook));
     }
 
     // The captions of the fields, the scenario's and the figures come from one table and keep
@@ -1055,7 +1054,7 @@ private slots:
         QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("-3,34"));
         QCOMPARE(window.RangeTo(RegulatorField::Kp)->text(), QString("10"));
         QCOMPARE(window.Slider(RegulatorField::Kp)->value(), 333);
-        QCOMPARE(window.Chart()->SeriesCount(), 6);
+        QCOMPARE(window.Chart()->SeriesCount(), kTimeChartSeries + 2);
         QCOMPARE(window.size(), QSize(1500, 950));
         QCOMPARE(window.Status()->text(), QString());
         // The pin keeps its run's texts, which come back with it.
@@ -1127,7 +1126,7 @@ private slots:
         QCOMPARE(window.Status()->text(),
                  QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
         QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("-1"));
-        QCOMPARE(window.Chart()->SeriesCount(), 4);
+        QCOMPARE(window.Chart()->SeriesCount(), kTimeChartSeries);
     }
 
     void linesThatCannotBeWrittenLeaveNoFile() {
@@ -1312,7 +1311,7 @@ private slots:
         window.show();
         QCOMPARE(window.Status()->text(),
                  QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
-        QCOMPARE(window.Chart()->SeriesCount(), 4);
+        QCOMPARE(window.Chart()->SeriesCount(), kTimeChartSeries);
         QVERIFY(window.Model().Pins().empty());
     }
 
