@@ -1067,6 +1067,36 @@ private slots:
                  window.Characteristics()->item(static_cast<int>(Characteristic::Iae), 1)->text());
     }
 
+    // The file dialogs open in the folder the last file was saved into, after a restart too.
+    void settingsKeepTheFolderOfTheLastFileSaved() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.ini");
+        const QString pictures = QDir(dir.filePath("pictures")).absolutePath();
+        QVERIFY(QDir().mkpath(pictures));
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            QPushButton* save = ButtonNamed(*window.Export(), "Сохранить график…");
+            QVERIFY(save != nullptr);
+            AnswerFileDialog(save, [&](QFileDialog& dialog) {
+                TypeFileName(dialog, QDir(pictures).filePath("run"));
+            });
+            QVERIFY(QFileInfo::exists(QDir(pictures).filePath("run.png")));
+            window.close();
+        }
+        QCOMPARE(QSettings(path, QSettings::IniFormat).value("window/folder").toString(), pictures);
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCOMPARE(window.Status()->text(), QString());
+        QString opened;
+        AnswerFileDialog(ButtonNamed(*window.Export(), "Сохранить график…"),
+                         [&](QFileDialog& dialog) {
+                             opened = dialog.directory().absolutePath();
+                             TypeFileName(dialog, QDir(pictures).filePath("again"));
+                         });
+        QCOMPARE(opened, pictures);
+    }
+
     // The process and the scenario come back with the settings; a file kept before they were
     // fields starts them from their start texts.
     void settingsKeepTheProcessAndTheScenario() {
