@@ -510,6 +510,46 @@ private slots:
         QCOMPARE(chart->toolTip(), RunChartPanel::ZoomHint());
     }
 
+    // Texts with measurement noise (here from the settings file) show the output the regulator
+    // measured on the chart, as pid-trace draws it, and in the hover text.
+    void noiseShowsTheMeasuredOutput() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.ini");
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            window.close();
+        }
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.setValue("texts/Noise", "0,5");
+            settings.setValue("texts/NoiseSeed", "9");
+        }
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(window.Status()->text(), QString());
+        const ShownRun& run = window.Model().Shown();
+        QVERIFY(run.Samples.Noisy);
+        TChart* chart = window.Chart();
+        QVERIFY(chart->Series(static_cast<int>(TimeSeries::Measured)).ShowInLegend());
+        const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString size = QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height());
+        QVERIFY(shown == PidTracePicture(QStringList{"--plot-size", size}
+                                         << TraceFields({{"Noise", "0,5"}, {"NoiseSeed", "9"}})));
+
+        const auto pixel = [chart](double value) {
+            return static_cast<int>(std::lround(value * chart->Growth()));
+        };
+        QTest::mouseMove(chart,
+                         QPoint(pixel(static_cast<double>(chart->BottomAxisMap().ToPixel(1.6))),
+                                pixel(chart->PlotRect().center().y())));
+        const QString measured =
+            QString::fromStdString(FormatNumber(run.Samples.Measured[15], U','));
+        QVERIFY2(chart->toolTip().endsWith(QString(", измерено %1").arg(measured)),
+                 qPrintable(chart->toolTip()));
+    }
+
     void pinsAddCurvesThatSliderMovesKeep() {
         const auto window = ShownWindow();
         window->PinRegulator()->setChecked(true);
@@ -903,6 +943,8 @@ private slots:
                           {"SetpointStep", "50"},
                           {"Setpoint2", "-2"}}
             << QSize();
+        QTest::newRow("a setpoint step of the sine on the third press")
+            << 3 << FieldTexts{{"SetpointStep", "40"}, {"Setpoint2", "2"}} << QSize();
         QTest::newRow("a laptop's screen shrinks the chart")
             << 1 << FieldTexts{} << QSize(1280, 700);
         QTest::newRow("a large window magnifies it as a large picture")
