@@ -88,8 +88,7 @@ struct SliderRange {
 // The run the explorer shows: a fresh start-up with the texts, then Presses presses. Series
 // holds what each of the chart's four series shows after the last press (nothing: empty).
 struct ShownRun {
-    // What the chart's four series show after the last press; the first, the regulator signal of
-    // the press before, only when there was one.
+    // The first, the regulator signal of the press before, only when there was one.
     std::array<std::optional<TraceBuffer>, 4> Series;
     // The last press's setpoints and measured outputs.
     StepSamples Samples;

@@ -375,8 +375,9 @@ void Configure(CLI::App& app, RawOptions& raw) {
           "log refuses values of 0 or less",
           &RawOptions::PlotScale},
          {"--plot-look", "explorer|window",
-          "A run's chart: pid-explorer's over time in seconds, with the setpoint and the measured "
-          "output (default), or the main window's own Chart1 over the trace entries",
+          "A run's chart: explorer (the default), pid-explorer's over time in seconds with the "
+          "setpoint and, with noise, the measured output; or window, the main window's own "
+          "Chart1 over the trace entries",
           &RawOptions::PlotLook}});
     app.footer(HelpFooter());
 }
