@@ -642,7 +642,7 @@
     </message>
     <message>
         <source>Сигнал прежнего запуска</source>
-        <translation>Previous run's signal</translation>
+        <translation>Previous run&apos;s signal</translation>
     </message>
 </context>
 </TS>
