@@ -69,11 +69,12 @@ void StartLikeTheWindow(ExplorerModel& model) {
 
 struct SliderCase {
     const char* Name;
-    RegulatorField Field;
+    FieldInput Field;
     const char* From;
     const char* To;
     int Position;
     const char* Text;
+    const char* Process = "sine";
 };
 
 class SliderToText : public testing::TestWithParam<SliderCase> {};
@@ -82,14 +83,19 @@ TEST_P(SliderToText, WritesTheFifteenDigitTextAndShowsItsRun) {
     const SliderCase& c = GetParam();
     ExplorerModel model(U',');
     StartLikeTheWindow(model);
+    model.SetText(FieldInput::Process, c.Process);
     model.SetRange(c.Field, c.From, c.To);
-    model.MoveSlider(c.Field, c.Position);
+    const ModelChanges changes = model.MoveSlider(c.Field, c.Position);
     EXPECT_EQ(model.Text(c.Field), c.Text);
     EXPECT_EQ(model.SliderPosition(c.Field), std::clamp(c.Position, 0, kSliderSteps));
+    EXPECT_TRUE(changes.Texts[Slot(c.Field)]);
+    EXPECT_TRUE(changes.Run);
 
     // Typing the same text anywhere gives the same run, bit for bit.
     InputTexts typed = DefaultInputTexts();
-    typed[Slot(InputOf(c.Field))] = c.Text;
+    typed[Slot(FieldInput::Process)] = c.Process;
+    typed[Slot(c.Field)] = c.Text;
+    EXPECT_EQ(model.Inputs(), typed);
     const SimulationState reference = PressedState(typed, 1);
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), reference.OutputTrace));
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Pid), reference.PidTrace));
@@ -99,13 +105,23 @@ TEST_P(SliderToText, WritesTheFifteenDigitTextAndShowsItsRun) {
 INSTANTIATE_TEST_SUITE_P(
     ExplorerModel, SliderToText,
     testing::Values(
-        SliderCase{"MiddleOfTheStartRange", RegulatorField::Kp, "0", "5", 500, "2,5"},
-        SliderCase{"ThirdsNeedAllFifteenDigits", RegulatorField::Ki, "0", "1,3", 1, "0,0013"},
-        SliderCase{"ValueRoundedToFifteenDigits", RegulatorField::Kd, "0", "0,333333333333333333",
-                   700, "0,233333333333333"},
-        SliderCase{"ReversedRangeRunsDown", RegulatorField::Setpoint, "10", "-10", 250, "5"},
-        SliderCase{"BeyondTheEndStopsThere", RegulatorField::Kp, "1", "2", 5000, "2"},
-        SliderCase{"BelowTheStartStopsThere", RegulatorField::Kp, "1", "2", -3, "1"}),
+        SliderCase{"MiddleOfTheStartRange", FieldInput::Kp, "0", "5", 500, "2,5"},
+        SliderCase{"ThirdsNeedAllFifteenDigits", FieldInput::Ki, "0", "1,3", 1, "0,0013"},
+        SliderCase{"ValueRoundedToFifteenDigits", FieldInput::Kd, "0", "0,333333333333333333", 700,
+                   "0,233333333333333"},
+        SliderCase{"ReversedRangeRunsDown", FieldInput::Setpoint, "10", "-10", 250, "5"},
+        SliderCase{"BeyondTheEndStopsThere", FieldInput::Kp, "1", "2", 5000, "2"},
+        SliderCase{"BelowTheStartStopsThere", FieldInput::Kp, "1", "2", -3, "1"},
+        SliderCase{"TimeConstantOfAFirstOrderLag", FieldInput::TimeConstant, "0,1", "20", 1000,
+                   "20", "lag1"},
+        SliderCase{"DampingOfASecondOrderLag", FieldInput::Damping, "0", "2", 250, "0,5", "lag2"},
+        SliderCase{"NaturalFrequencyOfASecondOrderLag", FieldInput::NaturalFrequency, "0,1", "10",
+                   100, "1,09", "lag2"},
+        SliderCase{"TimeConstantOfAnIntegrator", FieldInput::TimeConstant, "0,1", "20", 500,
+                   "10,05", "integrator"},
+        SliderCase{"LoadOnTheExercisesProcess", FieldInput::Disturbance, "-10", "10", 750, "5"},
+        SliderCase{"LoadOnADeadTimeProcess", FieldInput::Disturbance, "-10", "10", 0, "-10",
+                   "fopdt"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ExplorerModel, StartsWithAStepItsFiguresMeasure) {
@@ -126,7 +142,7 @@ TEST(ExplorerModel, StartsWithAStepItsFiguresMeasure) {
     EXPECT_EQ(ValueOf(model, Characteristic::RiseTime), "1,6");
     EXPECT_EQ(ValueOf(model, Characteristic::SaturatedSteps), "0");
     // Every slider starts inside its range.
-    for (const RegulatorField field : kSliderFields) {
+    for (const FieldInput field : kSliderFields) {
         EXPECT_FALSE(model.BeyondSlider(field)) << static_cast<int>(field);
         EXPECT_GT(model.SliderPosition(field), 0) << static_cast<int>(field);
         EXPECT_LT(model.SliderPosition(field), kSliderSteps) << static_cast<int>(field);
@@ -306,7 +322,8 @@ TEST(ExplorerModel, APinKeepsItsRunWhichComesBackAndIsNotPinnedTwice) {
     // Its figures are those of the run it shows again.
     const std::vector<CharacteristicRow> shown = model.Characteristics();
     const std::vector<CharacteristicRow> pinned = model.Characteristics(pin);
-    for (std::size_t row = 0; row < kCharacteristicCount; ++row) {
+    ASSERT_EQ(pinned.size(), shown.size());
+    for (std::size_t row = 0; row < shown.size(); ++row) {
         EXPECT_EQ(pinned[row].Value, shown[row].Value) << row;
     }
     EXPECT_TRUE(model.RestorePin(pin.Id + 100).Texts.none());

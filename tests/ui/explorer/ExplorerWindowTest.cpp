@@ -607,8 +607,7 @@ private slots:
         QFETCH(QString, name);
         const auto window = ShownWindow();
         QCOMPARE(AccessibleName(window->FieldEdit(InputNamed(field))), name);
-        const bool hasSlider = std::find(kSliderFields.begin(), kSliderFields.end(),
-                                         FieldNamed(field)) != kSliderFields.end();
+        const bool hasSlider = HasSlider(InputNamed(field));
         if (QSlider* slider = hasSlider ? window->Slider(FieldNamed(field)) : nullptr) {
             QCOMPARE(AccessibleName(slider), name);
             QCOMPARE(AccessibleName(window->RangeFrom(FieldNamed(field))), name + " от");
