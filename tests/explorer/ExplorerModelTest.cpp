@@ -2,12 +2,14 @@
 #include "explorer/ExplorerModel.h"
 #include "explorer/TraceCommand.h"
 #include "simulation/ProcessCoefficients.h"
+#include "text/NumberText.h"
 #include "text/UserLanguage.h"
 
 #include "tests/support/TraceBits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -407,6 +409,60 @@ TEST(ExplorerModel, AFigureThatDoesNotExistIsADash) {
          {Characteristic::Iae, Characteristic::FinalError, Characteristic::SaturatedSteps}) {
         EXPECT_EQ(ValueOf(model, figure), "—");
         EXPECT_FALSE(WorseOf(model, figure));
+    }
+}
+
+// The load's figures are rows of their own while the shown run has a load, pid-trace's
+// load_peak, load_peak_time and load_return_time of the same run; a pin's figures have the
+// same rows as the shown run's.
+TEST(ExplorerModel, TheLoadsFiguresAreShownWhileTheRunHasALoad) {
+    constexpr auto kWithoutLoad = static_cast<std::size_t>(Characteristic::LoadPeak);
+    ExplorerModel model(U',');
+    StartLikeTheWindow(model);
+    ASSERT_TRUE(model.PinShown(false));
+    EXPECT_FALSE(model.HasLoad());
+    EXPECT_EQ(model.Characteristics().size(), kWithoutLoad);
+    EXPECT_EQ(model.Characteristics(model.Pins()[0]).size(), kWithoutLoad);
+
+    model.SetText(FieldInput::Disturbance, "2");
+    model.SetText(FieldInput::DisturbanceStep, "40");
+    ASSERT_TRUE(model.HasLoad());
+    const std::vector<CharacteristicRow> rows = model.Characteristics();
+    ASSERT_EQ(rows.size(), kCharacteristicCount);
+    const RunMetrics& m = model.Shown().Last.Metrics;
+    ASSERT_TRUE(m.DisturbancePeak && m.DisturbancePeakTime);
+    EXPECT_EQ(ValueOf(model, Characteristic::LoadPeak), FormatNumber(*m.DisturbancePeak, U','));
+    EXPECT_EQ(ValueOf(model, Characteristic::LoadPeakTime),
+              FormatNumber(*m.DisturbancePeakTime, U','));
+    EXPECT_EQ(ValueOf(model, Characteristic::LoadReturnTime),
+              m.DisturbanceReturnTime ? FormatNumber(*m.DisturbanceReturnTime, U',') : "—");
+    // The pin without a load has none of its figures.
+    const std::vector<CharacteristicRow> pinned = model.Characteristics(model.Pins()[0]);
+    ASSERT_EQ(pinned.size(), kCharacteristicCount);
+    EXPECT_EQ(pinned[static_cast<std::size_t>(Characteristic::LoadPeak)].Value, "—");
+    EXPECT_EQ(RunTraceArguments(model).back(), "DisturbanceStep=40");
+
+    // On a PI loop of a first-order lag a larger load peaks higher, which is worse, and later.
+    for (const auto& [field, text] : {std::pair{FieldInput::Process, "lag1"},
+                                      {FieldInput::Kp, "1"},
+                                      {FieldInput::Ki, "1"},
+                                      {FieldInput::Kd, "0"},
+                                      {FieldInput::Setpoint, "1"},
+                                      {FieldInput::InitialOutput, "0"},
+                                      {FieldInput::OutputBound, "100"},
+                                      {FieldInput::Disturbance, "2"}}) {
+        model.SetText(field, text);
+    }
+    EXPECT_EQ(ValueOf(model, Characteristic::LoadPeakTime), "1");
+    model.SetText(FieldInput::Disturbance, "4");
+    EXPECT_TRUE(WorseOf(model, Characteristic::LoadPeak));
+    EXPECT_EQ(ValueOf(model, Characteristic::LoadPeakTime), "6,1");
+    EXPECT_FALSE(WorseOf(model, Characteristic::LoadPeakTime));
+    // No load, or a load that is no number, has no rows of it.
+    for (const char* text : {"0", "-0", "0,0", "x"}) {
+        model.SetText(FieldInput::Disturbance, text);
+        EXPECT_FALSE(model.HasLoad()) << text;
+        EXPECT_EQ(model.Characteristics().size(), kWithoutLoad) << text;
     }
 }
 
@@ -813,6 +869,41 @@ TEST(ExplorerModelState, ComesBackAsItWasKept) {
         SameBits(SeriesOf(restored, SeriesIndex::Output), SeriesOf(model, SeriesIndex::Output)));
 }
 
+// The process sliders' ranges are kept as the gains' are; a state kept before a slider existed
+// starts it at its start range, and a range that is no number comes back as it was.
+TEST(ExplorerModelState, KeepsTheProcessSlidersRangesAndStartsTheOnesNeverKept) {
+    const auto indexOf = [](FieldInput field) {
+        return static_cast<std::size_t>(
+            std::find(kSliderFields.begin(), kSliderFields.end(), field) - kSliderFields.begin());
+    };
+    ExplorerModel model(U',');
+    model.SetText(FieldInput::Process, "lag2");
+    model.SetRange(FieldInput::Damping, "0,5", "1,5");
+    model.SetRange(FieldInput::NaturalFrequency, "1", "x");
+    model.SetRange(FieldInput::TimeConstant, "1", "3");
+    ExplorerState kept = model.Kept();
+
+    ExplorerModel restored(U',');
+    ASSERT_TRUE(restored.Restore(kept));
+    EXPECT_EQ(restored.Range(FieldInput::Damping).FromText, "0,5");
+    EXPECT_EQ(restored.Range(FieldInput::Damping).ToText, "1,5");
+    // ζ = 1 in the middle of 0,5 … 1,5.
+    EXPECT_EQ(restored.SliderPosition(FieldInput::Damping), 500);
+    EXPECT_EQ(restored.Range(FieldInput::NaturalFrequency).Error,
+              "'x' is not a valid floating point value.");
+    EXPECT_TRUE(restored.BeyondSlider(FieldInput::TimeConstant) == false &&
+                restored.SliderPosition(FieldInput::TimeConstant) == 0);
+
+    kept.RangeFrom[indexOf(FieldInput::Damping)].reset();
+    kept.RangeTo[indexOf(FieldInput::Damping)].reset();
+    ASSERT_TRUE(restored.Restore(kept));
+    EXPECT_EQ(restored.Range(FieldInput::Damping).FromText, "0");
+    EXPECT_EQ(restored.Range(FieldInput::Damping).ToText, "2");
+    EXPECT_FALSE(restored.Range(FieldInput::Damping).Error);
+    EXPECT_EQ(restored.SliderPosition(FieldInput::Damping), 500);
+    EXPECT_EQ(restored.Range(FieldInput::TimeConstant).ToText, "3");
+}
+
 TEST(ExplorerModelState, ThatCannotHaveBeenKeptChangesNothing) {
     ExplorerModel model(U',');
     StartLikeTheWindow(model);
@@ -933,6 +1024,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {FieldInput::Gain, "2"},
                       {FieldInput::Process, "integrator"}},
                      "Process=integrator Gain=2"},
+        ScenarioCase{"TheNoiseOfASeed",
+                     {{FieldInput::Process, "lag1"},
+                      {FieldInput::Noise, "0,25"},
+                      {FieldInput::NoiseSeed, "12"}},
+                     "Process=lag1 Noise=0,25 NoiseSeed=12"},
         ScenarioCase{
             "TheSineLeavesEveryParameterOut",
             {{FieldInput::Process, "lag1"}, {FieldInput::Gain, "4"}, {FieldInput::Process, "sine"}},
