@@ -74,8 +74,15 @@ function buildSliders(): void {
     const setRange = () => { explorer.setRange(slider.field, from.value, to.value); refresh(); };
     from.addEventListener('input', setRange);
     to.addEventListener('input', setRange);
-    if (SCENARIO_FIELDS.includes(slider.field)) $(`field-${slider.field}`).parentElement!.after(div);
-    else box.append(div);
+    if (SCENARIO_FIELDS.includes(slider.field)) {
+      // Right under its field, whose caption it would only repeat: the slider, its range and its
+      // error on the field's lines, the caption for a screen reader.
+      div.querySelectorAll('label, span').forEach((element) => element.remove());
+      range.setAttribute('aria-label', name);
+      $(`field-${slider.field}`).parentElement!.after(div);
+    } else {
+      box.append(div);
+    }
   }
 }
 const $in = (root: Element, id: string) => root.querySelector(`#${id}`) as HTMLInputElement;
