@@ -117,7 +117,6 @@ FieldsPanel::SliderRow FieldsPanel::AddSliderRow(QWidget& owner, QGridLayout& pa
                                                  std::function<void(const ModelChanges&)> changed) {
     SliderRow row;
     row.Slider = new GainSlider(&owner);
-    row.Slider->setObjectName(FromUtf8(std::string(InputName(field))) + QStringLiteral("Slider"));
     row.Slider->setRange(0, kSliderSteps);
     row.Slider->setSingleStep(kSliderSteps / 100);
     row.Slider->setPageStep(kSliderSteps / 10);
