@@ -1107,3 +1107,30 @@ TEST(ExplorerModelMap, SweepsAProcessParameterWithAGain) {
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), PressedState(typed, 1).OutputTrace));
     EXPECT_FALSE(model.MapStale());
 }
+
+// The noise is a map's axis as any scenario number: a cell's run is the run of its texts, the
+// noise's seed among the texts the command names.
+TEST(ExplorerModelMap, SweepsTheNoiseWithAGain) {
+    ExplorerModel model(U',');
+    StartLikeTheWindow(model);
+    model.SetText(FieldInput::NoiseSeed, "9");
+    MapRequest request;
+    request.Across = {FieldInput::Noise, "0", "0,4", 3};
+    request.Up = {FieldInput::Kp, "0", "1", 2};
+    ASSERT_FALSE(model.RequestMap(request, 2));
+    WaitUntilFinished(*model.Map());
+    EXPECT_EQ(MapTraceArguments(model, true),
+              (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1", "--sweep",
+                                        "Noise=0:0,4:3", "--sweep", "Kp=0:1:2", "NoiseSeed=9"}));
+    // Point 5: the noise 0,4 and Kp 1.
+    model.ShowMapPoint(5);
+    EXPECT_EQ(model.Text(FieldInput::Noise), "0,4");
+    EXPECT_FALSE(model.Shown().Last.Error);
+    EXPECT_EQ(Bits(model.Map()->Values()[5]), Bits(model.Shown().Last.Metrics.Iae));
+    InputTexts typed = DefaultInputTexts();
+    typed[Slot(FieldInput::Noise)] = "0,4";
+    typed[Slot(FieldInput::NoiseSeed)] = "9";
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), PressedState(typed, 1).OutputTrace));
+    // Without the noise, the same Kp's run is another.
+    EXPECT_NE(Bits(model.Map()->Values()[1]), Bits(model.Map()->Values()[5]));
+}

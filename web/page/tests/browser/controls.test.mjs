@@ -97,6 +97,19 @@ test('the noise\'s fields in the fold-out reach the command and the link', async
   await page.close();
 });
 
+test('a map of the load\'s peak over the load and Kp: its lines are pid-trace --sweep\'s', async () => {
+  const page = await openPage(browser, site.url, { fragment: '#map=Disturbance:0:2:3;Kp:-1:0:2&metric=load_peak' });
+  await page.waitForFunction(() => document.getElementById('map-description').textContent !== '');
+  assert.equal(await page.$eval('#map-metric', (select) => select.value), 'load_peak');
+  const tsv = await download(() => clickButton(page, 'Строки карты…'));
+  const native = pidTrace(['--separator', ',', 'Ki=-10', 'Kd=0', 'Setpoint=5', 'OutputBound=100', 'InitialOutput=0',
+    '--sweep', 'Disturbance=0:2:3', '--sweep', 'Kp=-1:0:2']);
+  assert.equal(native.status, 0, native.stderr);
+  assert.deepEqual(tsv.bytes, native.stdout);
+  assert.match(native.stdout.toString().split('\n')[0], /\tload_peak\tload_peak_time\tload_return_time$/);
+  await page.close();
+});
+
 test('a map in a link is computed at once; a clicked cell sets its texts; its lines are pid-trace --sweep\'s', async () => {
   const page = await openPage(browser, site.url, { fragment: '#Kd=0,2&map=Kp:0:5:12;Ki:0:2:10&metric=iae' });
   await page.waitForFunction(() => document.getElementById('map-description').textContent !== '');
