@@ -245,6 +245,14 @@ void AppendRun(std::string& out, const ExplorerModel& model) {
     // The setpoint each completed step's error was taken against, step k's at k - 1.
     out += ",\"setpoints\":";
     AppendArray(out, shown.Samples.Setpoints, [&](double value) { AppendJsonNumber(out, value); });
+    // With noise, the output the regulator measured at each completed step, step k's at k - 1.
+    out += ",\"measured\":";
+    if (shown.Samples.Noisy) {
+        AppendArray(out, shown.Samples.Measured,
+                    [&](double value) { AppendJsonNumber(out, value); });
+    } else {
+        out += "null";
+    }
     out += ",\"startupError\":";
     AppendJsonOptional(out, shown.StartupError);
     out += ",\"runError\":";

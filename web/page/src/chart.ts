@@ -14,6 +14,7 @@ const SERIES = [
   { title: 'Сигнал на выходе', colour: '#ffff00', width: 2 },
 ];
 const SETPOINT = { title: 'Уставка', colour: '#000000', width: 1 };
+const MEASURED = { title: 'Измеренный выход (с шумом)', colour: '#808000', width: 1 };
 const OUTPUT = 3;
 export const PIN_COLOURS = ['#8b4513', '#ff00ff', '#00a0a0', '#ff8c00', '#4b0082', '#556b2f', '#808080', '#dc143c'];
 
@@ -44,7 +45,8 @@ export type AxisTicks = (low: number, high: number, pixels: number, labelPixels:
 
 // Where the plot lies in a chart of the given size with the view's legend entries.
 export function plotArea(view: View, width: number, height: number) {
-  const entries = view.series.filter((values) => values).length + (view.setpoints.length ? 1 : 0) + view.pins.length;
+  const entries = view.series.filter((values) => values).length + (view.setpoints.length ? 1 : 0) +
+    (view.measured ? 1 : 0) + view.pins.length;
   const left = 70, right = width - 10, top = 30, bottom = height - 40 - Math.ceil(entries / 2) * 18;
   return { left, right, top, bottom, end: Math.max(1, ...view.series.map((values) => (values ? values.length / 10 : 0))) };
 }
@@ -61,6 +63,7 @@ export function chartShapes(view: View, width: number, height: number, axisTicks
   });
   view.series.forEach((values, i) => { if (values) curves.push({ points: timed(values, i), ...SERIES[i], title: tr(SERIES[i].title) }); });
   if (view.setpoints.length) curves.push({ points: setpointPoints(view.setpoints), ...SETPOINT, title: tr(SETPOINT.title) });
+  if (view.measured) curves.push({ points: view.measured.map((v, j) => [j / 10, v]), ...MEASURED, title: tr(MEASURED.title) });
   const all = curves.flatMap((c) => c.points.map(([, v]) => v));
   let low = all.length ? Math.min(...all) : 0;
   let high = all.length ? Math.max(...all) : 1;
@@ -82,7 +85,8 @@ export function chartShapes(view: View, width: number, height: number, axisTicks
   for (const c of curves) {
     shapes.push({ kind: 'line', points: c.points.map(([t, v]) => [x(t), y(v)]), colour: c.colour, width: c.width, dash: c.dash });
   }
-  // The legend lists what is drawn: the run's series, the setpoint, then the pins.
+  // The legend lists what is drawn: the run's series, the setpoint, the measured output, then the
+  // pins.
   const legend = [...curves.filter((c) => c.dash === undefined), ...curves.filter((c) => c.dash && c.title).reverse()];
   legend.forEach((item, i) => {
     const lx = left + (i % 2) * (right - left) / 2, ly = bottom + 46 + Math.floor(i / 2) * 18;

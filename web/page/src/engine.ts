@@ -43,6 +43,8 @@ export interface View {
   series: (number[] | null)[];
   // The setpoint of each completed step of the last press, step k's at k - 1.
   setpoints: number[];
+  // With noise, the output the regulator measured at each completed step, step k's at k - 1.
+  measured: number[] | null;
   startupError: string | null;
   runError: string | null;
   outputText: string;
