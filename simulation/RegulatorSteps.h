@@ -81,7 +81,7 @@ template <class State, class Host>
         u = p.OutputBound;
     }
     state.PidTrace[k] = u;
-    return {k + 1, e, memory.ErrorSum, unbounded, u, 0.0, noise};
+    return {k + 1, e, memory.ErrorSum, unbounded, u, 0.0, noise, setpoint, measured};
 }
 
 // The rest of the step StartStep began, given the process output the process gave for it.
