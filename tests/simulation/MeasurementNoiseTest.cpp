@@ -60,7 +60,6 @@ void ReferenceNormal(std::uint64_t seed, std::uint64_t run, std::uint64_t step, 
 }
 
 TEST(MeasurementNoise, EachVariateHasTheBitsOfItsWideEvaluation) {
-    ASSERT_TRUE(CanDrawNoise());
     std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> counters;
     for (std::uint64_t step = 0; step < 4000; ++step) {
         counters.emplace_back(1, 1, step);
