@@ -16,5 +16,6 @@ ExtendedBits NearestSqrt(ExtendedBits x);
 // cos(pi j / 2^52) for 0 <= j < 2^53, an angle in [0, 2 pi).
 ExtendedBits NearestCosPi(std::uint64_t j);
 
-// The ExtendedFloat of these bits, exactly; for exponents within the double range.
+// The ExtendedFloat of these bits, exactly; for -959 <= Exponent <= 1086, where 2^(Exponent - 63)
+// is a normal double.
 ExtendedFloat FromBits(ExtendedBits bits);

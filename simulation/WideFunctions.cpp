@@ -166,12 +166,25 @@ Enclosure SineOrCosine(const Enclosure& theta, bool sine, std::size_t fraction) 
     return sum;
 }
 
-std::optional<ExtendedBits> CosPiOrSinPiAt(std::uint64_t i, bool sine, std::size_t fraction) {
-    // theta = pi i / 2^52 with i <= 2^50: pi's error times i / 2^52 <= 1/4, and the shift's.
+// theta = pi i / 2^52 with i <= 2^50: pi's error times i / 2^52 <= 1/4, and the shift's.
+Enclosure Angle(std::uint64_t i, std::size_t fraction) {
     Enclosure theta = Pi(fraction);
     theta.Units.MultiplyBy(i).ShiftRight(52);
     theta.Error = theta.Error / 4 + 2;
-    return Decided(SineOrCosine(theta, sine, fraction), fraction, false);
+    return theta;
+}
+
+std::optional<ExtendedBits> CosPiOrSinPiAt(std::uint64_t i, bool sine, std::size_t fraction) {
+    return Decided(SineOrCosine(Angle(i, fraction), sine, fraction), fraction, false);
+}
+
+// The constants' width: their error bounds are a few thousand units at most, 2^-240 here.
+constexpr std::size_t kConstantFraction = 256;
+
+WideConstant ConstantOf(const Enclosure& x) {
+    WideUnsigned units = x.Units;
+    units.ShiftRight(kConstantFraction - 120);
+    return (WideConstant{units.BitsFrom(64)} << 64) | units.BitsFrom(0);
 }
 
 template <class Evaluation> ExtendedBits Widening(Evaluation evaluate) {
@@ -190,4 +203,18 @@ ExtendedBits WideLogOfUniform(std::uint64_t n) {
 
 ExtendedBits WideCosPiOrSinPi(std::uint64_t i, bool sine) {
     return Widening([=](std::size_t fraction) { return CosPiOrSinPiAt(i, sine, fraction); });
+}
+
+WideConstant LogOfRatioConstant(std::uint64_t p, std::uint64_t q) {
+    return ConstantOf(TwiceAtanh(p - q, p + q, kConstantFraction));
+}
+
+WideConstant PiConstant() {
+    Enclosure pi = Pi(kConstantFraction);
+    pi.Units.ShiftRight(6);
+    return ConstantOf(pi);
+}
+
+WideConstant CosPiOrSinPiConstant(std::uint64_t i, bool sine) {
+    return ConstantOf(SineOrCosine(Angle(i, kConstantFraction), sine, kConstantFraction));
 }

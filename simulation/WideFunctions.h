@@ -23,3 +23,13 @@ ExtendedBits WideLogOfUniform(std::uint64_t n);
 // cos(pi i / 2^52) (sine false) or sin(pi i / 2^52) (sine true) for 0 < i <= 2^50, so that the
 // angle is at most pi/4.
 ExtendedBits WideCosPiOrSinPi(std::uint64_t i, bool sine);
+
+// Constants for the fast rung's tables, times 2^120 and rounded down, within 2 units of the
+// truth (the wide evaluation's own error is far below one unit).
+__extension__ typedef unsigned __int128 WideConstant;
+// ln(p / q) for 1 <= p / q <= 2.
+WideConstant LogOfRatioConstant(std::uint64_t p, std::uint64_t q);
+// pi / 2^6 (so that it fits).
+WideConstant PiConstant();
+// cos(pi i / 2^52) or sin(pi i / 2^52) for 0 < i <= 2^50.
+WideConstant CosPiOrSinPiConstant(std::uint64_t i, bool sine);
