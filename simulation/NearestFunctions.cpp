@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -289,5 +290,7 @@ ExtendedFloat FromBits(ExtendedBits bits) {
         ExtendedFloat(static_cast<double>(bits.Significand & 0xFFFFFFFFu));
     const std::uint64_t scaleFields = (bits.Negative ? kTopBit : 0) |
                                       (static_cast<std::uint64_t>(bits.Exponent - 63 + 1023) << 52);
-    return significand * ExtendedFloat(std::bit_cast<double>(scaleFields));
+    double scale;
+    std::memcpy(&scale, &scaleFields, sizeof scale);
+    return significand * ExtendedFloat(scale);
 }
