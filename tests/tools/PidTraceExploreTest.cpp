@@ -507,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"UnknownMetric",
                  {"--tune", "speed", "--sweep", "Kp=0:1:2"},
                  "unknown metric 'speed' (metrics: iae ise itae overshoot overshoot_pct rise_time "
-                 "settling_time steady_state_error)"},
+                 "settling_time load_peak load_peak_time load_return_time steady_state_error)"},
         BadInput{"TunedNoiseSeed",
                  {"--tune", "iae", "Noise=1", "--sweep", "NoiseSeed=1:5:5"},
                  "--tune searches between the values of a field, and NoiseSeed takes whole "

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -163,6 +168,59 @@ TEST(WebExplorer, ASliderWritesItsFieldAndReruns) {
               std::string::npos);
 }
 
+constexpr int kNaturalFrequency = 12, kNoise = 18, kNoiseSeed = 19;
+
+// The process's sliders and the load's are sliders as the gains' are, by their field numbers: a
+// move writes the field and the range reads as typed; the view lists them after the gains'.
+TEST(WebExplorer, TheProcessSlidersWriteTheirFields) {
+    WebExplorer explorer(",");
+    const std::string view = explorer.View();
+    for (const int field : {kTimeConstant, kDamping, kNaturalFrequency, kDisturbance}) {
+        EXPECT_NE(view.find("{\"field\":" + std::to_string(field) + ",\"fromText\":"),
+                  std::string::npos)
+            << field;
+    }
+    explorer.SetText(kProcess, "lag2");
+    explorer.SetRange(kDamping, "0", "0,8");
+    explorer.MoveSlider(kDamping, 250);
+    explorer.MoveSlider(kDisturbance, 750);
+    const std::string moved = explorer.View();
+    EXPECT_NE(moved.find("\"lag2\",\"1\",\"1\",\"0,2\",\"1\",\"1\",\"5\","), std::string::npos)
+        << moved;
+    EXPECT_NE(moved.find("{\"field\":11,\"fromText\":\"0\",\"toText\":\"0,8\",\"error\":null,"
+                         "\"position\":250}"),
+              std::string::npos);
+    EXPECT_NE(Member(moved, "command").find(" Process=lag2 Damping=0,2 Disturbance=5"),
+              std::string::npos);
+}
+
+// The noise's texts reach the command, and the lines the page exports have the noise column
+// pid-trace prints for it.
+TEST(WebExplorer, TheNoisesLinesAreTheCopiedCommands) {
+    WebExplorer explorer(",");
+    explorer.SetText(kNoise, "0,4");
+    explorer.SetText(kNoiseSeed, "3");
+    const std::string command = Member(explorer.View(), "command");
+    EXPECT_NE(command.find(" Noise=0,4 NoiseSeed=3"), std::string::npos) << command;
+    const std::string lines = explorer.RunLines();
+    EXPECT_EQ(
+        lines.substr(0, lines.find('\n')),
+        "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\tnoise");
+    EXPECT_EQ(lines, Output(command)) << command;
+}
+
+// The shown figures name their row: the load's three only while the run has a load.
+TEST(WebExplorer, TheLoadsFiguresComeWithALoad) {
+    WebExplorer explorer(",");
+    EXPECT_NE(explorer.View().find("{\"figure\":12,"), std::string::npos);
+    EXPECT_EQ(explorer.View().find("{\"figure\":13,"), std::string::npos);
+    explorer.SetText(kDisturbance, "2");
+    const std::string view = explorer.View();
+    EXPECT_NE(view.find("{\"figure\":13,"), std::string::npos);
+    EXPECT_NE(view.find("{\"figure\":15,"), std::string::npos);
+    EXPECT_NE(view.find("\"Пик отклонения от возмущения\""), std::string::npos);
+}
+
 // The map's lines, point by point in shares as the workers compute them, are pid-trace's
 // sweep output; the plan's command is the one that prints them.
 TEST(WebExplorer, MapSharesTogetherArePidTraceSweepOutput) {
@@ -179,6 +237,43 @@ TEST(WebExplorer, MapSharesTogetherArePidTraceSweepOutput) {
         lines += explorer.MapLines(across, up, "itae", begin, end);
     }
     EXPECT_EQ(lines, Output(Member(plan, "command")));
+}
+
+// A map of the load's peak over the load's size and Kp: each value is the load_peak pid-trace
+// --sweep prints for the plan's command, missing (NA) where there is no load.
+TEST(WebExplorer, AMapOfTheLoadsPeakIsPidTracesSweep) {
+    WebExplorer explorer(",");
+    const WebMapSide across{"Disturbance", "0", "2", 3};
+    const WebMapSide up{"Kp", "-1", "0", 2};
+    const std::string plan = explorer.MapPlan(across, up, "load_peak");
+    ASSERT_NE(plan.find("\"problem\":null,\"points\":6"), std::string::npos) << plan;
+    std::istringstream printed(Output(Member(plan, "command") + " --summary"));
+    std::string line;
+    std::getline(printed, line);
+    const std::size_t column = static_cast<std::size_t>(std::count(
+        line.begin(), line.begin() + static_cast<std::ptrdiff_t>(line.find("load_peak")), '\t'));
+    // {"values":[v0,v1,...]}: the values between the brackets, a comma after each.
+    const std::string values = explorer.MapValues(across, up, "load_peak", 0, 6);
+    std::istringstream shown(
+        values.substr(values.find('[') + 1, values.rfind(']') - values.find('[') - 1) + ',');
+    for (int point = 0; point < 6; ++point) {
+        std::string value;
+        ASSERT_TRUE(std::getline(shown, value, ','));
+        ASSERT_TRUE(std::getline(printed, line));
+        std::istringstream cells(line);
+        std::string cell;
+        for (std::size_t c = 0; c <= column; ++c) {
+            std::getline(cells, cell, '\t');
+        }
+        if (cell == "NA") {
+            EXPECT_EQ(value, "\"-inf\"") << point;
+        } else {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(std::strtod(value.c_str(), nullptr)),
+                      std::bit_cast<std::uint64_t>(std::strtod(cell.c_str(), nullptr)))
+                << point << ": " << value << " " << cell;
+        }
+        EXPECT_EQ(cell == "NA", point < 2) << point;
+    }
 }
 
 struct PlanCase {

@@ -135,7 +135,13 @@ std::optional<ExplorerState> ReadState(QSettings& settings) {
         state.Texts[slot] = *text;
     }
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
-        const QString key = QStringLiteral("ranges/") + KeyOf(InputOf(kSliderFields[index]));
+        const QString key = QStringLiteral("ranges/") + KeyOf(kSliderFields[index]);
+        // A file kept before the scenario's sliders has no ranges for them: they start afresh.
+        if (Slot(kSliderFields[index]) >= kWindowInputCount &&
+            !settings.contains(key + QStringLiteral("From")) &&
+            !settings.contains(key + QStringLiteral("To"))) {
+            continue;
+        }
         const auto from = ReadText(settings, key + QStringLiteral("From"));
         const auto to = ReadText(settings, key + QStringLiteral("To"));
         if (!from || !to) {
@@ -167,9 +173,11 @@ void WriteState(QSettings& settings, const ExplorerState& state) {
                           FromUtf8(state.Texts[slot]));
     }
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
-        const QString key = QStringLiteral("ranges/") + KeyOf(InputOf(kSliderFields[index]));
-        settings.setValue(key + QStringLiteral("From"), FromUtf8(state.RangeFrom[index]));
-        settings.setValue(key + QStringLiteral("To"), FromUtf8(state.RangeTo[index]));
+        const QString key = QStringLiteral("ranges/") + KeyOf(kSliderFields[index]);
+        if (state.RangeFrom[index] && state.RangeTo[index]) {
+            settings.setValue(key + QStringLiteral("From"), FromUtf8(*state.RangeFrom[index]));
+            settings.setValue(key + QStringLiteral("To"), FromUtf8(*state.RangeTo[index]));
+        }
     }
     settings.setValue(QStringLiteral("presses"), state.Presses);
     settings.remove(QStringLiteral("pins"));

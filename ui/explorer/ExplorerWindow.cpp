@@ -171,17 +171,19 @@ ExplorerField* ExplorerWindow::FieldEdit(FieldInput field) const {
 NoticeLabel* ExplorerWindow::FieldError(FieldInput field) const {
     return Slot(field) < kWindowInputCount ? fields_->Error(field) : scenario_->Error(field);
 }
-QSlider* ExplorerWindow::Slider(RegulatorField field) const {
-    return fields_->Slider(field);
+QSlider* ExplorerWindow::Slider(FieldInput field) const {
+    return Slot(field) < kWindowInputCount ? fields_->Slider(field) : scenario_->Slider(field);
 }
-QLineEdit* ExplorerWindow::RangeFrom(RegulatorField field) const {
-    return fields_->RangeFrom(field);
+QLineEdit* ExplorerWindow::RangeFrom(FieldInput field) const {
+    return Slot(field) < kWindowInputCount ? fields_->RangeFrom(field)
+                                           : scenario_->RangeFrom(field);
 }
-QLineEdit* ExplorerWindow::RangeTo(RegulatorField field) const {
-    return fields_->RangeTo(field);
+QLineEdit* ExplorerWindow::RangeTo(FieldInput field) const {
+    return Slot(field) < kWindowInputCount ? fields_->RangeTo(field) : scenario_->RangeTo(field);
 }
-NoticeLabel* ExplorerWindow::RangeNotice(RegulatorField field) const {
-    return fields_->RangeNotice(field);
+NoticeLabel* ExplorerWindow::RangeNotice(FieldInput field) const {
+    return Slot(field) < kWindowInputCount ? fields_->RangeNotice(field)
+                                           : scenario_->RangeNotice(field);
 }
 QSpinBox* ExplorerWindow::Presses() const {
     return fields_->Presses();

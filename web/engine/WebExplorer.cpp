@@ -47,12 +47,9 @@ constexpr std::array<Characteristic, kCharacteristicCount> kFigures = [] {
 }();
 
 // The slider of a field number, or nothing when the field has none.
-std::optional<RegulatorField> SliderAt(int index) {
-    const auto found =
-        std::find_if(kSliderFields.begin(), kSliderFields.end(), [index](RegulatorField f) {
-            return Slot(InputOf(f)) == static_cast<std::size_t>(index);
-        });
-    return found == kSliderFields.end() ? std::nullopt : std::optional(*found);
+std::optional<FieldInput> SliderAt(int index) {
+    const std::optional<FieldInput> field = FieldAt(index);
+    return field && HasSlider(*field) ? field : std::nullopt;
 }
 
 // A field a map can sweep, by its name, or the output bound, whose map is the request's problem.
@@ -94,20 +91,20 @@ void AppendArray(std::string& out, const Items& items, Append append) {
     out += ']';
 }
 
-// Step lines of one run, as pid-trace collects them.
+// Step lines of one run, as pid-trace collects them: with the noise column where it has noise.
 class StepLines final : public StepObserver {
 public:
-    StepLines(std::string& out, std::uint64_t run, char32_t separator)
-        : out_(out), run_(run), separator_(separator) {}
-    // The page's runs have the window's inputs alone, without noise.
+    StepLines(std::string& out, std::uint64_t run, char32_t separator, bool noise)
+        : out_(out), run_(run), separator_(separator), noise_(noise) {}
     void StepCompleted(const StepRecord& record) override {
-        AppendStepLine(out_, run_, record, separator_, false);
+        AppendStepLine(out_, run_, record, separator_, noise_);
     }
 
 private:
     std::string& out_;
     std::uint64_t run_;
     char32_t separator_;
+    bool noise_;
 };
 
 // A map value: a number, or the string "inf" (a figure without bound) or "nan" (the run
@@ -214,9 +211,9 @@ void AppendSettings(std::string& out, const ExplorerModel& model) {
     AppendArray(out, kFieldSlots,
                 [&](FieldInput field) { AppendJsonOptional(out, model.FieldError(field)); });
     out += ",\"sliders\":";
-    AppendArray(out, kSliderFields, [&](RegulatorField field) {
+    AppendArray(out, kSliderFields, [&](FieldInput field) {
         const SliderRange& range = model.Range(field);
-        out += "{\"field\":" + std::to_string(static_cast<int>(field)) + ",\"fromText\":";
+        out += "{\"field\":" + std::to_string(Slot(field)) + ",\"fromText\":";
         AppendJsonString(out, range.FromText);
         out += ",\"toText\":";
         AppendJsonString(out, range.ToText);
@@ -242,7 +239,7 @@ void AppendRun(std::string& out, const ExplorerModel& model) {
     AppendJsonString(out, shown.Last.OutputText);
     out += ",\"characteristics\":";
     AppendArray(out, model.Characteristics(), [&](const CharacteristicRow& row) {
-        out += "{\"value\":";
+        out += "{\"figure\":" + std::to_string(static_cast<int>(row.Figure)) + ",\"value\":";
         AppendJsonString(out, row.Value);
         out += row.Worse ? ",\"worse\":true}" : ",\"worse\":false}";
     });
@@ -296,10 +293,12 @@ std::string WebExplorer::AxisTicks(double low, double high, double axisPixels,
 }
 
 std::string WebExplorer::RunLines() const {
-    std::string lines = StepHeader(false);
+    const bool noise =
+        GridMayHave(SweepGrid(model_.Inputs(), {}, model_.Separator()), FieldInput::Noise);
+    std::string lines = StepHeader(noise);
     PointSession session(model_.Inputs(), model_.Separator(), ExplorerModel::kMetrics);
     for (int run = 1; run <= model_.Presses(); ++run) {
-        StepLines steps(lines, static_cast<std::uint64_t>(run), model_.Separator());
+        StepLines steps(lines, static_cast<std::uint64_t>(run), model_.Separator(), noise);
         session.Press(&steps);
     }
     return lines;

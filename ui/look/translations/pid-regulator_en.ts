@@ -197,6 +197,14 @@
         <source>Вторая уставка</source>
         <translation>Second setpoint</translation>
     </message>
+    <message>
+        <source>Шум измерения σ</source>
+        <translation>Measurement noise σ</translation>
+    </message>
+    <message>
+        <source>Зерно шума</source>
+        <translation>Noise seed</translation>
+    </message>
 </context>
 <context>
     <name>FiguresTable</name>
@@ -288,6 +296,18 @@
         <source>№%1</source>
         <translation>No. %1</translation>
     </message>
+    <message>
+        <source>Пик отклонения от возмущения</source>
+        <translation>Load peak deviation</translation>
+    </message>
+    <message>
+        <source>Время пика отклонения, с</source>
+        <translation>Load peak time, s</translation>
+    </message>
+    <message>
+        <source>Время возврата в полосу, с</source>
+        <translation>Load return time, s</translation>
+    </message>
 </context>
 <context>
     <name>HeatMap</name>
@@ -350,6 +370,18 @@
     <message>
         <source>|Установившаяся ошибка|</source>
         <translation>|Steady-state error|</translation>
+    </message>
+    <message>
+        <source>Пик отклонения от возмущения</source>
+        <translation>Load peak deviation</translation>
+    </message>
+    <message>
+        <source>Время пика отклонения, с</source>
+        <translation>Load peak time, s</translation>
+    </message>
+    <message>
+        <source>Время возврата в полосу, с</source>
+        <translation>Load return time, s</translation>
     </message>
 </context>
 <context>

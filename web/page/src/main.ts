@@ -54,6 +54,8 @@ function buildFields(): void {
   });
 }
 
+// The regulator's sliders under its fields; a process parameter's and the load's under its own
+// field in the fold-out.
 function buildSliders(): void {
   const box = $('sliders');
   for (const slider of view.sliders) {
@@ -72,7 +74,15 @@ function buildSliders(): void {
     const setRange = () => { explorer.setRange(slider.field, from.value, to.value); refresh(); };
     from.addEventListener('input', setRange);
     to.addEventListener('input', setRange);
-    box.append(div);
+    if (SCENARIO_FIELDS.includes(slider.field)) {
+      // Right under its field, whose caption it would only repeat: the slider, its range and its
+      // error on the field's lines, the caption for a screen reader.
+      div.querySelectorAll('label, span').forEach((element) => element.remove());
+      range.setAttribute('aria-label', name);
+      $(`field-${slider.field}`).parentElement!.after(div);
+    } else {
+      box.append(div);
+    }
   }
 }
 const $in = (root: Element, id: string) => root.querySelector(`#${id}`) as HTMLInputElement;
@@ -107,18 +117,25 @@ function refresh(): void {
   setValue($<HTMLInputElement>('presses'), String(view.presses));
   for (const slider of view.sliders) {
     const range = $<HTMLInputElement>(`slider-${slider.field}`);
+    const from = $<HTMLInputElement>(`from-${slider.field}`), to = $<HTMLInputElement>(`to-${slider.field}`);
     setValue(range, String(slider.position));
     range.setAttribute('aria-valuetext', view.texts[slider.field]);
-    setValue($<HTMLInputElement>(`from-${slider.field}`), slider.fromText);
-    setValue($<HTMLInputElement>(`to-${slider.field}`), slider.toText);
+    setValue(from, slider.fromText);
+    setValue(to, slider.toText);
     $(`range-${slider.field}-error`).textContent = slider.error ?? '';
+    // A parameter the chosen process does not read has its slider disabled with its field.
+    range.disabled = !view.reads[slider.field] || slider.error !== null;
+    from.disabled = to.disabled = !view.reads[slider.field];
   }
   const rows = $('figures').querySelector('tbody')!.rows;
-  view.characteristics.forEach((figure, i) => {
-    rows[i].cells[1].textContent = figure.value;
-    rows[i].cells[2].textContent = figure.worse ? tr('хуже') : '';
-    rows[i].cells[1].className = figure.worse ? 'worse' : '';
-  });
+  for (const row of Array.from(rows)) row.hidden = true;
+  for (const figure of view.characteristics) {
+    const row = rows[figure.figure];
+    row.hidden = false;
+    row.cells[1].textContent = figure.value;
+    row.cells[2].textContent = figure.worse ? tr('хуже') : '';
+    row.cells[1].className = figure.worse ? 'worse' : '';
+  }
   drawChart();
   drawPins();
   $('command').textContent = view.command;

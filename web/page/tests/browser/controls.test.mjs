@@ -58,6 +58,58 @@ test('a slider moved by pointer changes its field and the chart', async () => {
   await page.close();
 });
 
+const TIME_CONSTANT = 10, DISTURBANCE = 14, NOISE = 18;
+const visibleFigures = (page) => page.$$eval('#figures tbody tr', (rows) => rows.filter((row) => !row.hidden).length);
+
+test('a process slider lies under its field in the fold-out, moves its field and the run, and closes with its parameter', async () => {
+  const page = await openPage(browser, site.url, { fragment: '#TimeConstant.range=0,5:5' });
+  await page.click('#scenario summary');
+  assert.ok(await page.$eval(`#slider-${DISTURBANCE}`, (s) => s.closest('#scenario-fields') !== null));
+  assert.equal(await visibleFigures(page), 13);
+  const chart = await chartPixels(page);
+  await page.focus(`#slider-${DISTURBANCE}`);
+  await page.keyboard.press('End');
+  assert.equal(await changedText(page, DISTURBANCE, '0'), '10');
+  assert.equal(await page.$eval(`#slider-${DISTURBANCE}`, (s) => s.getAttribute('aria-valuetext')), '10');
+  assert.notEqual(await chartPixels(page), chart);
+  // With a load the figures table shows the load's three.
+  assert.equal(await visibleFigures(page), 16);
+  assert.equal(await page.evaluate(() => location.hash), '#Disturbance=10&TimeConstant.range=0,5:5');
+
+  // τ's slider is the lag's: closed for the sine, its range from the link, open for lag1.
+  const closed = () => page.$eval(`#slider-${TIME_CONSTANT}`, (s) => [s.disabled, document.getElementById(s.id.replace('slider', 'from')).disabled]);
+  assert.deepEqual(await closed(), [true, true]);
+  assert.equal(await page.$eval(`#from-${TIME_CONSTANT}`, (input) => input.value), '0,5');
+  await page.select('#process', 'lag1');
+  await page.waitForFunction((id) => !document.getElementById(id).disabled, {}, `slider-${TIME_CONSTANT}`);
+  assert.deepEqual(await closed(), [false, false]);
+  await page.close();
+});
+
+test('the noise\'s fields in the fold-out reach the command and the link', async () => {
+  const page = await openPage(browser, site.url);
+  await page.click('#scenario summary');
+  assert.equal(await page.$eval(`label[for="field-${NOISE}"]`, (label) => label.textContent), 'Шум измерения σ');
+  await page.click(`#field-${NOISE}`);
+  await page.keyboard.type('0,1');
+  await page.waitForFunction(() => / Noise=0,1$/.test(document.getElementById('command').textContent));
+  assert.equal(await page.evaluate(() => location.hash), '#Noise=0,1');
+  await page.close();
+});
+
+test('a map of the load\'s peak over the load and Kp: its lines are pid-trace --sweep\'s', async () => {
+  const page = await openPage(browser, site.url, { fragment: '#map=Disturbance:0:2:3;Kp:-1:0:2&metric=load_peak' });
+  await page.waitForFunction(() => document.getElementById('map-description').textContent !== '');
+  assert.equal(await page.$eval('#map-metric', (select) => select.value), 'load_peak');
+  const tsv = await download(() => clickButton(page, 'Строки карты…'));
+  const native = pidTrace(['--separator', ',', 'Ki=-10', 'Kd=0', 'Setpoint=5', 'OutputBound=100', 'InitialOutput=0',
+    '--sweep', 'Disturbance=0:2:3', '--sweep', 'Kp=-1:0:2']);
+  assert.equal(native.status, 0, native.stderr);
+  assert.deepEqual(tsv.bytes, native.stdout);
+  assert.match(native.stdout.toString().split('\n')[0], /\tload_peak\tload_peak_time\tload_return_time$/);
+  await page.close();
+});
+
 test('a map in a link is computed at once; a clicked cell sets its texts; its lines are pid-trace --sweep\'s', async () => {
   const page = await openPage(browser, site.url, { fragment: '#Kd=0,2&map=Kp:0:5:12;Ki:0:2:10&metric=iae' });
   await page.waitForFunction(() => document.getElementById('map-description').textContent !== '');
