@@ -40,3 +40,8 @@ constexpr std::uint64_t SecondUniformUnits(std::uint64_t word) {
 // rounded to nearest in extended precision (-2 l and 2 u2 are exact), on integers alone
 // (NearestFunctions.h); 0 when r or c is.
 ExtendedFloat StandardNormal(std::uint64_t seed, std::uint64_t run, std::uint64_t step);
+
+// StandardNormal through this thread's memory of the last few runs it drew for, from the step
+// each began at: the points of a sweep, a map or a tuning share their seed and runs, so their
+// noise is drawn once. The same bits as StandardNormal, whatever the order of the calls.
+ExtendedFloat RememberedStandardNormal(std::uint64_t seed, std::uint64_t run, std::uint64_t step);
