@@ -166,9 +166,9 @@ TrigTables MakeTrigTables() {
 // b < 2^42, theta = pi b / 2^52 < 2^-8.35 and its cosine and sine by their series in
 // z = theta^2 < 2^-16.7, the high terms in 64 bits: cos = 1 - z (1/2 - z (1/24 - z q)),
 // sin = theta - theta z (1/6 - z r), q and r to 2^-64 (their rest below 2^-117 after the
-// factors). Errors: theta <= 1 u (pi's is far below), z <= 3 u, each series a few u from its
-// cuts and constants, the tables' 2 u times factors <= 1: the sum and difference of the two
-// products within 64 u; the bound taken is 256 u.
+// factors). Errors: theta <= 2 u (one cut, and pi's 2^-113 times b / 2^52 < 2^-10), z <= 5 u, each
+// series a few u from its cuts and constants, the tables' 2 u times factors <= 1: the sum and
+// difference of the two products within 64 u; the bound taken is 256 u.
 std::optional<ExtendedBits> FastCosPiOrSinPi(std::uint64_t i, bool sine) {
     static const TrigTables tables = MakeTrigTables();
     const std::uint64_t a = i >> 42;

@@ -29,7 +29,7 @@ ExtendedBits WideCosPiOrSinPi(std::uint64_t i, bool sine);
 __extension__ typedef unsigned __int128 WideConstant;
 // ln(p / q) for 1 <= p / q <= 2.
 WideConstant LogOfRatioConstant(std::uint64_t p, std::uint64_t q);
-// pi / 2^6 (so that it fits).
+// pi / 2^6: with the 52 fraction bits of an angle's units, the fast cosine's scale.
 WideConstant PiConstant();
 // cos(pi i / 2^52) or sin(pi i / 2^52) for 0 < i <= 2^50.
 WideConstant CosPiOrSinPiConstant(std::uint64_t i, bool sine);
