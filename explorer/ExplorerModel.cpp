@@ -186,7 +186,12 @@ ShownRun LastRun(const InputTexts& texts, int presses, char32_t separator) {
     run.StartupError = session.StartupError();
     SeriesCapture capture(run.Series);
     for (int press = 1; press <= presses; ++press) {
-        run.Last = session.Press(nullptr, press == presses ? &capture : nullptr);
+        const bool last = press == presses;
+        run.Last = session.Press(last ? &run.Samples : nullptr, last ? &capture : nullptr);
+    }
+    // A first press's previous signal is the zeros of the fresh start-up, no run's signal.
+    if (presses == 1) {
+        run.Series[static_cast<std::size_t>(SeriesIndex::PreviousPid)].reset();
     }
     return run;
 }

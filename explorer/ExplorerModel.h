@@ -3,6 +3,7 @@
 
 #include "analysis/FieldInputs.h"
 #include "analysis/PointSession.h"
+#include "analysis/StepSamples.h"
 #include "analysis/Tuner.h"
 #include "explorer/MapComputation.h"
 #include "simulation/Process.h"
@@ -100,7 +101,10 @@ struct SliderRange {
 // The run the explorer shows: a fresh start-up with the texts, then Presses presses. Series
 // holds what each of the chart's four series shows after the last press (nothing: empty).
 struct ShownRun {
+    // The first, the regulator signal of the press before, only when there was one.
     std::array<std::optional<TraceBuffer>, 4> Series;
+    // The last press's setpoints and measured outputs.
+    StepSamples Samples;
     std::optional<std::string> StartupError;
     RunReport Last;
 };

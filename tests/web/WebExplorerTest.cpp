@@ -169,6 +169,7 @@ TEST(WebExplorer, ASliderWritesItsFieldAndReruns) {
 }
 
 constexpr int kNaturalFrequency = 12, kNoise = 18, kNoiseSeed = 19;
+constexpr int kSetpointStep = 16, kSetpoint2 = 17;
 
 // The process's sliders and the load's are sliders as the gains' are, by their field numbers: a
 // move writes the field and the range reads as typed; the view lists them after the gains'.
@@ -207,6 +208,27 @@ TEST(WebExplorer, TheNoisesLinesAreTheCopiedCommands) {
         lines.substr(0, lines.find('\n')),
         "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\tnoise");
     EXPECT_EQ(lines, Output(command)) << command;
+}
+
+// The view carries the setpoint of each step, which the page draws as a staircase, and with
+// noise the output the regulator measured, y_(k-1) + n_k: what the step lines print as the
+// output before each step and its noise.
+TEST(WebExplorer, TheViewCarriesTheSetpointsAndWithNoiseTheMeasuredOutput) {
+    WebExplorer explorer(",");
+    explorer.SetText(kSetpoint, "3");
+    explorer.SetText(kSetpointStep, "4");
+    explorer.SetText(kSetpoint2, "-2");
+    const std::string quiet = explorer.View();
+    EXPECT_NE(quiet.find("\"measured\":null"), std::string::npos);
+    const std::size_t setpoints = quiet.find("\"setpoints\":[");
+    ASSERT_NE(setpoints, std::string::npos);
+    EXPECT_EQ(quiet.substr(setpoints, 130),
+              "\"setpoints\":[3.0000000000000000e+00,3.0000000000000000e+00,"
+              "3.0000000000000000e+00,-2.0000000000000000e+00,-2.0000000000000000e+00,");
+    explorer.SetText(kNoise, "0,4");
+    const std::string noisy = explorer.View();
+    EXPECT_EQ(noisy.find("\"measured\":null"), std::string::npos);
+    EXPECT_NE(noisy.find("\"measured\":["), std::string::npos);
 }
 
 // The shown figures name their row: the load's three only while the run has a load.
@@ -321,6 +343,29 @@ TEST(WebExplorer, MapValuesMarkStoppedRuns) {
 } // namespace
 
 // The page's chart takes the desktop chart's round labels, written with the regional mark.
+// The map's axes are labelled as the heat maps label theirs: the grid's ends and the round
+// values between that keep clear of them, each with where it lies among the grid's values; a
+// request without a grid has none.
+TEST(WebExplorer, MapTicksLabelTheEndsAndRoundValuesBetween) {
+    WebExplorer explorer(",");
+    const WebMapSide across{"Kp", "-0,3", "4,7", 12};
+    const WebMapSide up{"Ki", "0", "2", 3};
+    EXPECT_EQ(explorer.MapTicks(across, up, "iae", 28.0, 100.0, 2.5, 14.0),
+              "{\"across\":[[0.0000000000000000e+00,\"-0,3\"],[6.5999999999999992e-01,\"0\"],"
+              "[1.7600000000000000e+00,\"0,5\"],[2.8599999999999999e+00,\"1\"],"
+              "[3.9600000000000000e+00,\"1,5\"],[5.0599999999999996e+00,\"2\"],"
+              "[6.1600000000000001e+00,\"2,5\"],[7.2599999999999998e+00,\"3\"],"
+              "[8.3599999999999994e+00,\"3,5\"],[9.4599999999999991e+00,\"4\"],"
+              "[1.1000000000000000e+01,\"4,7\"]],"
+              "\"up\":[[0.0000000000000000e+00,\"0\"],[2.5000000000000000e-01,\"0,25\"],"
+              "[5.0000000000000000e-01,\"0,5\"],[7.5000000000000000e-01,\"0,75\"],"
+              "[1.0000000000000000e+00,\"1\"],[1.2500000000000000e+00,\"1,25\"],"
+              "[1.5000000000000000e+00,\"1,5\"],[1.7500000000000000e+00,\"1,75\"],"
+              "[2.0000000000000000e+00,\"2\"]]}");
+    EXPECT_EQ(explorer.MapTicks(across, {"Kp", "0", "1", 3}, "iae", 28.0, 100.0, 2.5, 14.0),
+              "{\"across\":[],\"up\":[]}");
+}
+
 TEST(WebExplorer, AxisTicksAreTheChartsRoundLabelsInTheRegionalForm) {
     const struct {
         const char* Separator;

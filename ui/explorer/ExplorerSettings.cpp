@@ -233,7 +233,7 @@ LoadedState LoadState(const QString& path) {
     case Bytes::Missing:
         return {}; // no settings yet: the defaults, without a word
     case Bytes::Damaged:
-        return {std::nullopt, {}, DamagedNotice(path)};
+        return {std::nullopt, {}, {}, DamagedNotice(path)};
     case Bytes::Read:
         break;
     }
@@ -243,7 +243,7 @@ LoadedState LoadState(const QString& path) {
     QFile copy(copyPath);
     if (!folder.isValid() || !copy.open(QIODevice::WriteOnly) ||
         copy.write(bytes) != bytes.size() || !copy.flush()) {
-        return {std::nullopt, {}, DamagedNotice(path)};
+        return {std::nullopt, {}, {}, DamagedNotice(path)};
     }
     copy.close();
     QSettings settings(copyPath, QSettings::IniFormat);
@@ -252,14 +252,15 @@ LoadedState LoadState(const QString& path) {
          settings.value(QStringLiteral("format")).toInt() == kPinsWithoutTexts)) {
         if (std::optional<ExplorerState> state = ReadState(settings)) {
             return {std::move(state),
-                    settings.value(QStringLiteral("window/geometry")).toByteArray(), QString()};
+                    settings.value(QStringLiteral("window/geometry")).toByteArray(),
+                    settings.value(QStringLiteral("window/folder")).toString(), QString()};
         }
     }
-    return {std::nullopt, {}, DamagedNotice(path)};
+    return {std::nullopt, {}, {}, DamagedNotice(path)};
 }
 
 std::optional<QString> SaveState(const QString& path, const ExplorerState& state,
-                                 const QByteArray& geometry) {
+                                 const QByteArray& geometry, const QString& savedInto) {
     const auto notSaved = [&path](const QString& why) {
         return QObject::tr("Настройки не сохранены в %1: %2").arg(path, why);
     };
@@ -270,6 +271,9 @@ std::optional<QString> SaveState(const QString& path, const ExplorerState& state
         QSettings draft(draftPath, QSettings::IniFormat);
         WriteState(draft, state);
         draft.setValue(QStringLiteral("window/geometry"), geometry);
+        if (!savedInto.isEmpty()) {
+            draft.setValue(QStringLiteral("window/folder"), savedInto);
+        }
         draft.sync();
         if (!folder.isValid() || draft.status() != QSettings::NoError) {
             return notSaved(QObject::tr("временный файл не записан"));

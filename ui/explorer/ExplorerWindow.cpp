@@ -131,13 +131,14 @@ bool ExplorerWindow::loadSettings() {
         loaded.Problem = DamagedNotice(settingsPath_);
     }
     export_->Status()->ShowMessage(loaded.Problem);
+    export_->SetFolder(loaded.Folder);
     return loaded.Problem.isEmpty() && restoreGeometry(loaded.Geometry);
 }
 
 void ExplorerWindow::closeEvent(QCloseEvent* event) {
     if (!settingsPath_.isEmpty()) {
         if (const std::optional<QString> error =
-                SaveState(settingsPath_, model_.Kept(), saveGeometry())) {
+                SaveState(settingsPath_, model_.Kept(), saveGeometry(), export_->Folder())) {
             emit SettingsNotSaved(*error);
             QMessageBox::warning(this, windowTitle(), *error);
         }

@@ -135,6 +135,17 @@ const char* ProblemName(MapProblem problem) {
 
 } // namespace
 
+namespace {
+
+// The characters of a UTF-8 text: its bytes that do not continue a character.
+std::size_t CharacterCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U;
+    }));
+}
+
+} // namespace
+
 struct WebExplorer::Plan {
     MapRequest Request;
     std::variant<SweepGrid, MapRequestError> Grid;
@@ -231,6 +242,17 @@ void AppendRun(std::string& out, const ExplorerModel& model) {
     const ShownRun& shown = model.Shown();
     out += ",\"series\":";
     AppendArray(out, shown.Series, [&](const auto& series) { AppendOptionalBuffer(out, series); });
+    // The setpoint each completed step's error was taken against, step k's at k - 1.
+    out += ",\"setpoints\":";
+    AppendArray(out, shown.Samples.Setpoints, [&](double value) { AppendJsonNumber(out, value); });
+    // With noise, the output the regulator measured at each completed step, step k's at k - 1.
+    out += ",\"measured\":";
+    if (shown.Samples.Noisy) {
+        AppendArray(out, shown.Samples.Measured,
+                    [&](double value) { AppendJsonNumber(out, value); });
+    } else {
+        out += "null";
+    }
     out += ",\"startupError\":";
     AppendJsonOptional(out, shown.StartupError);
     out += ",\"runError\":";
@@ -358,6 +380,40 @@ std::string WebExplorer::MapPlan(const WebMapSide& across, const WebMapSide& up,
     AppendJsonString(out, SummaryHeader(grid));
     out += '}';
     return out;
+}
+
+std::string WebExplorer::MapTicks(const WebMapSide& across, const WebMapSide& up,
+                                  const std::string& metric, double acrossPixels, double upPixels,
+                                  double charPixels, double lineHeight) const {
+    // Labels keep twice the heat maps' gap between them, as those do.
+    constexpr int kLabelGap = 8;
+    const Plan plan = this->plan(across, up, metric);
+    const auto* grid = std::get_if<SweepGrid>(&plan.Grid);
+    const auto text = [this](double value) { return FormatNumber(value, model_.Separator()); };
+    std::string out = "{";
+    for (const bool isAcross : {true, false}) {
+        out += isAcross ? "\"across\":[" : ",\"up\":[";
+        if (!plan.UnknownName && grid != nullptr) {
+            const SweepAxis& axis = grid->Axes()[isAcross ? 0 : 1];
+            const double first = axis.Value(0), last = axis.Value(axis.Count - 1);
+            const auto labelSize = [&](double value) {
+                return static_cast<int>(std::ceil(
+                    isAcross ? static_cast<double>(CharacterCount(text(value))) * charPixels
+                             : lineHeight));
+            };
+            const std::vector<double> ticks = GridAxisTicks(
+                first, last, axis.Count, isAcross ? acrossPixels : upPixels, kLabelGap, labelSize);
+            for (std::size_t t = 0; t < ticks.size(); ++t) {
+                out += t == 0 ? "[" : ",[";
+                AppendJsonNumber(out, GridStep(ticks[t], first, last, axis.Count));
+                out += ',';
+                AppendJsonString(out, text(ticks[t]));
+                out += ']';
+            }
+        }
+        out += ']';
+    }
+    return out + '}';
 }
 
 template <typename PointReports>

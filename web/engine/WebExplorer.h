@@ -45,6 +45,14 @@ public:
     // the pid-trace command and the first line of its output.
     std::string MapPlan(const WebMapSide& across, const WebMapSide& up,
                         const std::string& metric) const;
+    // The labelled values of the map's two axes as the heat maps label theirs (the ends and the
+    // round values between), for cells acrossPixels and upPixels long, labels charPixels wide a
+    // character side by side along the bottom and lineHeight high one above the other up the
+    // side: {"across":[[step,text],...],"up":[...]}, a step being where the value lies among the
+    // grid's values (0 at the first); empty lists for a request that has no grid.
+    std::string MapTicks(const WebMapSide& across, const WebMapSide& up, const std::string& metric,
+                         double acrossPixels, double upPixels, double charPixels,
+                         double lineHeight) const;
     // The values of the map's points [begin, end), in point order, as {"values":[...]}: what
     // the map draws. Empty when the request has a problem.
     std::string MapValues(const WebMapSide& across, const WebMapSide& up, const std::string& metric,

@@ -4,6 +4,7 @@
 #include "ui/explorer/ExplorerWindow.h"
 
 #include "chart/TChart.h"
+#include "chart/TimeChart.h"
 #include "explorer/TraceCommand.h"
 #include "tests/support/SvgTexts.h"
 #include "tests/support/TraceBits.h"
@@ -60,12 +61,15 @@
 
 namespace {
 
-QImage PidTracePicture(const QStringList& arguments) {
+QImage PidTracePicture(const QStringList& arguments, const QString& language = {}) {
     QTemporaryDir dir;
     const QString path = dir.filePath("picture.png");
     QProcess trace;
     QProcessEnvironment environment;
     environment.insert("LC_ALL", "ru_RU.UTF-8");
+    if (!language.isEmpty()) {
+        environment.insert("LANGUAGE", language);
+    }
     trace.setProcessEnvironment(environment);
     trace.start(PID_TRACE_PATH, QStringList(arguments) << "--plot" << path);
     trace.waitForFinished(60000);
@@ -665,9 +669,9 @@ private slots:
         const auto window = ShownWindow();
         TChart* chart = window->Chart();
         const QRect plot = chart->PlotRect();
-        // Entry 15 of the traces: step 16, which ends at t = 1,6 s.
+        // Entry 15 of the traces: step 16, whose output lies at t = 1,6 s.
         const int x = static_cast<int>(std::lround(
-            static_cast<double>(chart->BottomAxisMap().ToPixel(15.0)) * chart->Growth()));
+            static_cast<double>(chart->BottomAxisMap().ToPixel(1.6)) * chart->Growth()));
         const QPoint at(x, static_cast<int>((plot.center().y()) * chart->Growth()));
         QTest::mouseMove(chart, at);
         const ShownRun& run = window->Model().Shown();
@@ -682,25 +686,65 @@ private slots:
         QCOMPARE(chart->toolTip(), RunChartPanel::ZoomHint());
     }
 
+    // Texts with measurement noise (here from the settings file) show the output the regulator
+    // measured on the chart, as pid-trace draws it, and in the hover text.
+    void noiseShowsTheMeasuredOutput() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.ini");
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            window.close();
+        }
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.setValue("texts/Noise", "0,5");
+            settings.setValue("texts/NoiseSeed", "9");
+        }
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(window.Status()->text(), QString());
+        const ShownRun& run = window.Model().Shown();
+        QVERIFY(run.Samples.Noisy);
+        TChart* chart = window.Chart();
+        QVERIFY(chart->Series(static_cast<int>(TimeSeries::Measured)).ShowInLegend());
+        const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString size = QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height());
+        QVERIFY(shown == PidTracePicture(QStringList{"--plot-size", size}
+                                         << TraceFields({{"Noise", "0,5"}, {"NoiseSeed", "9"}})));
+
+        const auto pixel = [chart](double value) {
+            return static_cast<int>(std::lround(value * chart->Growth()));
+        };
+        QTest::mouseMove(chart,
+                         QPoint(pixel(static_cast<double>(chart->BottomAxisMap().ToPixel(1.6))),
+                                pixel(chart->PlotRect().center().y())));
+        const QString measured =
+            QString::fromStdString(FormatNumber(run.Samples.Measured[15], U','));
+        QVERIFY2(chart->toolTip().endsWith(QString(", измерено %1").arg(measured)),
+                 qPrintable(chart->toolTip()));
+    }
+
     void pinsAddCurvesThatSliderMovesKeep() {
         const auto window = ShownWindow();
         window->PinRegulator()->setChecked(true);
         QTest::mouseClick(window->PinButton(), Qt::LeftButton);
-        QCOMPARE(window->Chart()->SeriesCount(), 6);
-        QCOMPARE(window->Chart()->Series(4).Title(),
+        QCOMPARE(window->Chart()->SeriesCount(), kTimeChartSeries + 2);
+        QCOMPARE(window->Chart()->Series(kTimeChartSeries).Title(),
                  QString("Kp=-1 Ki=-10 Kd=0 Setpoint=5 InitialOutput=0 OutputBound=100 "
                          "ErrorMax=1,2 ErrorMin=-1,2"));
         QCOMPARE(window->PinList()->count(), 1);
-        const TraceBuffer pinned = Points(*window->Chart(), 4);
+        const TraceBuffer pinned = Points(*window->Chart(), kTimeChartSeries);
 
         window->Slider(RegulatorField::Kp)->setValue(800);
-        QCOMPARE(window->Chart()->SeriesCount(), 6);
-        QVERIFY(SameBits(Points(*window->Chart(), 4), pinned));
+        QCOMPARE(window->Chart()->SeriesCount(), kTimeChartSeries + 2);
+        QVERIFY(SameBits(Points(*window->Chart(), kTimeChartSeries), pinned));
         QVERIFY(!SameBits(Points(*window->Chart(), 3), pinned));
 
         window->PinList()->setCurrentRow(0);
         QTest::mouseClick(window->UnpinButton(), Qt::LeftButton);
-        QCOMPARE(window->Chart()->SeriesCount(), 4);
+        QCOMPARE(window->Chart()->SeriesCount(), kTimeChartSeries);
         QCOMPARE(window->PinList()->count(), 0);
     }
 
@@ -717,7 +761,7 @@ private slots:
         QCOMPARE(chart->BottomAxisRange(), (AxisRange{10, 50}));
         QCOMPARE(chart->LeftAxisRange(), (AxisRange{-5, 5}));
         QVERIFY(!window->PinButton()->isEnabled());
-        const TraceBuffer pinned = Points(*chart, 4);
+        const TraceBuffer pinned = Points(*chart, kTimeChartSeries);
 
         QTableWidget* table = window->Characteristics();
         QCOMPARE(table->columnCount(), 4);
@@ -1074,6 +1118,8 @@ private slots:
                           {"SetpointStep", "50"},
                           {"Setpoint2", "-2"}}
             << QSize();
+        QTest::newRow("a setpoint step of the sine on the third press")
+            << 3 << FieldTexts{{"SetpointStep", "40"}, {"Setpoint2", "2"}} << QSize();
         QTest::newRow("a laptop's screen shrinks the chart")
             << 1 << FieldTexts{} << QSize(1280, 700);
         QTest::newRow("a large window magnifies it as a large picture")
@@ -1111,9 +1157,9 @@ private slots:
                     << TraceFields(fields)));
     }
 
-    // The explorer's chart speaks the user's English; pid-trace's transient picture stays the
-    // main window's chart, in Russian, whatever the language.
-    void inEnglishTheChartSpeaksEnglishAndPidTracesPictureStaysTheWindows() {
+    // The explorer's chart speaks the user's English, and so does pid-trace's picture of it; the
+    // main window's chart stays in Russian whatever the language.
+    void inEnglishTheChartAndPidTracesPictureOfItSpeakEnglish() {
         qputenv("LANGUAGE", "en");
         InstallUserTranslation();
         qunsetenv("LANGUAGE");
@@ -1124,17 +1170,12 @@ private slots:
             QCoreApplication::removeTranslator(translator);
             delete translator;
         }
-        QTemporaryDir dir;
-        const QString path = dir.filePath("chart.png");
-        QProcess trace;
-        QProcessEnvironment environment;
-        environment.insert("LC_ALL", "ru_RU.UTF-8");
-        environment.insert("LANGUAGE", "en");
-        trace.setProcessEnvironment(environment);
-        trace.start(PID_TRACE_PATH, {"--plot", path});
-        QVERIFY(trace.waitForFinished(60000));
-        QVERIFY(QImage(path).convertToFormat(QImage::Format_RGB32) == PidTracePicture({}));
-        QVERIFY(shown != PidTracePicture(TraceFields()));
+        const QStringList size{"--plot-size",
+                               QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())};
+        QVERIFY(shown == PidTracePicture(size + TraceFields(), "en"));
+        QVERIFY(shown != PidTracePicture(size + TraceFields()));
+        const QStringList windowLook{"--plot-look", "window"};
+        QVERIFY(PidTracePicture(windowLook, "en") == PidTracePicture(windowLook));
     }
 
     // The captions of the fields, the scenario's and the figures come from one table and keep
@@ -1230,7 +1271,7 @@ private slots:
         QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("-3,34"));
         QCOMPARE(window.RangeTo(RegulatorField::Kp)->text(), QString("10"));
         QCOMPARE(window.Slider(RegulatorField::Kp)->value(), 333);
-        QCOMPARE(window.Chart()->SeriesCount(), 6);
+        QCOMPARE(window.Chart()->SeriesCount(), kTimeChartSeries + 2);
         QCOMPARE(window.size(), QSize(1500, 950));
         QCOMPARE(window.Status()->text(), QString());
         // The pin keeps its run's texts, which come back with it.
@@ -1241,6 +1282,36 @@ private slots:
                  window.Model().Pins()[0].Texts[Slot(FieldInput::Kp)].c_str());
         QCOMPARE(window.Characteristics()->item(static_cast<int>(Characteristic::Iae), 3)->text(),
                  window.Characteristics()->item(static_cast<int>(Characteristic::Iae), 1)->text());
+    }
+
+    // The file dialogs open in the folder the last file was saved into, after a restart too.
+    void settingsKeepTheFolderOfTheLastFileSaved() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.ini");
+        const QString pictures = QDir(dir.filePath("pictures")).absolutePath();
+        QVERIFY(QDir().mkpath(pictures));
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            QPushButton* save = ButtonNamed(*window.Export(), "Сохранить график…");
+            QVERIFY(save != nullptr);
+            AnswerFileDialog(save, [&](QFileDialog& dialog) {
+                TypeFileName(dialog, QDir(pictures).filePath("run"));
+            });
+            QVERIFY(QFileInfo::exists(QDir(pictures).filePath("run.png")));
+            window.close();
+        }
+        QCOMPARE(QSettings(path, QSettings::IniFormat).value("window/folder").toString(), pictures);
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCOMPARE(window.Status()->text(), QString());
+        QString opened;
+        AnswerFileDialog(ButtonNamed(*window.Export(), "Сохранить график…"),
+                         [&](QFileDialog& dialog) {
+                             opened = dialog.directory().absolutePath();
+                             TypeFileName(dialog, QDir(pictures).filePath("again"));
+                         });
+        QCOMPARE(opened, pictures);
     }
 
     // The process and the scenario come back with the settings, the process sliders' ranges too;
@@ -1322,7 +1393,7 @@ private slots:
         QCOMPARE(window.Status()->text(),
                  QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
         QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("-1"));
-        QCOMPARE(window.Chart()->SeriesCount(), 4);
+        QCOMPARE(window.Chart()->SeriesCount(), kTimeChartSeries);
     }
 
     void linesThatCannotBeWrittenLeaveNoFile() {
@@ -1507,7 +1578,7 @@ private slots:
         window.show();
         QCOMPARE(window.Status()->text(),
                  QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
-        QCOMPARE(window.Chart()->SeriesCount(), 4);
+        QCOMPARE(window.Chart()->SeriesCount(), kTimeChartSeries);
         QVERIFY(window.Model().Pins().empty());
     }
 

@@ -591,8 +591,8 @@
         <translation>value</translation>
     </message>
     <message>
-        <source>шаг</source>
-        <translation>step</translation>
+        <source>время, с</source>
+        <translation>time, s</translation>
     </message>
     <message>
         <source>При запуске: %1</source>
@@ -627,6 +627,10 @@
         <translation>, PID signal %1</translation>
     </message>
     <message>
+        <source>, измерено %1</source>
+        <translation>, measured %1</translation>
+    </message>
+    <message>
         <source>, ошибка %1</source>
         <translation>, error %1</translation>
     </message>
@@ -659,6 +663,18 @@
     <message>
         <source>Сигнал на выходе</source>
         <translation>Output signal</translation>
+    </message>
+    <message>
+        <source>Уставка</source>
+        <translation>Setpoint</translation>
+    </message>
+    <message>
+        <source>Измеренный выход (с шумом)</source>
+        <translation>Measured output (with noise)</translation>
+    </message>
+    <message>
+        <source>Сигнал прежнего запуска</source>
+        <translation>Previous run&apos;s signal</translation>
     </message>
 </context>
 </TS>

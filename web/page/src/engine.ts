@@ -15,6 +15,8 @@ export interface NativeExplorer {
   axisTicks(low: number, high: number, axisPixels: number, labelPixels: number): string;
   runLines(): string;
   mapPlan(across: MapSide, up: MapSide, metric: string): string;
+  mapTicks(across: MapSide, up: MapSide, metric: string, acrossPixels: number, upPixels: number,
+    charPixels: number, lineHeight: number): string;
   mapValues(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;
   mapLines(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;
 }
@@ -39,6 +41,10 @@ export interface View {
   presses: number;
   maxPresses: number;
   series: (number[] | null)[];
+  // The setpoint of each completed step of the last press, step k's at k - 1.
+  setpoints: number[];
+  // With noise, the output the regulator measured at each completed step, step k's at k - 1.
+  measured: number[] | null;
   startupError: string | null;
   runError: string | null;
   outputText: string;

@@ -2,7 +2,7 @@
 // The explorer's page: every figure, line and message comes from the engine; this file only
 // shows them, reads the controls, keeps the link and hands the map to workers.
 import { FIELD_NAMES, loadEngine, MapPlan, MapSide, MapValue, METRICS, NativeExplorer, PROCESS_FIELD, SCENARIO_FIELDS, View } from './engine';
-import { chartShapes, drawShapes, svgOf } from './chart';
+import { chartShapes, drawShapes, entryTime, plotArea, stepNearest, svgOf } from './chart';
 import { readFragment, writeFragment } from './fragment';
 import { browserSeparator, english, tr } from './messages';
 import { MapView } from './map';
@@ -155,6 +155,23 @@ function drawChart(): void {
   $('chart-description').textContent = description;
 }
 
+// The step whose output lies nearest the pointer, its time and the shown run's values there, as
+// the desktop explorer's hover tells them; empty off the plot or without a run.
+function hoverText(event: MouseEvent): string {
+  const canvas = event.currentTarget as HTMLCanvasElement;
+  const box = canvas.getBoundingClientRect();
+  const px = (event.clientX - box.left) * canvas.width / box.width, py = (event.clientY - box.top) * canvas.height / box.height;
+  const { left, right, top, bottom, end } = plotArea(view, canvas.width, canvas.height);
+  const output = view.series[3];
+  if (!output || px < left || px > right || py < top || py > bottom) return '';
+  const step = stepNearest((px - left) / (right - left) * end, output.length);
+  const number = (value: number) => explorer.numberText(value);
+  let text = tr('Шаг %1, t = %2 с: выход %3', step, number(entryTime(3, step - 1)), number(output[step - 1]));
+  if (view.series[1]) text += tr(', сигнал ПИД %1', number(view.series[1][step - 1]));
+  if (view.series[2]) text += tr(', ошибка %1', number(view.series[2][step - 1]));
+  return text;
+}
+
 function drawPins(): void {
   const list = $('pins');
   list.replaceChildren(...view.pins.map((pin) => {
@@ -284,6 +301,7 @@ async function start(): Promise<void> {
   buildFigures();
   buildSaveButtons();
   map = new MapView(explorer, () => view, (field: number, text: string) => explorer.setText(field, text), refresh);
+  $('chart').addEventListener('mousemove', (event) => { $('chart-hover').textContent = hoverText(event); });
   $('pin').addEventListener('click', () => {
     explorer.pin($<HTMLInputElement>('pin-regulator').checked);
     refresh();
