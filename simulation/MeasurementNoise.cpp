@@ -20,7 +20,7 @@ struct DrawnRun {
 };
 
 // Four runs (the lanes of a sweep are at most a few presses apart), of at most 2^14 steps each:
-// 256 KB a thread at most; later steps are drawn anew.
+// 1 MB a thread at most; later steps are drawn anew.
 constexpr std::size_t kRememberedRuns = 4;
 constexpr std::size_t kRememberedSteps = std::size_t{1} << 14;
 
