@@ -3,7 +3,6 @@
 
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
-#include "simulation/MeasurementNoise.h"
 #include "text/NumberText.h"
 #include "text/Utf8.h"
 
@@ -162,9 +161,6 @@ void ReadNoise(const ScenarioReader& r, Scenario& s) {
                Quoted(r.Text(FieldInput::NoiseSeed)));
     }
     s.NoiseSeed = static_cast<std::uint64_t>(seed);
-    if (s.Noise != 0.0 && !CanDrawNoise()) {
-        Refuse(std::string(kNoNoise));
-    }
 }
 
 std::string Wrapped(std::string_view text, std::size_t width, const std::string& indent) {

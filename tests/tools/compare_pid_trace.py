@@ -125,7 +125,7 @@ def process_scenario(rng, sine_only):
     if rng.random() < 0.4:
         args += ["SetpointStep=%d" % rng.randint(0, steps + 2),
                  "Setpoint2=%.4g" % rng.uniform(-20, 20)]
-    if rng.random() < 0.3 and not sine_only:
+    if rng.random() < 0.3:
         args += ["Noise=%.4g" % rng.uniform(0, 2), "NoiseSeed=%d" % rng.randint(0, 2 ** 53)]
     if rng.random() < 0.3:
         args.append("--summary")
@@ -157,7 +157,7 @@ def main():
     parser.add_argument("--scenarios", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=20261222)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
-    # A build without MPFR (WebAssembly) has the sine process alone and no measurement noise.
+    # A build without MPFR (WebAssembly) has the sine process alone, with every scenario of it.
     parser.add_argument("--sine-only", action="store_true")
     options = parser.parse_args()
 

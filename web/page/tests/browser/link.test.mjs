@@ -66,6 +66,18 @@ test('a link with a run\'s length draws a point for each of its steps and export
   await page.close();
 });
 
+test('a link with measurement noise draws that run and exports pid-trace\'s noisy lines byte for byte', async () => {
+  const page = await openPage(browser, site.url, { fragment: '#Kp=0,5&Ki=0,2&Kd=0,1&Noise=0,3&NoiseSeed=12345&runs=2' });
+  await page.waitForFunction(() => document.getElementById('chart-description').textContent !== '');
+  assert.equal(await page.$eval('#page-error', (box) => box.hidden), true);
+  const tsv = await download(() => clickButton(page, 'Сохранить строки…'));
+  const native = pidTrace(['--separator', ',', 'Kp=0,5', 'Ki=0,2', 'Kd=0,1', ...START, 'Noise=0,3', 'NoiseSeed=12345', '--runs', '2']);
+  assert.equal(native.status, 0, native.stderr);
+  assert.match(native.stdout.toString().split('\n')[0], /\tnoise$/);
+  assert.deepEqual(tsv.bytes, native.stdout);
+  await page.close();
+});
+
 test('the chart downloads as a PNG picture and as an SVG document', async () => {
   const page = await openPage(browser, site.url, { fragment: '#Kp=2' });
   const png = await download(() => clickButton(page, 'Сохранить график (PNG)'));
