@@ -4,6 +4,7 @@
 #include "simulation/Exceptions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 std::string ExtendedFloat::DecimalText(bool negative, std::string_view digits,
@@ -50,4 +51,19 @@ std::optional<ExtendedFloat> ExtendedFloat::FromDecimal(bool negative, std::stri
 
 void ThrowOverflow() {
     throw EOverflow();
+}
+
+ExtendedFloat ScaledSignificand(bool negative, std::uint64_t significand, std::int64_t exponent) {
+    const double sign = negative ? -1.0 : 1.0;
+    ExtendedFloat x =
+        ExtendedFloat(sign * std::ldexp(static_cast<double>(significand >> 32), -32)) +
+        ExtendedFloat(sign * std::ldexp(static_cast<double>(significand & 0xFFFFFFFFu), -64));
+    constexpr std::int64_t kChunk = 1000;
+    for (; exponent > kChunk; exponent -= kChunk) {
+        x = x * ExtendedFloat(0x1p1000);
+    }
+    for (; exponent < -kChunk; exponent += kChunk) {
+        x = x * ExtendedFloat(0x1p-1000);
+    }
+    return x * ExtendedFloat(std::ldexp(1.0, static_cast<int>(exponent)));
 }

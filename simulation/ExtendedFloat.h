@@ -99,6 +99,11 @@ private:
 // sine to growing precision); some ten times slower than FastSine.
 ExtendedFloat NearestSine(ExtendedFloat x);
 
+// (-1)^negative significand 2^(exponent - 64) for a significand of 64 bits (top bit set) rounded
+// to the format: exact but for the last scaling, which rounds a value below the normal range
+// once more, to a subnormal or a signed 0.
+ExtendedFloat ScaledSignificand(bool negative, std::uint64_t significand, std::int64_t exponent);
+
 // A fast sine within one unit in the last place of the true sine (glibc's x87 sinl); nothing
 // where no such sine is at hand (the MPFR implementation).
 std::optional<ExtendedFloat> FastSine(ExtendedFloat x);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "simulation/MpfrNumber.h"
 
-#include <cmath>
+
+static_assert(sizeof(unsigned long) == 8, "the significand in one unsigned long");
 
 namespace {
 
@@ -10,26 +11,17 @@ constexpr mpfr_exp_t kBelowExtended = -16500;
 
 } // namespace
 
-// The significand in [1/2, 1) as the sum of two doubles of 32 bits each, then scaled by powers
-// of two, all exact operations on every implementation.
+// Rounded to 64 bits by MPFR, then scaled into the format as every build does.
 ExtendedFloat RoundedToExtended(mpfr_srcptr value) {
-    MpfrNumber rounded(64), high(32), low(64);
+    MpfrNumber rounded(64);
     mpfr_set(*rounded, value, MPFR_RNDN);
     if (mpfr_zero_p(*rounded) || mpfr_get_exp(*rounded) < kBelowExtended) {
         return ExtendedFloat(0);
     }
-    mpfr_exp_t exponent = mpfr_get_exp(*rounded);
-    mpfr_set_exp(*rounded, 0);
-    mpfr_set(*high, *rounded, MPFR_RNDN);
-    mpfr_sub(*low, *rounded, *high, MPFR_RNDN);
-    ExtendedFloat x =
-        ExtendedFloat(mpfr_get_d(*high, MPFR_RNDN)) + ExtendedFloat(mpfr_get_d(*low, MPFR_RNDN));
-    constexpr mpfr_exp_t kChunk = 1000;
-    for (; exponent > kChunk; exponent -= kChunk) {
-        x = x * ExtendedFloat(0x1p1000);
-    }
-    for (; exponent < -kChunk; exponent += kChunk) {
-        x = x * ExtendedFloat(0x1p-1000);
-    }
-    return x * ExtendedFloat(std::ldexp(1.0, static_cast<int>(exponent)));
+    const mpfr_exp_t exponent = mpfr_get_exp(*rounded);
+    const bool negative = mpfr_signbit(*rounded) != 0;
+    mpfr_abs(*rounded, *rounded, MPFR_RNDN);
+    mpfr_set_exp(*rounded, 64);
+    const std::uint64_t significand = mpfr_get_ui(*rounded, MPFR_RNDN);
+    return ScaledSignificand(negative, significand, exponent);
 }
