@@ -226,9 +226,6 @@ Scenario ReadScenario(const InputTexts& texts, char32_t separator) {
     if (s.Process.Kind == ProcessKind::Fopdt) {
         ReadDeadTime(r, s.Steps, s.Process);
     }
-    if (s.Process.Kind != ProcessKind::Sine && !CanComputeCoefficients()) {
-        Refuse(std::string(kOnlyTheSine));
-    }
     s.Disturbance = r.Number(FieldInput::Disturbance);
     s.DisturbanceStep = r.Step(FieldInput::DisturbanceStep, 0, s.Steps);
     s.SetpointStep = r.Step(FieldInput::SetpointStep, 0, s.Steps);

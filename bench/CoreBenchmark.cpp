@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "simulation/ExtendedFloat.h"
+#include "simulation/ProcessCoefficients.h"
 #include "simulation/RegulatorField.h"
 #include "simulation/RegulatorRun.h"
 #include "simulation/RegulatorSteps.h"
+#include "simulation/WideCoefficients.h"
 #include "text/NumberText.h"
 
 #include <benchmark/benchmark.h>
@@ -71,6 +73,36 @@ Scenario OscillatingLag2() {
 BENCHMARK_CAPTURE(BM_WholeRunOf, sine, Scenario());
 BENCHMARK_CAPTURE(BM_WholeRunOf, noisy, Noisy());
 BENCHMARK_CAPTURE(BM_WholeRunOf, lag2, OscillatingLag2());
+
+// A run's coefficients, from MPFR (the native builds') and on wide numbers (the WebAssembly
+// build's), for each kind of poles.
+ProcessSettings Coefficients(ProcessKind kind, double zeta) {
+    ProcessSettings s;
+    s.Kind = kind;
+    s.Gain = 1.5;
+    s.TimeConstant = 2;
+    s.Damping = zeta;
+    s.NaturalFrequency = 2;
+    return s;
+}
+void BM_MpfrCoefficients(benchmark::State& bench, ProcessSettings s) {
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(ComputeCoefficients(s));
+    }
+}
+void BM_WideCoefficients(benchmark::State& bench, ProcessSettings s) {
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(WideCoefficients(s));
+    }
+}
+#define PID_COEFFICIENT_BENCHMARKS(function)                                                      \
+    BENCHMARK_CAPTURE(function, lag1, Coefficients(ProcessKind::Lag1, 1));                        \
+    BENCHMARK_CAPTURE(function, integrator, Coefficients(ProcessKind::Integrator, 1));            \
+    BENCHMARK_CAPTURE(function, lag2_underdamped, Coefficients(ProcessKind::Lag2, 0.3));          \
+    BENCHMARK_CAPTURE(function, lag2_critical, Coefficients(ProcessKind::Lag2, 1));               \
+    BENCHMARK_CAPTURE(function, lag2_overdamped, Coefficients(ProcessKind::Lag2, 2.5))
+PID_COEFFICIENT_BENCHMARKS(BM_MpfrCoefficients);
+PID_COEFFICIENT_BENCHMARKS(BM_WideCoefficients);
 
 void BM_ParseNumber(benchmark::State& bench, std::string text) {
     for (auto _ : bench) {

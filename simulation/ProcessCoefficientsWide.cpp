@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The coefficients in a build without MPFR: none, and no linear process.
+// The coefficients in a build without MPFR: on wide numbers.
 #include "simulation/ProcessCoefficients.h"
 
-#include "simulation/Exceptions.h"
+#include "simulation/WideCoefficients.h"
 
-#include <string>
-
-bool CanComputeCoefficients() {
-    return false;
-}
-
-LinearCoefficients ComputeCoefficients(const ProcessSettings&) {
-    throw Exception(std::string(kOnlyTheSine));
+LinearCoefficients ComputeCoefficients(const ProcessSettings& settings) {
+    return WideCoefficients(settings);
 }

@@ -9,6 +9,9 @@
 // the Lindemann-Weierstrass theorem such a sum is algebraic only when it reduces to its
 // exp(0) term. That happens for K = 0 (the b are 0) and for zeta = 0 (c2 = 1), and there the
 // evaluation is exact, its ball a point; otherwise the value is transcendental, never a boundary.
+// An exp below 2^-(10^9) is taken as 0, as MPFR takes it: the terms it multiplies drop out, and
+// what is left is again such a sum, or a rational computed exactly (K, K tau, K (1 - 10 tau) / 10
+// where the division is exact), a point ball, or one that is no dyadic rational.
 #include "simulation/WideCoefficients.h"
 
 #include "simulation/WideFloat.h"
@@ -100,13 +103,13 @@ Balls FirstOrder(const ProcessSettings& s, std::size_t p) {
 
 Balls Integrator(const ProcessSettings& s, std::size_t p) {
     const WideFloat a = Decay(s.TimeConstant, p);
-    const WideFloat t = DivideBy(One(), 10, p);
-    // tau (1 - a) and a T
-    const WideFloat lag = Multiply(Subtract(One(), a, p), WideFloat::Of(s.TimeConstant), p);
-    const WideFloat aT = DivideBy(a, 10, p);
+    // With l = tau (1 - a): b1 = K (1 - 10 l) / 10 and b2 = K (10 l - a) / 10, divided last, so
+    // that an exact product (a = 0) stays exact.
+    const WideFloat tenLag = Multiply(Multiply(Subtract(One(), a, p), WideFloat::Of(s.TimeConstant), p),
+                                      WideFloat::Of(std::uint64_t{10}), p);
     const WideFloat gain = WideFloat::Of(s.Gain);
-    return {Add(a, One(), p), a, Multiply(Subtract(t, lag, p), gain, p),
-            Multiply(Subtract(lag, aT, p), gain, p)};
+    return {Add(a, One(), p), a, DivideBy(Multiply(Subtract(One(), tenLag, p), gain, p), 10, p),
+            DivideBy(Multiply(Subtract(tenLag, a, p), gain, p), 10, p)};
 }
 
 Balls Evaluate(const ProcessSettings& s, std::size_t p) {

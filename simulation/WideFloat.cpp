@@ -218,9 +218,13 @@ WideFloat DivideBy(const WideFloat& a, std::uint64_t divisor, std::size_t precis
     const std::size_t shift = precision + 64 > width ? precision + 64 - width : 0;
     quotient.units_.ShiftLeft(shift);
     quotient.exponent_ -= static_cast<std::int64_t>(shift);
+    const WideUnsigned dividend = quotient.units_;
     quotient.units_.DivideBy(divisor);
-    // The quotient is rounded down by less than one unit.
-    quotient.radius_ = quotient.radius_ + ErrorBound::PowerOfTwo(quotient.exponent_);
+    WideUnsigned back = quotient.units_;
+    if (!(back.MultiplyBy(divisor) == dividend)) {
+        // Rounded down by less than one unit; an exact quotient stays exact.
+        quotient.radius_ = quotient.radius_ + ErrorBound::PowerOfTwo(quotient.exponent_);
+    }
     if (quotient.units_.IsZero()) {
         quotient.negative_ = false;
     }
@@ -230,11 +234,10 @@ WideFloat DivideBy(const WideFloat& a, std::uint64_t divisor, std::size_t precis
 
 namespace {
 
-// exp(-2^40) < 2^(-2^40): a value of every extended format's 0, and of the coefficients' products
-// with any double.
-constexpr std::int64_t kExpUnderflowLog2 = std::int64_t{1} << 40;
+// Beyond this, a ball too wide for anything to be decided.
+constexpr std::int64_t kEverythingLog2 = std::int64_t{1} << 40;
 
-// exp(c) for an exact c <= 0 with |c| < 2^42: the Taylor series at c 2^-s, |c 2^-s| < 2^-10, then
+// exp(c) for an exact c <= 0 with |c| < 2^32: the Taylor series at c 2^-s, |c 2^-s| < 2^-10, then
 // squared s times. Once a term's bound is below 2^-(w+2), each further term is below 2^-10 of the
 // one before, so the rest of the series is below that term's bound. Squaring multiplies the
 // relative error by at most 2^s (plus the cuts'), which the s extra bits absorb.
@@ -265,16 +268,18 @@ WideFloat WideExp(const WideFloat& x, std::size_t precision) {
         return WideFloat::Of(std::uint64_t{1});
     }
     const std::int64_t radiusLog2 = x.Radius().Log2Above();
-    if (!x.Units().IsZero() && x.CentreLog2() > 41 && radiusLog2 <= x.CentreLog2() - 1) {
-        // x <= -(2^L - 2^(L-1)) <= -2^41 with L the centre's log2.
-        return WideFloat::AroundZero(-kExpUnderflowLog2);
+    if (!x.Units().IsZero() && x.CentreLog2() > 30 && radiusLog2 <= x.CentreLog2() - 1) {
+        // x <= -(2^L - 2^(L-1)) <= -2^30 with L the centre's log2: exp x < 2^-(10^9), an exact 0
+        // here as in MPFR, whose exponents end above it.
+        return WideFloat();
     }
-    if (x.Units().IsZero() || x.CentreLog2() > 41 || radiusLog2 > -2) {
+    if (x.CentreLog2() > 30 || radiusLog2 > -2) {
         // A ball too wide to say more than that exp x is in (0, 1]; a finer one follows.
         return WideFloat::AroundZero(0);
     }
     // exp(c +- r) lies in exp(c) [1 - r, 1 + 2r] for r <= 1/4.
-    const WideFloat centre = ExpOfExact(x.Centre(), precision);
+    const WideFloat centre = x.Units().IsZero() ? WideFloat::Of(std::uint64_t{1})
+                                                : ExpOfExact(x.Centre(), precision);
     const ErrorBound spread = centre.Magnitude() * x.Radius() * ErrorBound{2, 0};
     return Add(centre, WideFloat::Within(spread), precision + 64);
 }
@@ -303,7 +308,7 @@ WideFloat WideReciprocalSqrt(const WideFloat& x, std::size_t precision) {
     const WideFloat e = Subtract(WideFloat::Of(std::uint64_t{1}), Multiply(x, Multiply(r, r, w), w), w);
     if (e.Magnitude().Log2Above() > -1) {
         // A ball too wide for the bound: one wider than any value here, which decides nothing.
-        return WideFloat::AroundZero(kExpUnderflowLog2);
+        return WideFloat::AroundZero(kEverythingLog2);
     }
     return Add(r, WideFloat::Within(r.Magnitude() * e.Magnitude()), w);
 }

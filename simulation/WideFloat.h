@@ -73,7 +73,7 @@ private:
 
 // The functions the processes' coefficients need, each a ball that holds the function of every
 // point of its argument's ball, with the centre's error below about 2^-precision relative.
-// exp(x) for x whose ball lies at or below 0.
+// exp(x) for x whose ball lies at or below 0; an exact 0 below -2^30, as MPFR's exponents end.
 WideFloat WideExp(const WideFloat& x, std::size_t precision);
 // 1 / sqrt(x) for x whose ball lies above 0.
 WideFloat WideReciprocalSqrt(const WideFloat& x, std::size_t precision);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "explorer/ExplorerModel.h"
 #include "explorer/TraceCommand.h"
-#include "simulation/ProcessCoefficients.h"
 #include "text/NumberText.h"
 #include "text/UserLanguage.h"
 
@@ -1059,12 +1058,9 @@ TEST(ExplorerModel, AScenarioTextThatIsNoNumberIsTheFieldsErrorAndStopsTheRun) {
     model.SetText(FieldInput::TimeConstant, "-1");
     EXPECT_FALSE(model.FieldError(FieldInput::TimeConstant));
     EXPECT_EQ(model.Shown().Last.Error, "TimeConstant must be greater than 0, not '-1'");
-    // A build that cannot compute the coefficients says so for every process but the sine.
+    // Every build computes every process's coefficients.
     model.SetText(FieldInput::TimeConstant, "1");
-    EXPECT_EQ(model.Shown().Last.Error.has_value(), !CanComputeCoefficients());
-    if (!CanComputeCoefficients()) {
-        EXPECT_EQ(*model.Shown().Last.Error, kOnlyTheSine);
-    }
+    EXPECT_FALSE(model.Shown().Last.Error.has_value());
 }
 
 TEST(ExplorerModelState, KeepsTheScenarioAndThePinsOfOtherProcesses) {

@@ -16,7 +16,7 @@ The generator is seeded, so a failing scenario can be repeated.
         --candidate build-aarch64/bin/pid-trace \\
         --candidate-launcher qemu-aarch64 --scenarios 300
     compare_pid_trace.py --reference build/bin/pid-trace \\
-        --candidate build-web/bin/pid-trace.js --candidate-launcher node --sine-only
+        --candidate build-web/bin/pid-trace.js --candidate-launcher node
 """
 
 import argparse
@@ -99,9 +99,9 @@ PROCESS_PARAMETERS = {"lag1": ["Gain", "TimeConstant"],
                       "sine": []}
 
 
-def process_scenario(rng, sine_only):
+def process_scenario(rng):
     """A pid-trace call around a process, its parameters mostly in range, now and then not."""
-    process = "sine" if sine_only else rng.choice(sorted(PROCESS_PARAMETERS))
+    process = rng.choice(sorted(PROCESS_PARAMETERS))
     args = ["--separator", ".", "--runs", str(rng.choice([1, 1, 2])), "Process=" + process,
             "ErrorMax=%.4g" % rng.uniform(0, 20), "ErrorMin=%.4g" % rng.uniform(-20, 0),
             "Kp=%.5g" % rng.uniform(-1, 5), "Ki=%.5g" % rng.uniform(0, 3),
@@ -157,15 +157,12 @@ def main():
     parser.add_argument("--scenarios", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=20261222)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
-    # A build without MPFR (WebAssembly) has the sine process alone, with every scenario of it.
-    parser.add_argument("--sine-only", action="store_true")
     options = parser.parse_args()
 
     rng = random.Random(options.seed)
     scenarios = [scenario(rng) for _ in range(options.scenarios)]
     processes = random.Random(options.seed + 1)
-    scenarios += [process_scenario(processes, options.sine_only)
-                  for _ in range(options.scenarios // 4)]
+    scenarios += [process_scenario(processes) for _ in range(options.scenarios // 4)]
     reference = [options.reference]
     candidate = shlex.split(options.candidate_launcher) + [options.candidate]
     with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:

@@ -78,6 +78,21 @@ test('a link with measurement noise draws that run and exports pid-trace\'s nois
   await page.close();
 });
 
+test('a link with a second-order lag draws that run and exports pid-trace\'s lines byte for byte', async () => {
+  const page = await openPage(browser, site.url, { fragment: '#Process=lag2&Damping=0,3&NaturalFrequency=2' });
+  await page.waitForFunction(() => document.getElementById('chart-description').textContent !== '');
+  assert.equal(await page.$eval('#page-error', (box) => box.hidden), true);
+  assert.equal(await page.$eval('#process', (select) => select.value), 'lag2');
+  assert.ok(await outputPixels(page) > 200, 'the output series is drawn');
+  const tsv = await download(() => clickButton(page, 'Сохранить строки…'));
+  const native = pidTrace(['--separator', ',', ...START, 'Process=lag2', 'Damping=0,3', 'NaturalFrequency=2']);
+  assert.equal(native.status, 0, native.stderr);
+  assert.ok(native.stdout.length > 1000);
+  assert.deepEqual(tsv.bytes, native.stdout);
+  assert.match(await page.$eval('#command', (box) => box.textContent), / Process=lag2 Damping=0,3 NaturalFrequency=2$/);
+  await page.close();
+});
+
 test('the chart downloads as a PNG picture and as an SVG document', async () => {
   const page = await openPage(browser, site.url, { fragment: '#Kp=2' });
   const png = await download(() => clickButton(page, 'Сохранить график (PNG)'));
