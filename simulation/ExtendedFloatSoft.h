@@ -58,7 +58,7 @@ struct SoftExtended {
 
     // Rounds (-1)^negative * m * 2^(exponent - 127) to the format, m with bit 127 set; bits lost
     // before (a sticky bit) are ORed into bit 0, well below the rounding position.
-    static X Round(bool negative, std::int32_t exponent, U128 m) {
+    [[gnu::always_inline]] static X Round(bool negative, std::int32_t exponent, U128 m) {
         // One test for both edges: below the normal range, and where rounding may overflow.
         if (static_cast<std::uint32_t>(exponent - kMinNormalExponent) >=
             static_cast<std::uint32_t>(kMaxExponent - kMinNormalExponent)) [[unlikely]] {
@@ -75,11 +75,12 @@ struct SoftExtended {
         return {negative, exponent, high};
     }
 
-    static X Add(X a, X b) { return Sum(a, b, false); }
-    static X Subtract(X a, X b) { return Sum(a, b, true); }
+    [[gnu::always_inline]] static X Add(X a, X b) { return Sum(a, b, false); }
+    [[gnu::always_inline]] static X Subtract(X a, X b) { return Sum(a, b, true); }
 
-    // a + b, or a - b when subtract is set.
-    static X Sum(X a, X b, bool subtract) {
+    // a + b, or a - b when subtract is set. Always inline: a call passes and returns its
+    // operands through memory in WebAssembly, which costs as much as the sum itself.
+    [[gnu::always_inline]] static X Sum(X a, X b, bool subtract) {
         if (!BothOrdinary(a, b)) [[unlikely]] {
             return AddSpecial(a, subtract ? Negate(b) : b);
         }
@@ -95,9 +96,8 @@ struct SoftExtended {
             return AddFar(larger, smaller);
         }
         // The smaller shifted left by 62 - distance, in 64-bit halves.
-        const U128 other =
-            (static_cast<U128>((smaller.significand_ >> 2) >> distance) << 64) |
-            (smaller.significand_ << (62 - distance));
+        const U128 other = (static_cast<U128>((smaller.significand_ >> 2) >> distance) << 64) |
+                           (smaller.significand_ << (62 - distance));
         const U128 aligned = static_cast<U128>(larger.significand_) << 62;
         U128 result = larger.negative_ == smaller.negative_ ? aligned + other : aligned - other;
         // A difference of equal exponents may fall below zero: then its magnitude, sign flipped.
@@ -136,7 +136,7 @@ struct SoftExtended {
         return x;
     }
 
-    static X Multiply(X a, X b) {
+    [[gnu::always_inline]] static X Multiply(X a, X b) {
         if (!BothOrdinary(a, b)) [[unlikely]] {
             return MultiplySpecial(a, b);
         }
@@ -301,13 +301,13 @@ inline ExtendedFloat::ExtendedFloat(double value)
     : ExtendedFloat(SoftExtended::FromDouble(value)) {}
 inline ExtendedFloat::ExtendedFloat(std::int32_t value)
     : ExtendedFloat(SoftExtended::FromInteger(value)) {}
-inline ExtendedFloat operator+(ExtendedFloat a, ExtendedFloat b) {
+[[gnu::always_inline]] inline ExtendedFloat operator+(ExtendedFloat a, ExtendedFloat b) {
     return SoftExtended::Add(a, b);
 }
-inline ExtendedFloat operator-(ExtendedFloat a, ExtendedFloat b) {
+[[gnu::always_inline]] inline ExtendedFloat operator-(ExtendedFloat a, ExtendedFloat b) {
     return SoftExtended::Subtract(a, b);
 }
-inline ExtendedFloat operator*(ExtendedFloat a, ExtendedFloat b) {
+[[gnu::always_inline]] inline ExtendedFloat operator*(ExtendedFloat a, ExtendedFloat b) {
     return SoftExtended::Multiply(a, b);
 }
 inline ExtendedFloat operator/(ExtendedFloat a, ExtendedFloat b) {
