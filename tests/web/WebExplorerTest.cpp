@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -197,7 +204,7 @@ TEST_P(MapPlanProblemTest, NamesTheProblem) {
     const std::string plan = explorer.MapPlan(c.Across, c.Up, c.Metric);
     EXPECT_NE(plan.find(std::string("\"problem\":\"") + c.Problem + "\""), std::string::npos)
         << plan;
-    EXPECT_EQ(explorer.MapValues(c.Across, c.Up, c.Metric, 0, 10), "{\"values\":[]}");
+    EXPECT_TRUE(explorer.MapValues(c.Across, c.Up, c.Metric, 0, 10).empty());
     EXPECT_EQ(explorer.MapLines(c.Across, c.Up, c.Metric, 0, 10), "");
 }
 
@@ -219,8 +226,49 @@ TEST(WebExplorer, MapValuesMarkStoppedRuns) {
     explorer.SetText(kKd, "x");
     const WebMapSide across{"Kp", "0", "1", 2};
     const WebMapSide up{"Ki", "0", "1", 2};
-    EXPECT_EQ(explorer.MapValues(across, up, "iae", 0, 4),
-              "{\"values\":[\"nan\",\"nan\",\"nan\",\"nan\"]}");
+    const std::vector<double> values = explorer.MapValues(across, up, "iae", 0, 4);
+    ASSERT_EQ(values.size(), 4U);
+    for (const double value : values) {
+        EXPECT_TRUE(std::isnan(value)) << value;
+    }
+}
+
+// What the map draws is the metric of pid-trace's line for the same point, bit for bit, in
+// whatever shares the workers take it.
+TEST(WebExplorer, MapValuesAreTheSweepLinesMetricBitForBit) {
+    WebExplorer explorer(",");
+    explorer.SetPresses(2);
+    const WebMapSide across{"Kp", "0", "3", 4};
+    const WebMapSide up{"Ki", "0,1", "2", 5};
+    const std::string plan = explorer.MapPlan(across, up, "itae");
+    const std::string header = Member(plan, "header");
+    const auto column = static_cast<std::size_t>(std::count(
+        header.begin(), header.begin() + static_cast<std::ptrdiff_t>(header.find("itae")), '\t'));
+    std::vector<double> values = explorer.MapValues(across, up, "itae", 0, 7);
+    const std::vector<double> rest = explorer.MapValues(across, up, "itae", 7, 20);
+    values.insert(values.end(), rest.begin(), rest.end());
+    ASSERT_EQ(values.size(), 20U);
+    // Each point's last press gives its value.
+    std::istringstream lines(explorer.MapLines(across, up, "itae", 0, 20));
+    std::vector<double> printed;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream cellStream(line);
+        std::vector<std::string> cells;
+        for (std::string cell; std::getline(cellStream, cell, '\t');) {
+            cells.push_back(cell);
+        }
+        ASSERT_GT(cells.size(), column) << line;
+        // The columns after the two fields: the press, then the figures.
+        if (cells[2] == "2") {
+            std::replace(cells[column].begin(), cells[column].end(), ',', '.');
+            printed.push_back(std::strtod(cells[column].c_str(), nullptr));
+        }
+    }
+    ASSERT_EQ(printed.size(), values.size());
+    for (std::size_t p = 0; p < values.size(); ++p) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(values[p]), std::bit_cast<std::uint64_t>(printed[p]))
+            << "point " << p << ": " << values[p] << " against " << printed[p];
+    }
 }
 
 } // namespace

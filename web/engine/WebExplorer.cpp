@@ -11,7 +11,6 @@
 #include "web/engine/JsonText.h"
 
 #include <algorithm>
-#include <cmath>
 #include <variant>
 
 namespace {
@@ -109,18 +108,6 @@ private:
     std::uint64_t run_;
     char32_t separator_;
 };
-
-// A map value: a number, or the string "inf" (a figure without bound) or "nan" (the run
-// stopped), which the map draws in colours of their own.
-void AppendMapValue(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out += "\"nan\"";
-    } else if (std::isinf(value)) {
-        out += value > 0 ? "\"inf\"" : "\"-inf\"";
-    } else {
-        AppendJsonNumber(out, value);
-    }
-}
 
 const char* ProblemName(MapProblem problem) {
     switch (problem) {
@@ -380,21 +367,18 @@ void WebExplorer::runPoints(const Plan& plan, double begin, double end, PointRep
     }
 }
 
-std::string WebExplorer::MapValues(const WebMapSide& across, const WebMapSide& up,
-                                   const std::string& metric, double begin, double end) const {
+std::vector<double> WebExplorer::MapValues(const WebMapSide& across, const WebMapSide& up,
+                                           const std::string& metric, double begin,
+                                           double end) const {
     const Plan plan = this->plan(across, up, metric);
-    std::string values = "{\"values\":[";
-    bool first = true;
+    std::vector<double> values;
     runPoints(plan, begin, end,
               [&](const SweepGrid&, const InputTexts&, std::uint64_t run, const RunReport& report) {
                   // A point's value is that of its last press.
                   if (run == static_cast<std::uint64_t>(model_.Presses())) {
-                      values += first ? "" : ",";
-                      first = false;
-                      AppendMapValue(values, MapValue(report.Metrics, plan.Request.Metric));
+                      values.push_back(MapValue(report.Metrics, plan.Request.Metric));
                   }
               });
-    values += "]}";
     return values;
 }
 

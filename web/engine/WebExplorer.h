@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One side of a map as the page's form holds it: the field by its pid-trace name, the range
 // texts as typed and the number of values.
@@ -45,10 +46,11 @@ public:
     // the pid-trace command and the first line of its output.
     std::string MapPlan(const WebMapSide& across, const WebMapSide& up,
                         const std::string& metric) const;
-    // The values of the map's points [begin, end), in point order, as {"values":[...]}: what
-    // the map draws. Empty when the request has a problem.
-    std::string MapValues(const WebMapSide& across, const WebMapSide& up, const std::string& metric,
-                          double begin, double end) const;
+    // The values of the map's points [begin, end), in point order, NaN where a run stopped on
+    // an error: what the map draws, as numbers, since writing and reading texts would cost a
+    // map point more than a tenth of its run. Empty when the request has a problem.
+    std::vector<double> MapValues(const WebMapSide& across, const WebMapSide& up,
+                                  const std::string& metric, double begin, double end) const;
     // The summary lines pid-trace prints for the points [begin, end), in point order: what the
     // map's export writes, asked for only then (writing them costs twice the runs). Empty when
     // the request has a problem.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The engine's face as the page sees it: a WebExplorer in WebAssembly, texts in, JSON out.
+// The engine's face as the page sees it: a WebExplorer in WebAssembly, texts in, JSON out (and
+// the map's values as numbers).
 
 export interface MapSide { field: string; fromText: string; toText: string; count: number }
 
@@ -15,7 +16,7 @@ export interface NativeExplorer {
   axisTicks(low: number, high: number, axisPixels: number, labelPixels: number): string;
   runLines(): string;
   mapPlan(across: MapSide, up: MapSide, metric: string): string;
-  mapValues(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;
+  mapValues(across: MapSide, up: MapSide, metric: string, begin: number, end: number): Float64Array;
   mapLines(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;
 }
 
@@ -59,7 +60,8 @@ export interface MapPlan {
   header?: string;
 }
 
-export type MapValue = number | 'nan' | 'inf' | '-inf';
+// A map point's value: NaN where its run stopped on an error, an infinity for a figure without bound.
+export type MapValue = number;
 
 export async function loadEngine(): Promise<Engine> {
   const module = await import('./engine.mjs' as string);
