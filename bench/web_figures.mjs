@@ -3,7 +3,9 @@
 // served from 127.0.0.1, printed as a Markdown table:
 //   first load compressed, navigation to a drawn transient, slider key to repaint (Event Timing),
 //   a 100 x 100 map's time, and a large map's points per second against pid-trace --jobs.
-// Usage: node bench/web_figures.mjs --site build-web/site --trace build-ci/bin/pid-trace [--runs 5]
+//   and a point's cost in one worker beside the same engine's under Node (pid-trace.js).
+// Usage: node bench/web_figures.mjs --site build-web/site --trace build-ci/bin/pid-trace
+//          [--node-trace build-web/bin/pid-trace.js] [--runs 5]
 import { spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
@@ -11,7 +13,7 @@ import { join } from 'node:path';
 import { gzipSync, brotliCompressSync } from 'node:zlib';
 import { launchBrowser, openPage, serveSite } from '../web/page/tests/browser/site.mjs';
 
-const options = { site: 'build-web/site', trace: 'build-ci/bin/pid-trace', runs: '5' };
+const options = { site: 'build-web/site', trace: 'build-ci/bin/pid-trace', 'node-trace': 'build-web/bin/pid-trace.js', runs: '5' };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const runs = Number(options.runs);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -94,12 +96,13 @@ async function mapTime(page, across, up) {
   }, across, up);
 }
 
-function nativeSweep(side, jobs) {
+// The median of three whole sweeps of the map's grid by `command`, in milliseconds.
+function sweepTime(command, side, jobs) {
   const args = ['--separator', ',', '--sweep', `Kp=0:5:${side}`, '--sweep', `Ki=0:2:${side}`, '--jobs', String(jobs)];
   const times = [];
   for (let run = 0; run < 3; ++run) {
     const start = process.hrtime.bigint();
-    const result = spawnSync(options.trace, args, { maxBuffer: 1 << 30 });
+    const result = spawnSync(command[0], [...command.slice(1), ...args], { maxBuffer: 1 << 30 });
     if (result.status !== 0) throw new Error(result.stderr.toString());
     times.push(Number(process.hrtime.bigint() - start) / 1e6);
   }
@@ -131,10 +134,21 @@ try {
   const browserTimes = [];
   for (let run = 0; run < 3; ++run) browserTimes.push(await mapTime(page, side, side));
   const browserRate = side * side / (median(browserTimes) / 1000);
-  const nativeRate = side * side / (nativeSweep(side, cores) / 1000);
+  const nativeRate = side * side / (sweepTime([options.trace], side, cores) / 1000);
   rows.push([`${side} × ${side} map in ${cores} workers, points/s (median of 3)`, `${(browserRate / 1000).toFixed(0)} k/s`, '']);
   rows.push([`pid-trace --sweep over the same grid, --jobs ${cores} (${availableParallelism()} cores), points/s`, `${(nativeRate / 1000).toFixed(0)} k/s`, '']);
   rows.push(['Browser map / pid-trace --jobs', `${(browserRate / nativeRate).toFixed(2)}`, '≥ 1/3']);
+
+  // A point's cost in the browser, beside Node's: the map in one worker.
+  const alone = await openPage(browser, site.url, { cores: 1 });
+  const oneSide = 200, points = oneSide * oneSide;
+  const oneWorker = [];
+  for (let run = 0; run < 3; ++run) oneWorker.push(await mapTime(alone, oneSide, oneSide));
+  const underNode = sweepTime(['node', options['node-trace']], oneSide, 1);
+  const perPoint = (ms) => `${(1000 * ms / points).toFixed(1)} µs`;
+  rows.push([`${oneSide} × ${oneSide} map in one worker, a point (median of 3) / the same engine under Node, pid-trace.js --sweep --jobs 1 (its start-up and lines included)`,
+    `${perPoint(median(oneWorker))} / ${perPoint(underNode)}`, '']);
+  await alone.close();
 } finally {
   await browser.close();
   await site.close();
