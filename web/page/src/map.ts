@@ -33,43 +33,46 @@ const BLOCK = 250;
 const spare: Worker[] = [];
 
 // The drawn map's points over one worker per core, each taking the next block of points as it
-// hands one in, so that no core idles while points are left. Returns the stop: workers still
-// computing are ended, the others kept for the next map; it comes by itself once every block is in.
+// hands one in, so that no core idles while points are left; each holds two blocks, so that it
+// starts the next while the page takes in the last. Returns the stop: workers still computing
+// are ended, the others kept for the next map; it comes by itself once every block is in.
 function spread(drawn: Drawn, separator: string, lines: boolean, received: (share: Share) => void): () => void {
   const points = drawn.plan.points!;
   const jobs = Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 32, Math.ceil(points / BLOCK)));
   const request = { separator, texts: drawn.texts, presses: drawn.presses, lines, across: drawn.across, up: drawn.up, metric: drawn.metric };
   const workers: Worker[] = [];
-  const busy = new Set<Worker>();
+  // The blocks each worker holds.
+  const held = new Map<Worker, number>();
   let next = 0, stopped = false;
   const stop = () => {
     if (stopped) return;
     stopped = true;
     for (const worker of workers) {
       worker.onmessage = null;
-      if (busy.has(worker)) worker.terminate(); else spare.push(worker);
+      if (held.get(worker)! > 0) worker.terminate(); else spare.push(worker);
     }
   };
   const hand = (worker: Worker) => {
     if (next >= points) {
-      if (busy.size === 0) stop();
+      if ([...held.values()].every((blocks) => blocks === 0)) stop();
       return;
     }
     const begin = next;
     next = Math.min(points, next + BLOCK);
-    busy.add(worker);
+    held.set(worker, held.get(worker)! + 1);
     worker.postMessage({ ...request, begin, end: next });
   };
   for (let k = 0; k < jobs; ++k) {
     const worker = spare.pop() ?? new Worker('map-worker.js', { type: 'module' });
+    held.set(worker, 0);
     worker.onmessage = (e: MessageEvent<Share>) => {
-      busy.delete(worker);
+      held.set(worker, held.get(worker)! - 1);
       received(e.data);
       if (!stopped) hand(worker);
     };
     workers.push(worker);
   }
-  workers.forEach(hand);
+  for (let round = 0; round < 2; ++round) workers.forEach(hand);
   return stop;
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // One worker of the map's pool: its own engine, set to the page's texts when they change, then
-// the blocks of points the page hands it one at a time; the points' values for drawing (a
+// the blocks of points the page hands it, in turn; the points' values for drawing (a
 // Float64Array, handed over without a copy), or their pid-trace lines for the export.
 import { loadEngine, MapSide, NativeExplorer } from './engine';
 
@@ -14,8 +14,7 @@ let explorer: NativeExplorer | null = null;
 // The texts the explorer holds: setting them reruns the shown run, so only a new map sets them.
 let settings = '';
 
-self.onmessage = async (event: MessageEvent<BlockRequest>) => {
-  const r = event.data;
+async function compute(r: BlockRequest): Promise<void> {
   const wanted = JSON.stringify([r.separator, r.texts, r.presses]);
   if (explorer === null || wanted !== settings) {
     (explorer as unknown as { delete(): void } | null)?.delete();
@@ -31,4 +30,11 @@ self.onmessage = async (event: MessageEvent<BlockRequest>) => {
     const values = explorer.mapValues(r.across, r.up, r.metric, r.begin, r.end);
     worker.postMessage({ begin: r.begin, end: r.end, values }, [values.buffer]);
   }
+}
+
+// The page hands a worker its next block before this one is done: the blocks in turn, the
+// second waiting while the first still waits for the engine.
+let queue = Promise.resolve();
+self.onmessage = (event: MessageEvent<BlockRequest>) => {
+  queue = queue.then(() => compute(event.data));
 };
