@@ -40,6 +40,11 @@ struct SoftExtended {
         return value;
     }
 
+    // Neither infinite nor NaN: the special exponent is the largest.
+    static bool BothFinite(X a, X b) {
+        return std::max(a.exponent_, b.exponent_) != kSpecialExponent;
+    }
+
     static X Make(bool negative, std::int32_t exponent, std::uint64_t significand) {
         return {negative, exponent, significand};
     }
@@ -90,7 +95,16 @@ struct SoftExtended {
     // operands through memory in WebAssembly, which costs as much as the sum itself.
     [[gnu::always_inline]] static X Sum(X a, X b, bool subtract) {
         if (!BothOrdinary(a, b)) [[unlikely]] {
-            return AddSpecial(a, subtract ? Negate(b) : b);
+            if (!BothFinite(a, b)) {
+                return AddSpecial(a, subtract ? Negate(b) : b);
+            }
+            // A zero term, which a run's sums meet at every step where a gain is 0: the other
+            // term exactly, and for two zeros -0 only for -0 + -0 (rounding to nearest).
+            b.negative_ ^= static_cast<std::uint32_t>(subtract);
+            if (a.significand_ != 0) {
+                return a;
+            }
+            return b.significand_ != 0 ? b : X{a.negative_ != 0 && b.negative_ != 0, 0, 0};
         }
         b.negative_ ^= static_cast<std::uint32_t>(subtract);
         // The operand of the larger exponent at bits 125 .. 62, the other aligned below it; the
@@ -155,7 +169,8 @@ struct SoftExtended {
 
     [[gnu::always_inline]] static X Multiply(X a, X b) {
         if (!BothOrdinary(a, b)) [[unlikely]] {
-            return MultiplySpecial(a, b);
+            // Finite, so one of them is zero: a zero of the product's sign.
+            return BothFinite(a, b) ? X{a.negative_ != b.negative_, 0, 0} : MultiplySpecial(a, b);
         }
         const U128 product = MultiplyWide(a.significand_, b.significand_);
         const auto high = static_cast<std::uint64_t>(product >> 64);
@@ -309,6 +324,7 @@ struct SoftExtended {
     static X RoundTiny(bool negative, std::int32_t exponent, U128 m);
     // Add where the exponents lie more than 62 apart: the smaller becomes a sticky bit.
     static X AddFar(X larger, X smaller);
+    // Sum and product where an operand is infinite or NaN.
     static X AddSpecial(X a, X b);
     static X MultiplySpecial(X a, X b);
     static X DivideSpecial(X a, X b);
