@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr std::array<std::pair<TuneMetric, std::string_view>, 8> kMetricNames{{
+// In the order --help lists them, the steady-state error last, as the help's remark follows it.
+constexpr std::array<std::pair<TuneMetric, std::string_view>, 11> kMetricNames{{
     {TuneMetric::Iae, "iae"},
     {TuneMetric::Ise, "ise"},
     {TuneMetric::Itae, "itae"},
@@ -27,6 +28,9 @@ constexpr std::array<std::pair<TuneMetric, std::string_view>, 8> kMetricNames{{
     {TuneMetric::OvershootPct, "overshoot_pct"},
     {TuneMetric::RiseTime, "rise_time"},
     {TuneMetric::SettlingTime, "settling_time"},
+    {TuneMetric::LoadPeak, "load_peak"},
+    {TuneMetric::LoadPeakTime, "load_peak_time"},
+    {TuneMetric::LoadReturnTime, "load_return_time"},
     {TuneMetric::SteadyStateError, "steady_state_error"},
 }};
 
@@ -194,6 +198,13 @@ std::optional<double> MetricFigure(const RunMetrics& m, TuneMetric metric) {
             return std::fabs(*m.SteadyStateError);
         }
         return std::nullopt;
+    case TuneMetric::LoadPeak:
+        return m.DisturbancePeak;
+    case TuneMetric::LoadPeakTime:
+        return m.DisturbancePeakTime;
+    case TuneMetric::LoadReturnTime:
+        // As the settling time's column: NA where the output never came back to the band.
+        return m.DisturbanceReturnTime;
     }
     return std::nullopt;
 }
@@ -215,7 +226,8 @@ MetricStanding StandingOf(const RunMetrics& m, TuneMetric metric) {
 }
 
 bool IsStepValued(TuneMetric metric) {
-    return metric == TuneMetric::RiseTime || metric == TuneMetric::SettlingTime;
+    return metric == TuneMetric::RiseTime || metric == TuneMetric::SettlingTime ||
+           metric == TuneMetric::LoadPeakTime || metric == TuneMetric::LoadReturnTime;
 }
 
 double MapValue(const RunMetrics& last, TuneMetric metric) {

@@ -21,7 +21,11 @@ enum class TuneMetric {
     OvershootPct,
     RiseTime,
     SettlingTime,
-    SteadyStateError
+    SteadyStateError,
+    // Of a load disturbance: NA where the run has none.
+    LoadPeak,
+    LoadPeakTime,
+    LoadReturnTime
 };
 
 std::optional<TuneMetric> FindMetric(std::string_view name);

@@ -67,9 +67,9 @@ QPoint TChart::LayoutPosition(QPointF position) const {
 }
 
 TChartSeries& TChart::AddSeries(QString name, QString title, QColor color, int lineWidth) {
-    series_.push_back(std::make_unique<TChartSeries>(std::move(name), std::move(title),
-                                                     std::move(color), lineWidth,
-                                                     [this] { pointsChanged(); }));
+    series_.push_back(
+        std::make_unique<TChartSeries>(std::move(name), std::move(title), std::move(color),
+                                       lineWidth, [this](bool legend) { seriesChanged(legend); }));
     invalidateLayout();
     return *series_.back();
 }
@@ -81,8 +81,11 @@ void TChart::invalidateLayout() {
 
 // Series change in bursts (a shown run clears and fills four of them), so the points are scanned
 // once, when the next query or paint needs their extent.
-void TChart::pointsChanged() {
+void TChart::seriesChanged(bool legend) {
     extentStale_ = true;
+    if (legend) {
+        layout_.reset();
+    }
     update();
 }
 

@@ -119,8 +119,8 @@ protected:
 private:
     struct Layout;
 
-    // Called by a series after its points changed.
-    void pointsChanged();
+    // Called by a series after its points or its legend entry changed.
+    void seriesChanged(bool legend);
     // The points' extent, scanned again after a change.
     const std::optional<DataExtent>& extent() const;
     void RubberBandChanged() override;

@@ -112,7 +112,12 @@ void TChart::layoutTitle(Layout& layout, QRect& free) const {
 }
 
 void TChart::layoutLegend(Layout& layout, QRect& free) const {
-    if (series_.empty()) {
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        if (series_[i]->ShowInLegend()) {
+            layout.LegendSeries.push_back(i);
+        }
+    }
+    if (layout.LegendSeries.empty()) {
         return;
     }
     const QFontMetrics metrics(textFont_, this);
@@ -120,9 +125,9 @@ void TChart::layoutLegend(Layout& layout, QRect& free) const {
     const int rowHeight = metrics.height() + 2;
     const int available = free.width() - shadow - 2 * kLegendPadding;
     std::vector<int> itemWidths;
-    for (const auto& series : series_) {
+    for (const std::size_t i : layout.LegendSeries) {
         itemWidths.push_back(kLegendSymbolWidth + kLegendPadding +
-                             texts_.Width(textFont_, series->Title()));
+                             texts_.Width(textFont_, series_[i]->Title()));
     }
     const LegendFlow flow = FlowLegendItems(itemWidths, available);
     const int boxWidth = flow.Widest + 2 * kLegendPadding;

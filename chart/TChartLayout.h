@@ -22,6 +22,8 @@ struct TChart::Layout {
     QRect Plot;
     QRect Title;
     QRect Legend;
+    // The series the legend lists, by index, with their symbols' and texts' places.
+    std::vector<std::size_t> LegendSeries;
     std::vector<QRect> LegendSymbols;
     std::vector<QRect> LegendTexts;
     ScaleMap BottomMap{{}, 0.0, 0.0};

@@ -189,15 +189,15 @@ void TChart::drawLegend(QPainter& painter, const Layout& layout) const {
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(layout.Legend.adjusted(0, 0, -1, -1));
     painter.setFont(textFont_);
-    for (std::size_t i = 0; i < series_.size(); ++i) {
-        const QRect& symbol = layout.LegendSymbols[i];
+    for (std::size_t item = 0; item < layout.LegendSeries.size(); ++item) {
+        const TChartSeries& series = *series_[layout.LegendSeries[item]];
+        const QRect& symbol = layout.LegendSymbols[item];
         const int y = symbol.center().y();
-        painter.setPen(
-            QPen(series_[i]->SeriesColor(), series_[i]->LineWidth(), Qt::SolidLine, Qt::FlatCap));
+        painter.setPen(QPen(series.SeriesColor(), series.LineWidth(), Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(symbol.left(), y, symbol.right(), y);
         painter.setPen(QPen(Qt::black, 1));
-        painter.drawStaticText(layout.LegendTexts[i].topLeft(),
-                               texts_.Text(textFont_, series_[i]->Title()));
+        painter.drawStaticText(layout.LegendTexts[item].topLeft(),
+                               texts_.Text(textFont_, series.Title()));
     }
 }
 

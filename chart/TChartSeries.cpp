@@ -4,13 +4,13 @@
 #include <utility>
 
 TChartSeries::TChartSeries(QString name, QString title, QColor color, int lineWidth,
-                           std::function<void()> pointsChanged)
+                           std::function<void(bool legend)> changed)
     : name_(std::move(name)), title_(std::move(title)), color_(std::move(color)),
-      lineWidth_(lineWidth), pointsChanged_(std::move(pointsChanged)) {}
+      lineWidth_(lineWidth), changed_(std::move(changed)) {}
 
 void TChartSeries::Clear() {
     points_.clear();
-    pointsChanged_();
+    changed_(false);
 }
 
 void TChartSeries::AddArray(const double* values, int count) {
@@ -18,5 +18,22 @@ void TChartSeries::AddArray(const double* values, int count) {
     for (int j = 0; j < count; ++j) {
         points_.append(QPointF(j, values[j]));
     }
-    pointsChanged_();
+    changed_(false);
+}
+
+void TChartSeries::AddPoints(const QVector<QPointF>& points) {
+    points_.append(points);
+    changed_(false);
+}
+
+void TChartSeries::SetShowInLegend(bool shown) {
+    if (shown != showInLegend_) {
+        showInLegend_ = shown;
+        changed_(true);
+    }
+}
+
+void TChartSeries::SetTitle(QString title) {
+    title_ = std::move(title);
+    changed_(true);
 }

@@ -13,22 +13,28 @@
 // are drawn alike, so one type serves for both.
 class TChartSeries {
 public:
-    // `pointsChanged` is called after every change of the points, so that the chart showing the
-    // series can mark itself for a redraw.
+    // `changed` is called after every change of the points (with false) or of the legend entry
+    // (with true), so that the chart showing the series can mark itself for a redraw.
     TChartSeries(QString name, QString title, QColor color, int lineWidth,
-                 std::function<void()> pointsChanged);
+                 std::function<void(bool legend)> changed);
     TChartSeries(const TChartSeries&) = delete;
     TChartSeries& operator=(const TChartSeries&) = delete;
 
     const QString& Name() const { return name_; }
     const QString& Title() const { return title_; }
+    void SetTitle(QString title);
     const QColor& SeriesColor() const { return color_; }
     int LineWidth() const { return lineWidth_; }
+    // Whether the legend lists the series; it does until told otherwise.
+    bool ShowInLegend() const { return showInLegend_; }
+    void SetShowInLegend(bool shown);
 
     // Neither paints: both only report the change.
     void Clear();
     // Entry j becomes the point (j, values[j]).
     void AddArray(const double* values, int count);
+    // Appends the points in order; their X values ascend.
+    void AddPoints(const QVector<QPointF>& points);
 
     int Count() const { return points_.size(); }
     double YValue(int index) const { return points_[index].y(); }
@@ -39,6 +45,7 @@ private:
     QString title_;
     QColor color_;
     int lineWidth_;
-    std::function<void()> pointsChanged_;
+    bool showInLegend_ = true;
+    std::function<void(bool legend)> changed_;
     QVector<QPointF> points_;
 };

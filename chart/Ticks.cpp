@@ -166,3 +166,41 @@ std::vector<double> SideBySideTicks(AxisRange range, double axisPixels, int gap,
     }
     return values;
 }
+
+double GridStep(double value, double first, double last, std::size_t count) {
+    if (count < 2) {
+        return 0.0;
+    }
+    const long double span = static_cast<long double>(last) - first;
+    if (span == 0.0L) {
+        return 0.0;
+    }
+    return static_cast<double>((value - static_cast<long double>(first)) / span *
+                               static_cast<long double>(count - 1));
+}
+
+std::vector<double> GridAxisTicks(double first, double last, std::size_t count, double cellPixels,
+                                  int gap, const std::function<int(double)>& labelSize) {
+    if (count == 0) {
+        return {};
+    }
+    const AxisRange range{std::min(first, last), std::max(first, last)};
+    const double pixels = static_cast<double>(count - 1) * cellPixels;
+    const std::vector<double> round = SideBySideTicks(range, pixels, gap, labelSize, kRoundSteps);
+    const auto place = [&](double value) {
+        return (GridStep(value, first, last, count) + 0.5) * cellPixels;
+    };
+    const auto apart = [&](double a, double b) {
+        return std::abs(place(a) - place(b)) >= (labelSize(a) + labelSize(b)) / 2.0 + gap;
+    };
+    std::vector<double> ticks{range.Minimum};
+    for (const double value : round) {
+        if (apart(value, range.Minimum) && apart(value, range.Maximum)) {
+            ticks.push_back(value);
+        }
+    }
+    if (range.Maximum != range.Minimum && apart(range.Minimum, range.Maximum)) {
+        ticks.push_back(range.Maximum);
+    }
+    return ticks;
+}

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <vector>
@@ -75,3 +76,15 @@ std::vector<double> StackedTicks(AxisRange range, double axisPixels, int labelHe
 std::vector<double> SideBySideTicks(AxisRange range, double axisPixels, int gap,
                                     const std::function<int(double)>& labelWidth,
                                     const TickSteps& steps);
+
+// Where a value lies among `count` evenly spaced grid values from `first` to `last`, in steps of
+// the grid from the first: 0 at the first, count - 1 at the last; 0 for a grid of one value.
+double GridStep(double value, double first, double last, std::size_t count);
+
+// The labelled values of a heat map's axis over `count` evenly spaced grid values from `first` to
+// `last`, cells cellPixels long each centred on its value: the first and the last, and between
+// them round values (1, 2, 2.5 or 5 times a power of ten) as many as fit, each labelSize(value)
+// pixels along the axis with `gap` to its neighbours. A round value that would crowd an end gives
+// way to it.
+std::vector<double> GridAxisTicks(double first, double last, std::size_t count, double cellPixels,
+                                  int gap, const std::function<int(double)>& labelSize);

@@ -25,9 +25,8 @@ constexpr std::array<std::string_view, kFieldInputCount> kFieldCaptions{
     EXPLORER_CAPTION("FieldsPanel", "Шаг возмущения"),
     EXPLORER_CAPTION("FieldsPanel", "Шаг смены уставки"),
     EXPLORER_CAPTION("FieldsPanel", "Вторая уставка"),
-    // The measurement noise has no field in the explorer.
-    "",
-    "",
+    EXPLORER_CAPTION("FieldsPanel", "Шум измерения σ"),
+    EXPLORER_CAPTION("FieldsPanel", "Зерно шума"),
 };
 
 // By Characteristic.
@@ -45,6 +44,9 @@ constexpr std::array<std::string_view, kCharacteristicCount> kFigureCaptions{
     EXPLORER_CAPTION("FiguresTable", "ITAE, T·Σ kT·|e|"),
     EXPLORER_CAPTION("FiguresTable", "Шагов в насыщении"),
     EXPLORER_CAPTION("FiguresTable", "Шагов в полосе ошибки"),
+    EXPLORER_CAPTION("FiguresTable", "Пик отклонения от возмущения"),
+    EXPLORER_CAPTION("FiguresTable", "Время пика отклонения, с"),
+    EXPLORER_CAPTION("FiguresTable", "Время возврата в полосу, с"),
 };
 
 } // namespace

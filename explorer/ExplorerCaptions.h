@@ -16,6 +16,6 @@ inline constexpr const char* kFieldCaptionContext = "FieldsPanel";
 inline constexpr const char* kFigureCaptionContext = "FiguresTable";
 
 // A field's caption with its mnemonic (the main window's label text for the window's fields);
-// empty for the process, which has its chooser's, and for the fields the explorer does not show.
+// empty for the process, which has its chooser's.
 std::string_view FieldCaption(FieldInput field);
 std::string_view FigureCaption(Characteristic figure);

@@ -25,9 +25,18 @@ struct StartRange {
 // Ranges that hold the start texts and the good gains around them. Near the start the output
 // falls as the regulator's output grows, so the good gains are negative: a sweep of Kp over
 // -10 .. 0, Ki over -100 .. 0 and Kd over -1 .. 1 from the start texts finds the least IAE (5.1,
-// overshoot 10 %) at Kp -2.2, Ki -45 without Kd, and below 2 with a little Kd.
-constexpr std::array<StartRange, kSliderFields.size()> kStartRanges{
-    {{-10.0, 0.0}, {-100.0, 0.0}, {-1.0, 1.0}, {-10.0, 10.0}}};
+// overshoot 10 %) at Kp -2.2, Ki -45 without Kd, and below 2 with a little Kd. The process's
+// ranges hold its start parameters and none it cannot run with (τ and ωn above 0): from a fast
+// process to one slower than the run (τ up to 20 s), from no damping to a slow creep (ζ up to
+// 2); the load as large as the setpoint's range, either way.
+constexpr std::array<StartRange, kSliderFields.size()> kStartRanges{{{-10.0, 0.0},
+                                                                     {-100.0, 0.0},
+                                                                     {-1.0, 1.0},
+                                                                     {-10.0, 10.0},
+                                                                     {0.1, 20.0},
+                                                                     {0.0, 2.0},
+                                                                     {0.1, 10.0},
+                                                                     {-10.0, 10.0}}};
 
 // What each of the chart's series shows after the run's chart operations, from empty.
 class SeriesCapture final : public ChartFeed {
@@ -103,6 +112,14 @@ FigureOf Figure(Characteristic figure, const RunMetrics& m) {
         return {Worse::WhenLarger, ran, static_cast<double>(m.SaturatedSteps), true};
     case Characteristic::BandSteps:
         return {Worse::Never, ran, static_cast<double>(m.BandSteps), true};
+    case Characteristic::LoadPeak:
+        return Optional(Worse::WhenLarger, m.DisturbancePeak);
+    case Characteristic::LoadPeakTime:
+        return Optional(Worse::Never, m.DisturbancePeakTime);
+    case Characteristic::LoadReturnTime:
+        // As the settling time: never returning is worse than returning late.
+        return {Worse::WhenLarger, m.DisturbancePeak.has_value(),
+                m.DisturbanceReturnTime.value_or(HUGE_VAL), false};
     }
     throw std::logic_error("unknown characteristic");
 }
@@ -169,7 +186,12 @@ ShownRun LastRun(const InputTexts& texts, int presses, char32_t separator) {
     run.StartupError = session.StartupError();
     SeriesCapture capture(run.Series);
     for (int press = 1; press <= presses; ++press) {
-        run.Last = session.Press(nullptr, press == presses ? &capture : nullptr);
+        const bool last = press == presses;
+        run.Last = session.Press(last ? &run.Samples : nullptr, last ? &capture : nullptr);
+    }
+    // A first press's previous signal is the zeros of the fresh start-up, no run's signal.
+    if (presses == 1) {
+        run.Series[static_cast<std::size_t>(SeriesIndex::PreviousPid)].reset();
     }
     return run;
 }
@@ -180,7 +202,9 @@ bool Finite(const TraceBuffer& curve) {
 }
 
 std::string ValueText(const FigureOf& figure, Characteristic which, char32_t separator) {
-    if (!figure.Exists || (which == Characteristic::SettlingTime && std::isinf(figure.Value))) {
+    const bool timeOrNever =
+        which == Characteristic::SettlingTime || which == Characteristic::LoadReturnTime;
+    if (!figure.Exists || (timeOrNever && std::isinf(figure.Value))) {
         return kMissing;
     }
     if (figure.Whole) {
@@ -207,6 +231,10 @@ bool ReadBy(ProcessKind kind, FieldInput field) {
         return true;
     }
     return Uses(kind, static_cast<ProcessParameter>(Slot(field) - first));
+}
+
+bool HasSlider(FieldInput field) {
+    return std::find(kSliderFields.begin(), kSliderFields.end(), field) != kSliderFields.end();
 }
 
 InputTexts ExplorerStartTexts() {
@@ -244,10 +272,7 @@ ModelChanges ModelChanges::Field(FieldInput field) {
 ExplorerModel::ExplorerModel(char32_t separator)
     : separator_(separator), texts_(ExplorerStartTexts()) {
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
-        ranges_[index].FromText = FormatNumber(kStartRanges[index].From, separator_);
-        ranges_[index].ToText = FormatNumber(kStartRanges[index].To, separator_);
-        ranges_[index].From = kStartRanges[index].From;
-        ranges_[index].To = kStartRanges[index].To;
+        setStartRange(index);
     }
     for (const FieldInput field : kExplorerFields) {
         checkField(field);
@@ -258,7 +283,16 @@ ExplorerModel::ExplorerModel(char32_t separator)
     rerun();
 }
 
-std::size_t ExplorerModel::sliderIndex(RegulatorField field) {
+void ExplorerModel::setStartRange(std::size_t index) {
+    SliderRange& range = ranges_[index];
+    range.FromText = FormatNumber(kStartRanges[index].From, separator_);
+    range.ToText = FormatNumber(kStartRanges[index].To, separator_);
+    range.From = kStartRanges[index].From;
+    range.To = kStartRanges[index].To;
+    range.Error.reset();
+}
+
+std::size_t ExplorerModel::sliderIndex(FieldInput field) {
     const auto found = std::find(kSliderFields.begin(), kSliderFields.end(), field);
     if (found == kSliderFields.end()) {
         throw std::invalid_argument("the field has no slider");
@@ -275,30 +309,29 @@ ModelChanges ExplorerModel::SetText(FieldInput field, std::string text) {
     return changes;
 }
 
-ModelChanges ExplorerModel::MoveSlider(RegulatorField field, int position) {
+ModelChanges ExplorerModel::MoveSlider(FieldInput field, int position) {
     const std::size_t index = sliderIndex(field);
     const SliderRange& range = ranges_[index];
     if (range.Error) {
         return {};
     }
     position = std::clamp(position, 0, kSliderSteps);
-    const SweepAxis axis{InputOf(field), range.From, range.To, kSliderSteps + 1};
-    std::string& text = texts_[Slot(InputOf(field))];
+    const SweepAxis axis{field, range.From, range.To, kSliderSteps + 1};
+    std::string& text = texts_[Slot(field)];
     text = FormatNumber(axis.Value(static_cast<std::uint64_t>(position)), separator_);
     // The slider stands where it was put; only whether the run can read the text is asked (15
     // digits of a value next to the largest double read as an overflow).
-    fieldErrors_[Slot(InputOf(field))] = ReadError(text, separator_);
+    fieldErrors_[Slot(field)] = ReadError(text, separator_);
     positions_[index] = position;
     beyond_[index] = false;
     rerun();
-    ModelChanges changes = ModelChanges::Field(InputOf(field));
-    changes.Texts.set(Slot(InputOf(field)));
+    ModelChanges changes = ModelChanges::Field(field);
+    changes.Texts.set(Slot(field));
     changes.Run = true;
     return changes;
 }
 
-ModelChanges ExplorerModel::SetRange(RegulatorField field, std::string fromText,
-                                     std::string toText) {
+ModelChanges ExplorerModel::SetRange(FieldInput field, std::string fromText, std::string toText) {
     SliderRange& range = ranges_[sliderIndex(field)];
     range.FromText = std::move(fromText);
     range.ToText = std::move(toText);
@@ -307,7 +340,7 @@ ModelChanges ExplorerModel::SetRange(RegulatorField field, std::string fromText,
         range.Error = ReadError(range.ToText, separator_, &range.To);
     }
     placeSlider(field);
-    return ModelChanges::Field(InputOf(field));
+    return ModelChanges::Field(field);
 }
 
 ModelChanges ExplorerModel::SetPresses(int presses) {
@@ -321,7 +354,7 @@ ModelChanges ExplorerModel::SetPresses(int presses) {
 
 // Typing a valid text moves the slider to the nearest position; outside the range it stops at
 // the nearer end, and the model says the value lies beyond it.
-void ExplorerModel::placeSlider(RegulatorField field) {
+void ExplorerModel::placeSlider(FieldInput field) {
     const std::size_t index = sliderIndex(field);
     const SliderRange& range = ranges_[index];
     beyond_[index] = false;
@@ -345,10 +378,8 @@ void ExplorerModel::checkField(FieldInput field) {
         return;
     }
     fieldErrors_[Slot(field)] = ReadError(Text(field), separator_);
-    const auto slider = std::find_if(kSliderFields.begin(), kSliderFields.end(),
-                                     [field](RegulatorField f) { return InputOf(f) == field; });
-    if (slider != kSliderFields.end()) {
-        placeSlider(*slider);
+    if (HasSlider(field)) {
+        placeSlider(field);
     }
 }
 
@@ -377,7 +408,7 @@ std::vector<CharacteristicRow> ExplorerModel::Characteristics() const {
                                : previous_         ? &*previous_
                                                    : nullptr;
     std::vector<CharacteristicRow> rows;
-    for (std::size_t index = 0; index < kCharacteristicCount; ++index) {
+    for (std::size_t index = 0; index < shownFigureCount(); ++index) {
         const auto which = static_cast<Characteristic>(index);
         const FigureOf now = Figure(which, shown_.Last.Metrics);
         const bool worse = before != nullptr && GotWorse(now, Figure(which, *before), which);
@@ -386,9 +417,18 @@ std::vector<CharacteristicRow> ExplorerModel::Characteristics() const {
     return rows;
 }
 
+std::size_t ExplorerModel::shownFigureCount() const {
+    return HasLoad() ? kCharacteristicCount : static_cast<std::size_t>(Characteristic::LoadPeak);
+}
+
+bool ExplorerModel::HasLoad() const {
+    double load = 0.0;
+    return !ReadError(runTexts_[Slot(FieldInput::Disturbance)], separator_, &load) && load != 0.0;
+}
+
 std::vector<CharacteristicRow> ExplorerModel::Characteristics(const Pin& pin) const {
     std::vector<CharacteristicRow> rows;
-    for (std::size_t index = 0; index < kCharacteristicCount; ++index) {
+    for (std::size_t index = 0; index < shownFigureCount(); ++index) {
         const auto which = static_cast<Characteristic>(index);
         rows.push_back({which, ValueText(Figure(which, pin.Metrics), which, separator_), false});
     }
@@ -619,7 +659,11 @@ bool ExplorerModel::Restore(const ExplorerState& state) {
         return false;
     }
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
-        SetRange(kSliderFields[index], state.RangeFrom[index], state.RangeTo[index]);
+        if (state.RangeFrom[index] && state.RangeTo[index]) {
+            SetRange(kSliderFields[index], *state.RangeFrom[index], *state.RangeTo[index]);
+        } else {
+            setStartRange(index);
+        }
     }
     presses_ = state.Presses;
     pins_ = state.Pins;

@@ -3,6 +3,7 @@
 
 #include "analysis/FieldInputs.h"
 #include "analysis/PointSession.h"
+#include "analysis/StepSamples.h"
 #include "analysis/Tuner.h"
 #include "explorer/MapComputation.h"
 #include "simulation/Process.h"
@@ -32,16 +33,18 @@ inline constexpr std::array<FieldInput, kWindowInputCount> kExplorerFields{
     FieldInput::ErrorMin};
 
 // The scenario's number fields in the order the window shows them under its process chooser: the
-// process's parameters, then the load disturbance and the setpoint step.
-inline constexpr std::array<FieldInput, 9> kScenarioFields{FieldInput::Gain,
-                                                           FieldInput::TimeConstant,
-                                                           FieldInput::Damping,
-                                                           FieldInput::NaturalFrequency,
-                                                           FieldInput::DeadTime,
-                                                           FieldInput::Disturbance,
-                                                           FieldInput::DisturbanceStep,
-                                                           FieldInput::SetpointStep,
-                                                           FieldInput::Setpoint2};
+// process's parameters, then the load disturbance, the setpoint step and the measurement noise.
+inline constexpr std::array<FieldInput, 11> kScenarioFields{FieldInput::Gain,
+                                                            FieldInput::TimeConstant,
+                                                            FieldInput::Damping,
+                                                            FieldInput::NaturalFrequency,
+                                                            FieldInput::DeadTime,
+                                                            FieldInput::Disturbance,
+                                                            FieldInput::DisturbanceStep,
+                                                            FieldInput::SetpointStep,
+                                                            FieldInput::Setpoint2,
+                                                            FieldInput::Noise,
+                                                            FieldInput::NoiseSeed};
 
 // The process a Process text names; none for a text that names none.
 std::optional<ProcessKind> ProcessNamed(const std::string& text);
@@ -56,17 +59,28 @@ InputTexts ExplorerStartTexts();
 
 // The fields a map can sweep: the gains, the setpoint, the error bounds and the scenario's
 // numbers; not the output bound, which is also the initial output in the main window.
-inline constexpr std::array<FieldInput, 15> kMapFields = [] {
-    std::array<FieldInput, 15> fields{FieldInput::Kp,       FieldInput::Ki,
+inline constexpr std::array<FieldInput, 17> kMapFields = [] {
+    std::array<FieldInput, 17> fields{FieldInput::Kp,       FieldInput::Ki,
                                       FieldInput::Kd,       FieldInput::Setpoint,
                                       FieldInput::ErrorMax, FieldInput::ErrorMin};
     std::copy(kScenarioFields.begin(), kScenarioFields.end(), fields.begin() + 6);
     return fields;
 }();
 
-// The fields that carry a slider, in the order the window shows them.
-inline constexpr std::array<RegulatorField, 4> kSliderFields{
-    RegulatorField::Kp, RegulatorField::Ki, RegulatorField::Kd, RegulatorField::Setpoint};
+// The fields that carry a slider, in the order the window shows them: the gains and the setpoint,
+// then the process's parameters worth dragging (not its gain, which scales the gains' effect
+// alone, nor its dead time, a whole number of steps) and the size of the load.
+inline constexpr std::array<FieldInput, 8> kSliderFields{FieldInput::Kp,
+                                                         FieldInput::Ki,
+                                                         FieldInput::Kd,
+                                                         FieldInput::Setpoint,
+                                                         FieldInput::TimeConstant,
+                                                         FieldInput::Damping,
+                                                         FieldInput::NaturalFrequency,
+                                                         FieldInput::Disturbance};
+
+// Whether the field carries a slider.
+bool HasSlider(FieldInput field);
 
 // A slider's positions run from 0 (the range's From) to kSliderSteps (its To).
 inline constexpr int kSliderSteps = 1000;
@@ -87,7 +101,10 @@ struct SliderRange {
 // The run the explorer shows: a fresh start-up with the texts, then Presses presses. Series
 // holds what each of the chart's four series shows after the last press (nothing: empty).
 struct ShownRun {
+    // The first, the regulator signal of the press before, only when there was one.
     std::array<std::optional<TraceBuffer>, 4> Series;
+    // The last press's setpoints and measured outputs.
+    StepSamples Samples;
     std::optional<std::string> StartupError;
     RunReport Last;
 };
@@ -122,11 +139,12 @@ struct MapRequest {
     bool Tune = false;
 };
 
-// What the explorer keeps between starts: texts, ranges, presses and pins.
+// What the explorer keeps between starts: texts, ranges, presses and pins. A range without its
+// texts (one kept before its slider existed) is the range the explorer starts with.
 struct ExplorerState {
     InputTexts Texts;
-    std::array<std::string, kSliderFields.size()> RangeFrom;
-    std::array<std::string, kSliderFields.size()> RangeTo;
+    std::array<std::optional<std::string>, kSliderFields.size()> RangeFrom;
+    std::array<std::optional<std::string>, kSliderFields.size()> RangeTo;
     int Presses = 1;
     std::vector<Pin> Pins;
 };
@@ -158,9 +176,13 @@ enum class Characteristic {
     Ise,
     Itae,
     SaturatedSteps,
-    BandSteps
+    BandSteps,
+    // Of a load disturbance; shown only where the run has one.
+    LoadPeak,
+    LoadPeakTime,
+    LoadReturnTime
 };
-inline constexpr std::size_t kCharacteristicCount = 13;
+inline constexpr std::size_t kCharacteristicCount = 16;
 
 struct CharacteristicRow {
     Characteristic Figure;
@@ -201,8 +223,14 @@ public:
     }
     // Writes the slider's value into its field as the 15-digit text; ignored while the range
     // has an error.
-    ModelChanges MoveSlider(RegulatorField field, int position);
-    ModelChanges SetRange(RegulatorField field, std::string fromText, std::string toText);
+    ModelChanges MoveSlider(FieldInput field, int position);
+    ModelChanges MoveSlider(RegulatorField field, int position) {
+        return MoveSlider(InputOf(field), position);
+    }
+    ModelChanges SetRange(FieldInput field, std::string fromText, std::string toText);
+    ModelChanges SetRange(RegulatorField field, std::string fromText, std::string toText) {
+        return SetRange(InputOf(field), std::move(fromText), std::move(toText));
+    }
     ModelChanges SetPresses(int presses);
     // Keeps the shown process output as a pin; false when kMaxPins are kept, the run showed
     // no output, or a pin holds the same run already.
@@ -245,19 +273,26 @@ public:
     const std::optional<std::string>& FieldError(RegulatorField field) const {
         return FieldError(InputOf(field));
     }
-    const SliderRange& Range(RegulatorField field) const { return ranges_[sliderIndex(field)]; }
-    int SliderPosition(RegulatorField field) const { return positions_[sliderIndex(field)]; }
+    const SliderRange& Range(FieldInput field) const { return ranges_[sliderIndex(field)]; }
+    const SliderRange& Range(RegulatorField field) const { return Range(InputOf(field)); }
+    int SliderPosition(FieldInput field) const { return positions_[sliderIndex(field)]; }
+    int SliderPosition(RegulatorField field) const { return SliderPosition(InputOf(field)); }
     // Whether the field's value lies outside its slider's range, the slider standing at the end
     // nearest to it.
-    bool BeyondSlider(RegulatorField field) const { return beyond_[sliderIndex(field)]; }
+    bool BeyondSlider(FieldInput field) const { return beyond_[sliderIndex(field)]; }
+    bool BeyondSlider(RegulatorField field) const { return BeyondSlider(InputOf(field)); }
     int Presses() const { return presses_; }
     // The texts of the shown run's start-up: the fields' texts, but the start texts for the
     // parameters the chosen process does not read.
     const InputTexts& Inputs() const { return runTexts_; }
     const ShownRun& Shown() const { return shown_; }
     const std::vector<Pin>& Pins() const { return pins_; }
+    // The shown run's figures, the load's only where the run has a load.
     std::vector<CharacteristicRow> Characteristics() const;
-    // A pin's figures, in the same order, none of them marked.
+    // Whether the shown run adds a load to the process input: a Disturbance that reads as a
+    // number other than 0.
+    bool HasLoad() const;
+    // A pin's figures, the same rows, none of them marked.
     std::vector<CharacteristicRow> Characteristics(const Pin& pin) const;
     ExplorerState Kept() const;
     // The map computing or computed last; nothing before the first request.
@@ -268,9 +303,11 @@ public:
     bool MapStale() const;
 
 private:
-    static std::size_t sliderIndex(RegulatorField field);
+    static std::size_t sliderIndex(FieldInput field);
     void checkField(FieldInput field);
-    void placeSlider(RegulatorField field);
+    void placeSlider(FieldInput field);
+    void setStartRange(std::size_t index);
+    std::size_t shownFigureCount() const;
     void rerun();
     const Pin* pinOf(int id) const;
     ModelChanges setTexts(const InputTexts& texts);

@@ -136,35 +136,14 @@ double AxisPixel(double value, const HeatMapAxis& axis, double cellPixels) {
     return (GridStep(value, axis.Values) + 0.5) * cellPixels;
 }
 
-// The labelled values of a swept field's axis: its first and last grid values, and between them
-// round values (1, 2, 2.5 or 5 times a power of ten) as many as fit, each labelSize(value)
-// pixels along the axis with a gap to its neighbours. A round value that would crowd an end
-// gives way to it.
+// The labelled values of a swept field's axis, its ends and the round values between them.
 std::vector<double> AxisTicks(const HeatMapAxis& axis, double cellPixels,
                               const std::function<int(double)>& labelSize) {
-    constexpr int gap = 2 * kGap;
     if (axis.Values.empty()) {
         return {};
     }
-    const double first = axis.Values.front(), last = axis.Values.back();
-    const AxisRange range{std::min(first, last), std::max(first, last)};
-    const double pixels = static_cast<double>(axis.Values.size() - 1) * cellPixels;
-    const std::vector<double> round = SideBySideTicks(range, pixels, gap, labelSize, kRoundSteps);
-    const auto apart = [&](double a, double b) {
-        const double distance =
-            std::abs(AxisPixel(a, axis, cellPixels) - AxisPixel(b, axis, cellPixels));
-        return distance >= (labelSize(a) + labelSize(b)) / 2.0 + gap;
-    };
-    std::vector<double> ticks{range.Minimum};
-    for (const double value : round) {
-        if (apart(value, range.Minimum) && apart(value, range.Maximum)) {
-            ticks.push_back(value);
-        }
-    }
-    if (range.Maximum != range.Minimum && apart(range.Minimum, range.Maximum)) {
-        ticks.push_back(range.Maximum);
-    }
-    return ticks;
+    return GridAxisTicks(axis.Values.front(), axis.Values.back(), axis.Values.size(), cellPixels,
+                         2 * kGap, labelSize);
 }
 
 // Where the parts of the picture go, with the texts measured for them.
@@ -463,15 +442,7 @@ void RingPoint(HeatMap& map, double across, double up, double metric) {
 }
 
 double GridStep(double value, const std::vector<double>& values) {
-    if (values.size() < 2) {
-        return 0.0;
-    }
-    const long double first = values.front(), span = values.back() - first;
-    if (span == 0.0L) {
-        return 0.0;
-    }
-    return static_cast<double>((value - first) / span *
-                               static_cast<long double>(values.size() - 1));
+    return values.empty() ? 0.0 : GridStep(value, values.front(), values.back(), values.size());
 }
 
 namespace {

@@ -33,6 +33,12 @@ QString MetricTitle(TuneMetric metric) {
         return text(QT_TRANSLATE_NOOP("HeatMap", "Время установления, с"));
     case TuneMetric::SteadyStateError:
         return text(QT_TRANSLATE_NOOP("HeatMap", "|Установившаяся ошибка|"));
+    case TuneMetric::LoadPeak:
+        return text(QT_TRANSLATE_NOOP("HeatMap", "Пик отклонения от возмущения"));
+    case TuneMetric::LoadPeakTime:
+        return text(QT_TRANSLATE_NOOP("HeatMap", "Время пика отклонения, с"));
+    case TuneMetric::LoadReturnTime:
+        return text(QT_TRANSLATE_NOOP("HeatMap", "Время возврата в полосу, с"));
     }
     return QString::fromUtf8(MetricName(metric));
 }

@@ -25,6 +25,10 @@ struct StepRecord {
     double ProcessOutput;
     // The measurement noise added to the output the step's error was taken from.
     double Noise = 0.0;
+    // The setpoint the error was taken against, and the output as the regulator measured it
+    // (the previous output plus the noise), so that Error = Setpoint - Measured.
+    double Setpoint = 0.0;
+    double Measured = 0.0;
 };
 
 // Sees every completed step of a run; for tools that export runs.

@@ -80,7 +80,7 @@ StartStep(SimulationState& state, const RegulatorParameters& p, double setpoint,
         u = p.OutputBound;
     }
     state.PidTrace[k] = u;
-    return {k + 1, e, memory.ErrorSum, unbounded, u, 0.0, noise};
+    return {k + 1, e, memory.ErrorSum, unbounded, u, 0.0, noise, setpoint, measured};
 }
 
 // The rest of the step StartStep began, given the process output the process gave for it.

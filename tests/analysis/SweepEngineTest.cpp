@@ -257,10 +257,17 @@ TEST(SweepGrid, ShardsCoverTheGridInContiguousBlocks) {
 
 class Tuning : public testing::TestWithParam<TuneMetric> {};
 
-// From an output of 0 the step to the setpoint 10 is not 0, so every metric has values.
+// From an output of 0 the step to the setpoint 10 is not 0, so every metric has values; the
+// load's have them with a load from step 50.
 TEST_P(Tuning, NeverWorseThanTheGridAndReproducible) {
     InputTexts base = DefaultInputTexts();
     base[Slot(FieldInput::InitialOutput)] = "0";
+    const bool ofTheLoad = GetParam() == TuneMetric::LoadPeak ||
+                           GetParam() == TuneMetric::LoadPeakTime ||
+                           GetParam() == TuneMetric::LoadReturnTime;
+    if (ofTheLoad) {
+        base[Slot(FieldInput::Disturbance)] = "2";
+    }
     const SweepGrid grid(base, {{FieldInput::Kp, 0.0, 3.0, 4}, {FieldInput::Ki, 0.0, 2.0, 3}},
                          U',');
     const std::atomic<bool> interrupt = false;
@@ -299,7 +306,8 @@ INSTANTIATE_TEST_SUITE_P(Metrics, Tuning,
                          testing::Values(TuneMetric::Iae, TuneMetric::Ise, TuneMetric::Itae,
                                          TuneMetric::Overshoot, TuneMetric::OvershootPct,
                                          TuneMetric::RiseTime, TuneMetric::SettlingTime,
-                                         TuneMetric::SteadyStateError),
+                                         TuneMetric::SteadyStateError, TuneMetric::LoadPeak,
+                                         TuneMetric::LoadPeakTime, TuneMetric::LoadReturnTime),
                          [](const testing::TestParamInfo<TuneMetric>& info) {
                              return std::string(MetricName(info.param));
                          });

@@ -62,6 +62,8 @@ private slots:
     void sideBySideTicksLeaveRoomForTheWidestLabel_data();
     void sideBySideTicksLeaveRoomForTheWidestLabel();
     void stackedTicksLeaveHalfALineBetweenLabels();
+    void gridAxisTicksLabelTheEndsAndRoundValuesApartFromThem_data();
+    void gridAxisTicksLabelTheEndsAndRoundValuesApartFromThem();
 
     // The chart takes a step a rounding error short of a round one, the heat maps do not, and
     // only the heat maps step by 2.5.
@@ -345,6 +347,40 @@ void TicksTest::stackedTicksLeaveHalfALineBetweenLabels() {
         QVERIFY((values[i] - values[i - 1]) * pixels / (range.Maximum - range.Minimum) >=
                 height * 1.5);
     }
+}
+
+// A heat map's axis, its labels 20 pixels wide with 8 between them: the grid's ends, in
+// ascending order whichever way the grid runs, and the round values that keep clear of them.
+void TicksTest::gridAxisTicksLabelTheEndsAndRoundValuesApartFromThem_data() {
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("last");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("cellPixels");
+    QTest::addColumn<std::vector<double>>("ticks");
+    QTest::newRow("round ends and halves between")
+        << 0.0 << 5.0 << 12 << 28.0
+        << std::vector<double>{0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5};
+    QTest::newRow("ends between round values, which give way where they crowd them")
+        << -0.3 << 4.7 << 12 << 28.0
+        << std::vector<double>{-0.3, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 4.7};
+    QTest::newRow("a grid from its larger end")
+        << 2.0 << 0.0 << 5 << 60.0
+        << std::vector<double>{0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75, 2};
+    QTest::newRow("one value") << 3.0 << 3.0 << 1 << 100.0 << std::vector<double>{3};
+    QTest::newRow("ends too close for both labels")
+        << 0.0 << 1.0 << 2 << 10.0 << std::vector<double>{0};
+    QTest::newRow("no values") << 0.0 << 1.0 << 0 << 10.0 << std::vector<double>{};
+}
+
+void TicksTest::gridAxisTicksLabelTheEndsAndRoundValuesApartFromThem() {
+    QFETCH(double, first);
+    QFETCH(double, last);
+    QFETCH(int, count);
+    QFETCH(double, cellPixels);
+    QFETCH(std::vector<double>, ticks);
+    const std::vector<double> actual = GridAxisTicks(first, last, static_cast<std::size_t>(count),
+                                                     cellPixels, 8, [](double) { return 20; });
+    QVERIFY(SameValues(actual, ticks));
 }
 
 QTEST_APPLESS_MAIN(TicksTest)

@@ -2,12 +2,14 @@
 #include "explorer/ExplorerModel.h"
 #include "explorer/TraceCommand.h"
 #include "simulation/ProcessCoefficients.h"
+#include "text/NumberText.h"
 #include "text/UserLanguage.h"
 
 #include "tests/support/TraceBits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -69,11 +71,12 @@ void StartLikeTheWindow(ExplorerModel& model) {
 
 struct SliderCase {
     const char* Name;
-    RegulatorField Field;
+    FieldInput Field;
     const char* From;
     const char* To;
     int Position;
     const char* Text;
+    const char* Process = "sine";
 };
 
 class SliderToText : public testing::TestWithParam<SliderCase> {};
@@ -82,14 +85,19 @@ TEST_P(SliderToText, WritesTheFifteenDigitTextAndShowsItsRun) {
     const SliderCase& c = GetParam();
     ExplorerModel model(U',');
     StartLikeTheWindow(model);
+    model.SetText(FieldInput::Process, c.Process);
     model.SetRange(c.Field, c.From, c.To);
-    model.MoveSlider(c.Field, c.Position);
+    const ModelChanges changes = model.MoveSlider(c.Field, c.Position);
     EXPECT_EQ(model.Text(c.Field), c.Text);
     EXPECT_EQ(model.SliderPosition(c.Field), std::clamp(c.Position, 0, kSliderSteps));
+    EXPECT_TRUE(changes.Texts[Slot(c.Field)]);
+    EXPECT_TRUE(changes.Run);
 
     // Typing the same text anywhere gives the same run, bit for bit.
     InputTexts typed = DefaultInputTexts();
-    typed[Slot(InputOf(c.Field))] = c.Text;
+    typed[Slot(FieldInput::Process)] = c.Process;
+    typed[Slot(c.Field)] = c.Text;
+    EXPECT_EQ(model.Inputs(), typed);
     const SimulationState reference = PressedState(typed, 1);
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), reference.OutputTrace));
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Pid), reference.PidTrace));
@@ -99,13 +107,23 @@ TEST_P(SliderToText, WritesTheFifteenDigitTextAndShowsItsRun) {
 INSTANTIATE_TEST_SUITE_P(
     ExplorerModel, SliderToText,
     testing::Values(
-        SliderCase{"MiddleOfTheStartRange", RegulatorField::Kp, "0", "5", 500, "2,5"},
-        SliderCase{"ThirdsNeedAllFifteenDigits", RegulatorField::Ki, "0", "1,3", 1, "0,0013"},
-        SliderCase{"ValueRoundedToFifteenDigits", RegulatorField::Kd, "0", "0,333333333333333333",
-                   700, "0,233333333333333"},
-        SliderCase{"ReversedRangeRunsDown", RegulatorField::Setpoint, "10", "-10", 250, "5"},
-        SliderCase{"BeyondTheEndStopsThere", RegulatorField::Kp, "1", "2", 5000, "2"},
-        SliderCase{"BelowTheStartStopsThere", RegulatorField::Kp, "1", "2", -3, "1"}),
+        SliderCase{"MiddleOfTheStartRange", FieldInput::Kp, "0", "5", 500, "2,5"},
+        SliderCase{"ThirdsNeedAllFifteenDigits", FieldInput::Ki, "0", "1,3", 1, "0,0013"},
+        SliderCase{"ValueRoundedToFifteenDigits", FieldInput::Kd, "0", "0,333333333333333333", 700,
+                   "0,233333333333333"},
+        SliderCase{"ReversedRangeRunsDown", FieldInput::Setpoint, "10", "-10", 250, "5"},
+        SliderCase{"BeyondTheEndStopsThere", FieldInput::Kp, "1", "2", 5000, "2"},
+        SliderCase{"BelowTheStartStopsThere", FieldInput::Kp, "1", "2", -3, "1"},
+        SliderCase{"TimeConstantOfAFirstOrderLag", FieldInput::TimeConstant, "0,1", "20", 1000,
+                   "20", "lag1"},
+        SliderCase{"DampingOfASecondOrderLag", FieldInput::Damping, "0", "2", 250, "0,5", "lag2"},
+        SliderCase{"NaturalFrequencyOfASecondOrderLag", FieldInput::NaturalFrequency, "0,1", "10",
+                   100, "1,09", "lag2"},
+        SliderCase{"TimeConstantOfAnIntegrator", FieldInput::TimeConstant, "0,1", "20", 500,
+                   "10,05", "integrator"},
+        SliderCase{"LoadOnTheExercisesProcess", FieldInput::Disturbance, "-10", "10", 750, "5"},
+        SliderCase{"LoadOnADeadTimeProcess", FieldInput::Disturbance, "-10", "10", 0, "-10",
+                   "fopdt"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ExplorerModel, StartsWithAStepItsFiguresMeasure) {
@@ -126,7 +144,7 @@ TEST(ExplorerModel, StartsWithAStepItsFiguresMeasure) {
     EXPECT_EQ(ValueOf(model, Characteristic::RiseTime), "1,6");
     EXPECT_EQ(ValueOf(model, Characteristic::SaturatedSteps), "0");
     // Every slider starts inside its range.
-    for (const RegulatorField field : kSliderFields) {
+    for (const FieldInput field : kSliderFields) {
         EXPECT_FALSE(model.BeyondSlider(field)) << static_cast<int>(field);
         EXPECT_GT(model.SliderPosition(field), 0) << static_cast<int>(field);
         EXPECT_LT(model.SliderPosition(field), kSliderSteps) << static_cast<int>(field);
@@ -306,7 +324,8 @@ TEST(ExplorerModel, APinKeepsItsRunWhichComesBackAndIsNotPinnedTwice) {
     // Its figures are those of the run it shows again.
     const std::vector<CharacteristicRow> shown = model.Characteristics();
     const std::vector<CharacteristicRow> pinned = model.Characteristics(pin);
-    for (std::size_t row = 0; row < kCharacteristicCount; ++row) {
+    ASSERT_EQ(pinned.size(), shown.size());
+    for (std::size_t row = 0; row < shown.size(); ++row) {
         EXPECT_EQ(pinned[row].Value, shown[row].Value) << row;
     }
     EXPECT_TRUE(model.RestorePin(pin.Id + 100).Texts.none());
@@ -390,6 +409,60 @@ TEST(ExplorerModel, AFigureThatDoesNotExistIsADash) {
          {Characteristic::Iae, Characteristic::FinalError, Characteristic::SaturatedSteps}) {
         EXPECT_EQ(ValueOf(model, figure), "—");
         EXPECT_FALSE(WorseOf(model, figure));
+    }
+}
+
+// The load's figures are rows of their own while the shown run has a load, pid-trace's
+// load_peak, load_peak_time and load_return_time of the same run; a pin's figures have the
+// same rows as the shown run's.
+TEST(ExplorerModel, TheLoadsFiguresAreShownWhileTheRunHasALoad) {
+    constexpr auto kWithoutLoad = static_cast<std::size_t>(Characteristic::LoadPeak);
+    ExplorerModel model(U',');
+    StartLikeTheWindow(model);
+    ASSERT_TRUE(model.PinShown(false));
+    EXPECT_FALSE(model.HasLoad());
+    EXPECT_EQ(model.Characteristics().size(), kWithoutLoad);
+    EXPECT_EQ(model.Characteristics(model.Pins()[0]).size(), kWithoutLoad);
+
+    model.SetText(FieldInput::Disturbance, "2");
+    model.SetText(FieldInput::DisturbanceStep, "40");
+    ASSERT_TRUE(model.HasLoad());
+    const std::vector<CharacteristicRow> rows = model.Characteristics();
+    ASSERT_EQ(rows.size(), kCharacteristicCount);
+    const RunMetrics& m = model.Shown().Last.Metrics;
+    ASSERT_TRUE(m.DisturbancePeak && m.DisturbancePeakTime);
+    EXPECT_EQ(ValueOf(model, Characteristic::LoadPeak), FormatNumber(*m.DisturbancePeak, U','));
+    EXPECT_EQ(ValueOf(model, Characteristic::LoadPeakTime),
+              FormatNumber(*m.DisturbancePeakTime, U','));
+    EXPECT_EQ(ValueOf(model, Characteristic::LoadReturnTime),
+              m.DisturbanceReturnTime ? FormatNumber(*m.DisturbanceReturnTime, U',') : "—");
+    // The pin without a load has none of its figures.
+    const std::vector<CharacteristicRow> pinned = model.Characteristics(model.Pins()[0]);
+    ASSERT_EQ(pinned.size(), kCharacteristicCount);
+    EXPECT_EQ(pinned[static_cast<std::size_t>(Characteristic::LoadPeak)].Value, "—");
+    EXPECT_EQ(RunTraceArguments(model).back(), "DisturbanceStep=40");
+
+    // On a PI loop of a first-order lag a larger load peaks higher, which is worse, and later.
+    for (const auto& [field, text] : {std::pair{FieldInput::Process, "lag1"},
+                                      {FieldInput::Kp, "1"},
+                                      {FieldInput::Ki, "1"},
+                                      {FieldInput::Kd, "0"},
+                                      {FieldInput::Setpoint, "1"},
+                                      {FieldInput::InitialOutput, "0"},
+                                      {FieldInput::OutputBound, "100"},
+                                      {FieldInput::Disturbance, "2"}}) {
+        model.SetText(field, text);
+    }
+    EXPECT_EQ(ValueOf(model, Characteristic::LoadPeakTime), "1");
+    model.SetText(FieldInput::Disturbance, "4");
+    EXPECT_TRUE(WorseOf(model, Characteristic::LoadPeak));
+    EXPECT_EQ(ValueOf(model, Characteristic::LoadPeakTime), "6,1");
+    EXPECT_FALSE(WorseOf(model, Characteristic::LoadPeakTime));
+    // No load, or a load that is no number, has no rows of it.
+    for (const char* text : {"0", "-0", "0,0", "x"}) {
+        model.SetText(FieldInput::Disturbance, text);
+        EXPECT_FALSE(model.HasLoad()) << text;
+        EXPECT_EQ(model.Characteristics().size(), kWithoutLoad) << text;
     }
 }
 
@@ -796,6 +869,41 @@ TEST(ExplorerModelState, ComesBackAsItWasKept) {
         SameBits(SeriesOf(restored, SeriesIndex::Output), SeriesOf(model, SeriesIndex::Output)));
 }
 
+// The process sliders' ranges are kept as the gains' are; a state kept before a slider existed
+// starts it at its start range, and a range that is no number comes back as it was.
+TEST(ExplorerModelState, KeepsTheProcessSlidersRangesAndStartsTheOnesNeverKept) {
+    const auto indexOf = [](FieldInput field) {
+        return static_cast<std::size_t>(
+            std::find(kSliderFields.begin(), kSliderFields.end(), field) - kSliderFields.begin());
+    };
+    ExplorerModel model(U',');
+    model.SetText(FieldInput::Process, "lag2");
+    model.SetRange(FieldInput::Damping, "0,5", "1,5");
+    model.SetRange(FieldInput::NaturalFrequency, "1", "x");
+    model.SetRange(FieldInput::TimeConstant, "1", "3");
+    ExplorerState kept = model.Kept();
+
+    ExplorerModel restored(U',');
+    ASSERT_TRUE(restored.Restore(kept));
+    EXPECT_EQ(restored.Range(FieldInput::Damping).FromText, "0,5");
+    EXPECT_EQ(restored.Range(FieldInput::Damping).ToText, "1,5");
+    // ζ = 1 in the middle of 0,5 … 1,5.
+    EXPECT_EQ(restored.SliderPosition(FieldInput::Damping), 500);
+    EXPECT_EQ(restored.Range(FieldInput::NaturalFrequency).Error,
+              "'x' is not a valid floating point value.");
+    EXPECT_TRUE(restored.BeyondSlider(FieldInput::TimeConstant) == false &&
+                restored.SliderPosition(FieldInput::TimeConstant) == 0);
+
+    kept.RangeFrom[indexOf(FieldInput::Damping)].reset();
+    kept.RangeTo[indexOf(FieldInput::Damping)].reset();
+    ASSERT_TRUE(restored.Restore(kept));
+    EXPECT_EQ(restored.Range(FieldInput::Damping).FromText, "0");
+    EXPECT_EQ(restored.Range(FieldInput::Damping).ToText, "2");
+    EXPECT_FALSE(restored.Range(FieldInput::Damping).Error);
+    EXPECT_EQ(restored.SliderPosition(FieldInput::Damping), 500);
+    EXPECT_EQ(restored.Range(FieldInput::TimeConstant).ToText, "3");
+}
+
 TEST(ExplorerModelState, ThatCannotHaveBeenKeptChangesNothing) {
     ExplorerModel model(U',');
     StartLikeTheWindow(model);
@@ -916,6 +1024,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {FieldInput::Gain, "2"},
                       {FieldInput::Process, "integrator"}},
                      "Process=integrator Gain=2"},
+        ScenarioCase{"TheNoiseOfASeed",
+                     {{FieldInput::Process, "lag1"},
+                      {FieldInput::Noise, "0,25"},
+                      {FieldInput::NoiseSeed, "12"}},
+                     "Process=lag1 Noise=0,25 NoiseSeed=12"},
         ScenarioCase{
             "TheSineLeavesEveryParameterOut",
             {{FieldInput::Process, "lag1"}, {FieldInput::Gain, "4"}, {FieldInput::Process, "sine"}},
@@ -993,4 +1106,31 @@ TEST(ExplorerModelMap, SweepsAProcessParameterWithAGain) {
     typed[Slot(FieldInput::Kp)] = "0,5";
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), PressedState(typed, 1).OutputTrace));
     EXPECT_FALSE(model.MapStale());
+}
+
+// The noise is a map's axis as any scenario number: a cell's run is the run of its texts, the
+// noise's seed among the texts the command names.
+TEST(ExplorerModelMap, SweepsTheNoiseWithAGain) {
+    ExplorerModel model(U',');
+    StartLikeTheWindow(model);
+    model.SetText(FieldInput::NoiseSeed, "9");
+    MapRequest request;
+    request.Across = {FieldInput::Noise, "0", "0,4", 3};
+    request.Up = {FieldInput::Kp, "0", "1", 2};
+    ASSERT_FALSE(model.RequestMap(request, 2));
+    WaitUntilFinished(*model.Map());
+    EXPECT_EQ(MapTraceArguments(model, true),
+              (std::vector<std::string>{"pid-trace", "--separator", ",", "--runs", "1", "--sweep",
+                                        "Noise=0:0,4:3", "--sweep", "Kp=0:1:2", "NoiseSeed=9"}));
+    // Point 5: the noise 0,4 and Kp 1.
+    model.ShowMapPoint(5);
+    EXPECT_EQ(model.Text(FieldInput::Noise), "0,4");
+    EXPECT_FALSE(model.Shown().Last.Error);
+    EXPECT_EQ(Bits(model.Map()->Values()[5]), Bits(model.Shown().Last.Metrics.Iae));
+    InputTexts typed = DefaultInputTexts();
+    typed[Slot(FieldInput::Noise)] = "0,4";
+    typed[Slot(FieldInput::NoiseSeed)] = "9";
+    EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), PressedState(typed, 1).OutputTrace));
+    // Without the noise, the same Kp's run is another.
+    EXPECT_NE(Bits(model.Map()->Values()[1]), Bits(model.Map()->Values()[5]));
 }

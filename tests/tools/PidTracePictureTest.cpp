@@ -333,6 +333,46 @@ private slots:
         QCOMPARE(texts.back(), scaleTitle);
     }
 
+    // The chart over time read from its SVG: the bottom axis counts the seconds of the run's
+    // 10 s, the legend lists the previous run's signal only after another press and the measured
+    // output only with noise; the main window's chart keeps its steps and its four entries.
+    void chartSaysWhatItShows_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("notShown");
+        const QString previous = QStringLiteral("Previous run's signal");
+        const QString measured = QStringLiteral("Measured output (with noise)");
+        QTest::newRow("one press: neither the previous signal nor the measured output")
+            << QStringList{} << QStringList{"Setpoint", "Output signal", "0,5", "9,5", "10"}
+            << QStringList{previous, measured, "90"};
+        QTest::newRow("a second press lists the previous run's signal")
+            << QStringList{"--runs", "2"} << QStringList{previous, "Setpoint", "9,5"}
+            << QStringList{measured};
+        QTest::newRow("noise adds the measured output")
+            << QStringList{"Noise=0,5", "NoiseSeed=3"} << QStringList{measured, "Setpoint"}
+            << QStringList{previous};
+        QTest::newRow("the main window's chart, in Russian, over the trace entries")
+            << QStringList{"--plot-look", "window", "Noise=0,5"}
+            << QStringList{"Прежнее значение выхода", "Сигнал на выходе", "90"}
+            << QStringList{"Setpoint", measured, "Уставка", "9,5"};
+    }
+
+    void chartSaysWhatItShows() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, notShown);
+        const Picture svg =
+            Plot(QStringList{"--separator", ","} + arguments, QStringLiteral("chart.svg"));
+        QCOMPARE(svg.Status, 0);
+        const QStringList texts = SvgTexts(svg.Bytes);
+        for (const QString& text : shown) {
+            QVERIFY2(texts.contains(text), qPrintable(text + " is missing: " + texts.join('|')));
+        }
+        for (const QString& text : notShown) {
+            QVERIFY2(!texts.contains(text), qPrintable(text + " is there: " + texts.join('|')));
+        }
+    }
+
     // The chart's SVG keeps its grid as dotted vector lines, not as strips of pixels.
     void chartSvgHasVectorDottedGridLines() {
         const Picture svg = Plot({"--separator", ",", "--runs", "2"}, QStringLiteral("chart.svg"));

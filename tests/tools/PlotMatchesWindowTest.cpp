@@ -94,7 +94,9 @@ private slots:
         QProcessEnvironment environment;
         environment.insert("LC_ALL", "ru_RU.UTF-8");
         trace.setProcessEnvironment(environment);
-        trace.start(PID_TRACE_PATH, arguments << "--plot" << path);
+        trace.start(PID_TRACE_PATH, arguments << "--plot-look"
+                                              << "window"
+                                              << "--plot" << path);
         QVERIFY(trace.waitForFinished(60000));
         const QImage picture = QImage(path).convertToFormat(QImage::Format_RGB32);
 

@@ -170,6 +170,81 @@ TEST(WebExplorer, ASliderWritesItsFieldAndReruns) {
               std::string::npos);
 }
 
+constexpr int kNaturalFrequency = 12, kNoise = 18, kNoiseSeed = 19;
+constexpr int kSetpointStep = 16, kSetpoint2 = 17;
+
+// The process's sliders and the load's are sliders as the gains' are, by their field numbers: a
+// move writes the field and the range reads as typed; the view lists them after the gains'.
+TEST(WebExplorer, TheProcessSlidersWriteTheirFields) {
+    WebExplorer explorer(",");
+    const std::string view = explorer.View();
+    for (const int field : {kTimeConstant, kDamping, kNaturalFrequency, kDisturbance}) {
+        EXPECT_NE(view.find("{\"field\":" + std::to_string(field) + ",\"fromText\":"),
+                  std::string::npos)
+            << field;
+    }
+    explorer.SetText(kProcess, "lag2");
+    explorer.SetRange(kDamping, "0", "0,8");
+    explorer.MoveSlider(kDamping, 250);
+    explorer.MoveSlider(kDisturbance, 750);
+    const std::string moved = explorer.View();
+    EXPECT_NE(moved.find("\"lag2\",\"1\",\"1\",\"0,2\",\"1\",\"1\",\"5\","), std::string::npos)
+        << moved;
+    EXPECT_NE(moved.find("{\"field\":11,\"fromText\":\"0\",\"toText\":\"0,8\",\"error\":null,"
+                         "\"position\":250}"),
+              std::string::npos);
+    EXPECT_NE(Member(moved, "command").find(" Process=lag2 Damping=0,2 Disturbance=5"),
+              std::string::npos);
+}
+
+// The noise's texts reach the command, and the lines the page exports have the noise column
+// pid-trace prints for it.
+TEST(WebExplorer, TheNoisesLinesAreTheCopiedCommands) {
+    WebExplorer explorer(",");
+    explorer.SetText(kNoise, "0,4");
+    explorer.SetText(kNoiseSeed, "3");
+    const std::string command = Member(explorer.View(), "command");
+    EXPECT_NE(command.find(" Noise=0,4 NoiseSeed=3"), std::string::npos) << command;
+    const std::string lines = explorer.RunLines();
+    EXPECT_EQ(
+        lines.substr(0, lines.find('\n')),
+        "run\tstep\terror\terror_sum\tu_unbounded\tu\toutput\terror_text\toutput_text\tnoise");
+    EXPECT_EQ(lines, Output(command)) << command;
+}
+
+// The view carries the setpoint of each step, which the page draws as a staircase, and with
+// noise the output the regulator measured, y_(k-1) + n_k: what the step lines print as the
+// output before each step and its noise.
+TEST(WebExplorer, TheViewCarriesTheSetpointsAndWithNoiseTheMeasuredOutput) {
+    WebExplorer explorer(",");
+    explorer.SetText(kSetpoint, "3");
+    explorer.SetText(kSetpointStep, "4");
+    explorer.SetText(kSetpoint2, "-2");
+    const std::string quiet = explorer.View();
+    EXPECT_NE(quiet.find("\"measured\":null"), std::string::npos);
+    const std::size_t setpoints = quiet.find("\"setpoints\":[");
+    ASSERT_NE(setpoints, std::string::npos);
+    EXPECT_EQ(quiet.substr(setpoints, 130),
+              "\"setpoints\":[3.0000000000000000e+00,3.0000000000000000e+00,"
+              "3.0000000000000000e+00,-2.0000000000000000e+00,-2.0000000000000000e+00,");
+    explorer.SetText(kNoise, "0,4");
+    const std::string noisy = explorer.View();
+    EXPECT_EQ(noisy.find("\"measured\":null"), std::string::npos);
+    EXPECT_NE(noisy.find("\"measured\":["), std::string::npos);
+}
+
+// The shown figures name their row: the load's three only while the run has a load.
+TEST(WebExplorer, TheLoadsFiguresComeWithALoad) {
+    WebExplorer explorer(",");
+    EXPECT_NE(explorer.View().find("{\"figure\":12,"), std::string::npos);
+    EXPECT_EQ(explorer.View().find("{\"figure\":13,"), std::string::npos);
+    explorer.SetText(kDisturbance, "2");
+    const std::string view = explorer.View();
+    EXPECT_NE(view.find("{\"figure\":13,"), std::string::npos);
+    EXPECT_NE(view.find("{\"figure\":15,"), std::string::npos);
+    EXPECT_NE(view.find("\"Пик отклонения от возмущения\""), std::string::npos);
+}
+
 // The map's lines, point by point in shares as the workers compute them, are pid-trace's
 // sweep output; the plan's command is the one that prints them.
 TEST(WebExplorer, MapSharesTogetherArePidTraceSweepOutput) {
@@ -186,6 +261,39 @@ TEST(WebExplorer, MapSharesTogetherArePidTraceSweepOutput) {
         lines += explorer.MapLines(across, up, "itae", begin, end);
     }
     EXPECT_EQ(lines, Output(Member(plan, "command")));
+}
+
+// A map of the load's peak over the load's size and Kp: each value is the load_peak pid-trace
+// --sweep prints for the plan's command, missing (NA) where there is no load.
+TEST(WebExplorer, AMapOfTheLoadsPeakIsPidTracesSweep) {
+    WebExplorer explorer(",");
+    const WebMapSide across{"Disturbance", "0", "2", 3};
+    const WebMapSide up{"Kp", "-1", "0", 2};
+    const std::string plan = explorer.MapPlan(across, up, "load_peak");
+    ASSERT_NE(plan.find("\"problem\":null,\"points\":6"), std::string::npos) << plan;
+    std::istringstream printed(Output(Member(plan, "command") + " --summary"));
+    std::string line;
+    std::getline(printed, line);
+    const std::size_t column = static_cast<std::size_t>(std::count(
+        line.begin(), line.begin() + static_cast<std::ptrdiff_t>(line.find("load_peak")), '\t'));
+    const std::vector<double> values = explorer.MapValues(across, up, "load_peak", 0, 6);
+    ASSERT_EQ(values.size(), 6U);
+    for (std::size_t point = 0; point < 6; ++point) {
+        ASSERT_TRUE(std::getline(printed, line));
+        std::istringstream cells(line);
+        std::string cell;
+        for (std::size_t c = 0; c <= column; ++c) {
+            std::getline(cells, cell, '\t');
+        }
+        if (cell == "NA") {
+            EXPECT_EQ(values[point], -std::numeric_limits<double>::infinity()) << point;
+        } else {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(values[point]),
+                      std::bit_cast<std::uint64_t>(std::strtod(cell.c_str(), nullptr)))
+                << point << ": " << values[point] << " " << cell;
+        }
+        EXPECT_EQ(cell == "NA", point < 2) << point;
+    }
 }
 
 struct PlanCase {
@@ -274,6 +382,29 @@ TEST(WebExplorer, MapValuesAreTheSweepLinesMetricBitForBit) {
 } // namespace
 
 // The page's chart takes the desktop chart's round labels, written with the regional mark.
+// The map's axes are labelled as the heat maps label theirs: the grid's ends and the round
+// values between that keep clear of them, each with where it lies among the grid's values; a
+// request without a grid has none.
+TEST(WebExplorer, MapTicksLabelTheEndsAndRoundValuesBetween) {
+    WebExplorer explorer(",");
+    const WebMapSide across{"Kp", "-0,3", "4,7", 12};
+    const WebMapSide up{"Ki", "0", "2", 3};
+    EXPECT_EQ(explorer.MapTicks(across, up, "iae", 28.0, 100.0, 2.5, 14.0),
+              "{\"across\":[[0.0000000000000000e+00,\"-0,3\"],[6.5999999999999992e-01,\"0\"],"
+              "[1.7600000000000000e+00,\"0,5\"],[2.8599999999999999e+00,\"1\"],"
+              "[3.9600000000000000e+00,\"1,5\"],[5.0599999999999996e+00,\"2\"],"
+              "[6.1600000000000001e+00,\"2,5\"],[7.2599999999999998e+00,\"3\"],"
+              "[8.3599999999999994e+00,\"3,5\"],[9.4599999999999991e+00,\"4\"],"
+              "[1.1000000000000000e+01,\"4,7\"]],"
+              "\"up\":[[0.0000000000000000e+00,\"0\"],[2.5000000000000000e-01,\"0,25\"],"
+              "[5.0000000000000000e-01,\"0,5\"],[7.5000000000000000e-01,\"0,75\"],"
+              "[1.0000000000000000e+00,\"1\"],[1.2500000000000000e+00,\"1,25\"],"
+              "[1.5000000000000000e+00,\"1,5\"],[1.7500000000000000e+00,\"1,75\"],"
+              "[2.0000000000000000e+00,\"2\"]]}");
+    EXPECT_EQ(explorer.MapTicks(across, {"Kp", "0", "1", 3}, "iae", 28.0, 100.0, 2.5, 14.0),
+              "{\"across\":[],\"up\":[]}");
+}
+
 TEST(WebExplorer, AxisTicksAreTheChartsRoundLabelsInTheRegionalForm) {
     const struct {
         const char* Separator;

@@ -17,9 +17,13 @@
 struct PictureCollector::Drawing {
     Drawing(const TraceOptions& options, const SweepGrid& grid, std::unique_ptr<PictureFile> file)
         : Options(options), Grid(grid), File(std::move(file)) {
-        if (grid.Axes().empty()) {
-            // The chart stays the window's, in the window's Russian whatever the language.
-            Transient.emplace(options.Separator);
+        if (grid.Axes().empty() && options.PlotWindowLook) {
+            // The window's chart, in the window's Russian whatever the language.
+            Transient.emplace(options.Separator, ChartLook::Window, options.Runs > 1);
+        } else if (grid.Axes().empty()) {
+            // pid-explorer's chart, in the user's language as pid-explorer speaks it.
+            InstallUserTranslation();
+            Transient.emplace(options.Separator, ChartLook::OverTime, options.Runs > 1);
         } else {
             // A heat map speaks the user's language, as pid-explorer does.
             InstallUserTranslation();
@@ -73,6 +77,10 @@ PictureCollector::~PictureCollector() = default;
 
 ChartFeed* PictureCollector::Chart() {
     return drawing_ && drawing_->Transient ? &drawing_->Transient->Feed() : nullptr;
+}
+
+StepObserver* PictureCollector::ChartSteps() {
+    return drawing_ && drawing_->Transient ? drawing_->Transient->Steps() : nullptr;
 }
 
 void PictureCollector::See(std::uint64_t point, const RunMetrics& last) {

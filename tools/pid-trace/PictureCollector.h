@@ -31,6 +31,8 @@ public:
 
     // The chart a single point's last run is to feed; nothing when none is drawn.
     ChartFeed* Chart();
+    // What that run's steps are to be shown to; nothing when the chart does not need them.
+    StepObserver* ChartSteps();
     // A grid point's last run; from several threads at once, each point once.
     void See(std::uint64_t point, const RunMetrics& last);
     // Marks the tuned point, which may lie between the grid's points, instead of the grid's best.

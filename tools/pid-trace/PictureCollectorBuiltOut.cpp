@@ -18,6 +18,10 @@ ChartFeed* PictureCollector::Chart() {
     return nullptr;
 }
 
+StepObserver* PictureCollector::ChartSteps() {
+    return nullptr;
+}
+
 void PictureCollector::See(std::uint64_t, const RunMetrics&) {}
 
 void PictureCollector::MarkTuned(const InputTexts&, const RunMetrics&) {}

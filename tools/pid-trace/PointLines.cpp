@@ -29,6 +29,24 @@ private:
     bool noise_;
 };
 
+// A run's steps to its lines and to its picture, either of which may be absent.
+class StepsSeen final : public StepObserver {
+public:
+    StepsSeen(StepObserver* lines, StepObserver* chart) : lines_(lines), chart_(chart) {}
+    void StepCompleted(const StepRecord& record) override {
+        if (lines_ != nullptr) {
+            lines_->StepCompleted(record);
+        }
+        if (chart_ != nullptr) {
+            chart_->StepCompleted(record);
+        }
+    }
+
+private:
+    StepObserver* lines_;
+    StepObserver* chart_;
+};
+
 // The swept texts of a point, each followed by a tab, as summary lines start.
 std::string SweptPrefix(const SweepGrid& grid, const InputTexts& texts) {
     std::string prefix;
@@ -42,7 +60,7 @@ std::string SweptPrefix(const SweepGrid& grid, const InputTexts& texts) {
 } // namespace
 
 PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, const InputTexts& texts,
-                        PointOutput& out, const ReportShown& shown, ChartFeed* chart) {
+                        PointOutput& out, const ReportShown& shown, ChartInput chart) {
     const std::string prefix = SweptPrefix(grid, texts);
     const bool disturbance = GridMayHave(grid, FieldInput::Disturbance);
     const bool noise = GridMayHave(grid, FieldInput::Noise);
@@ -57,8 +75,11 @@ PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, cons
         lines.clear();
         const std::uint64_t run = done + 1;
         StepLines steps(lines, run, options, noise);
-        const RunReport report = session.Press(options.Summary ? nullptr : &steps,
-                                               run == options.Runs ? chart : nullptr);
+        const bool last = run == options.Runs;
+        StepsSeen seen(options.Summary ? nullptr : &steps, last ? chart.Steps : nullptr);
+        const RunReport report =
+            session.Press(options.Summary && (!last || chart.Steps == nullptr) ? nullptr : &seen,
+                          last ? chart.Chart : nullptr);
         outcome.Last = report.Metrics;
         if (options.Summary) {
             AppendSummaryLine(lines, prefix, run, report, disturbance, options.NumberMark);
@@ -127,11 +148,11 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepText
 
 std::vector<PointOutcome> WritePoints(const TraceOptions& options, const SweepGrid& grid,
                                       std::uint64_t first, std::uint64_t last, PointOutput& out,
-                                      const ReportShown& shown, ChartFeed* chart) {
+                                      const ReportShown& shown, ChartInput chart) {
     std::vector<PointOutcome> outcomes(last - first);
     SweepTexts points(grid);
     const bool together = options.Summary && options.Runs <= kMostRunsTogether &&
-                          chart == nullptr && last - first > 1;
+                          chart.Chart == nullptr && last - first > 1;
     for (std::uint64_t point = first; point < last;) {
         const std::uint64_t next =
             together ? std::min<std::uint64_t>(last, point + PointSession::kMostTogether)

@@ -285,6 +285,7 @@ struct RawOptions {
     std::optional<std::string> Plot;
     std::optional<std::string> PlotSize;
     std::optional<std::string> PlotScale;
+    std::optional<std::string> PlotLook;
 };
 
 // An option that takes one value, kept as typed for the readers below: its name, the name of
@@ -372,7 +373,12 @@ void Configure(CLI::App& app, RawOptions& raw) {
          {"--plot-scale", "linear|log",
           "A heat map's colour scale: linear (default) or log, for a metric spanning decades; "
           "log refuses values of 0 or less",
-          &RawOptions::PlotScale}});
+          &RawOptions::PlotScale},
+         {"--plot-look", "explorer|window",
+          "A run's chart: explorer (the default), pid-explorer's over time in seconds with the "
+          "setpoint and, with noise, the measured output; or window, the main window's own "
+          "Chart1 over the trace entries",
+          &RawOptions::PlotLook}});
     app.footer(HelpFooter());
 }
 
@@ -557,6 +563,15 @@ void ReadPictures(const RawOptions& raw, TraceOptions& options) {
             Fail("--plot-scale is the scale of a heat map: it needs --plot and two swept fields");
         }
         options.PlotLogScale = *raw.PlotScale == "log";
+    }
+    if (raw.PlotLook) {
+        if (*raw.PlotLook != "explorer" && *raw.PlotLook != "window") {
+            Fail("--plot-look takes explorer or window, not '" + *raw.PlotLook + "'");
+        }
+        if (!raw.Plot || !options.Sweep.empty()) {
+            Fail("--plot-look is the look of a run's chart: it needs --plot and no sweep");
+        }
+        options.PlotWindowLook = *raw.PlotLook == "window";
     }
     if (!raw.Plot) {
         return;

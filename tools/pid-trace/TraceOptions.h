@@ -35,6 +35,8 @@ struct TraceOptions {
     std::optional<std::string> PlotPath;
     PictureSize PlotSize;
     bool PlotLogScale = false; // a heat map's colours follow the metric's logarithm
+    // A run's picture is the main window's Chart1 rather than pid-explorer's chart over time.
+    bool PlotWindowLook = false;
 };
 
 // The outcome of reading the command line: options to act on, or an exit status after the help

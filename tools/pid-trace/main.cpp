@@ -119,8 +119,8 @@ int Sweep(const TraceOptions& options, const SweepGrid& grid, ErrorStream& error
     const ReportShown shown = sink.Shown();
     SweepCallbacks callbacks;
     callbacks.ProduceSeveral = [&](std::uint64_t first, std::uint64_t last, PointOutput& pointOut) {
-        const std::vector<PointOutcome> outcomes =
-            WritePoints(options, grid, first, last, pointOut, shown, pictures.Chart());
+        const std::vector<PointOutcome> outcomes = WritePoints(
+            options, grid, first, last, pointOut, shown, {pictures.Chart(), pictures.ChartSteps()});
         for (std::uint64_t point = first; point < last; ++point) {
             const PointOutcome& outcome = outcomes[point - first];
             if (outcome.Reported) {

@@ -135,7 +135,13 @@ std::optional<ExplorerState> ReadState(QSettings& settings) {
         state.Texts[slot] = *text;
     }
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
-        const QString key = QStringLiteral("ranges/") + KeyOf(InputOf(kSliderFields[index]));
+        const QString key = QStringLiteral("ranges/") + KeyOf(kSliderFields[index]);
+        // A file kept before the scenario's sliders has no ranges for them: they start afresh.
+        if (Slot(kSliderFields[index]) >= kWindowInputCount &&
+            !settings.contains(key + QStringLiteral("From")) &&
+            !settings.contains(key + QStringLiteral("To"))) {
+            continue;
+        }
         const auto from = ReadText(settings, key + QStringLiteral("From"));
         const auto to = ReadText(settings, key + QStringLiteral("To"));
         if (!from || !to) {
@@ -167,9 +173,11 @@ void WriteState(QSettings& settings, const ExplorerState& state) {
                           FromUtf8(state.Texts[slot]));
     }
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
-        const QString key = QStringLiteral("ranges/") + KeyOf(InputOf(kSliderFields[index]));
-        settings.setValue(key + QStringLiteral("From"), FromUtf8(state.RangeFrom[index]));
-        settings.setValue(key + QStringLiteral("To"), FromUtf8(state.RangeTo[index]));
+        const QString key = QStringLiteral("ranges/") + KeyOf(kSliderFields[index]);
+        if (state.RangeFrom[index] && state.RangeTo[index]) {
+            settings.setValue(key + QStringLiteral("From"), FromUtf8(*state.RangeFrom[index]));
+            settings.setValue(key + QStringLiteral("To"), FromUtf8(*state.RangeTo[index]));
+        }
     }
     settings.setValue(QStringLiteral("presses"), state.Presses);
     settings.remove(QStringLiteral("pins"));
@@ -225,7 +233,7 @@ LoadedState LoadState(const QString& path) {
     case Bytes::Missing:
         return {}; // no settings yet: the defaults, without a word
     case Bytes::Damaged:
-        return {std::nullopt, {}, DamagedNotice(path)};
+        return {std::nullopt, {}, {}, DamagedNotice(path)};
     case Bytes::Read:
         break;
     }
@@ -235,7 +243,7 @@ LoadedState LoadState(const QString& path) {
     QFile copy(copyPath);
     if (!folder.isValid() || !copy.open(QIODevice::WriteOnly) ||
         copy.write(bytes) != bytes.size() || !copy.flush()) {
-        return {std::nullopt, {}, DamagedNotice(path)};
+        return {std::nullopt, {}, {}, DamagedNotice(path)};
     }
     copy.close();
     QSettings settings(copyPath, QSettings::IniFormat);
@@ -244,14 +252,15 @@ LoadedState LoadState(const QString& path) {
          settings.value(QStringLiteral("format")).toInt() == kPinsWithoutTexts)) {
         if (std::optional<ExplorerState> state = ReadState(settings)) {
             return {std::move(state),
-                    settings.value(QStringLiteral("window/geometry")).toByteArray(), QString()};
+                    settings.value(QStringLiteral("window/geometry")).toByteArray(),
+                    settings.value(QStringLiteral("window/folder")).toString(), QString()};
         }
     }
-    return {std::nullopt, {}, DamagedNotice(path)};
+    return {std::nullopt, {}, {}, DamagedNotice(path)};
 }
 
 std::optional<QString> SaveState(const QString& path, const ExplorerState& state,
-                                 const QByteArray& geometry) {
+                                 const QByteArray& geometry, const QString& savedInto) {
     const auto notSaved = [&path](const QString& why) {
         return QObject::tr("Настройки не сохранены в %1: %2").arg(path, why);
     };
@@ -262,6 +271,9 @@ std::optional<QString> SaveState(const QString& path, const ExplorerState& state
         QSettings draft(draftPath, QSettings::IniFormat);
         WriteState(draft, state);
         draft.setValue(QStringLiteral("window/geometry"), geometry);
+        if (!savedInto.isEmpty()) {
+            draft.setValue(QStringLiteral("window/folder"), savedInto);
+        }
         draft.sync();
         if (!folder.isValid() || draft.status() != QSettings::NoError) {
             return notSaved(QObject::tr("временный файл не записан"));

@@ -131,13 +131,14 @@ bool ExplorerWindow::loadSettings() {
         loaded.Problem = DamagedNotice(settingsPath_);
     }
     export_->Status()->ShowMessage(loaded.Problem);
+    export_->SetFolder(loaded.Folder);
     return loaded.Problem.isEmpty() && restoreGeometry(loaded.Geometry);
 }
 
 void ExplorerWindow::closeEvent(QCloseEvent* event) {
     if (!settingsPath_.isEmpty()) {
         if (const std::optional<QString> error =
-                SaveState(settingsPath_, model_.Kept(), saveGeometry())) {
+                SaveState(settingsPath_, model_.Kept(), saveGeometry(), export_->Folder())) {
             emit SettingsNotSaved(*error);
             QMessageBox::warning(this, windowTitle(), *error);
         }
@@ -171,17 +172,19 @@ ExplorerField* ExplorerWindow::FieldEdit(FieldInput field) const {
 NoticeLabel* ExplorerWindow::FieldError(FieldInput field) const {
     return Slot(field) < kWindowInputCount ? fields_->Error(field) : scenario_->Error(field);
 }
-QSlider* ExplorerWindow::Slider(RegulatorField field) const {
-    return fields_->Slider(field);
+QSlider* ExplorerWindow::Slider(FieldInput field) const {
+    return Slot(field) < kWindowInputCount ? fields_->Slider(field) : scenario_->Slider(field);
 }
-QLineEdit* ExplorerWindow::RangeFrom(RegulatorField field) const {
-    return fields_->RangeFrom(field);
+QLineEdit* ExplorerWindow::RangeFrom(FieldInput field) const {
+    return Slot(field) < kWindowInputCount ? fields_->RangeFrom(field)
+                                           : scenario_->RangeFrom(field);
 }
-QLineEdit* ExplorerWindow::RangeTo(RegulatorField field) const {
-    return fields_->RangeTo(field);
+QLineEdit* ExplorerWindow::RangeTo(FieldInput field) const {
+    return Slot(field) < kWindowInputCount ? fields_->RangeTo(field) : scenario_->RangeTo(field);
 }
-NoticeLabel* ExplorerWindow::RangeNotice(RegulatorField field) const {
-    return fields_->RangeNotice(field);
+NoticeLabel* ExplorerWindow::RangeNotice(FieldInput field) const {
+    return Slot(field) < kWindowInputCount ? fields_->RangeNotice(field)
+                                           : scenario_->RangeNotice(field);
 }
 QSpinBox* ExplorerWindow::Presses() const {
     return fields_->Presses();

@@ -58,11 +58,16 @@ public:
     ExplorerField* FieldEdit(RegulatorField field) const { return FieldEdit(InputOf(field)); }
     NoticeLabel* FieldError(FieldInput field) const;
     NoticeLabel* FieldError(RegulatorField field) const { return FieldError(InputOf(field)); }
-    QSlider* Slider(RegulatorField field) const;
-    QLineEdit* RangeFrom(RegulatorField field) const;
-    QLineEdit* RangeTo(RegulatorField field) const;
+    // A slider's controls, on the regulator's page or the scenario's.
+    QSlider* Slider(FieldInput field) const;
+    QSlider* Slider(RegulatorField field) const { return Slider(InputOf(field)); }
+    QLineEdit* RangeFrom(FieldInput field) const;
+    QLineEdit* RangeFrom(RegulatorField field) const { return RangeFrom(InputOf(field)); }
+    QLineEdit* RangeTo(FieldInput field) const;
+    QLineEdit* RangeTo(RegulatorField field) const { return RangeTo(InputOf(field)); }
     // A range's error, or the notice that the field's value lies beyond the slider.
-    NoticeLabel* RangeNotice(RegulatorField field) const;
+    NoticeLabel* RangeNotice(FieldInput field) const;
+    NoticeLabel* RangeNotice(RegulatorField field) const { return RangeNotice(InputOf(field)); }
     QSpinBox* Presses() const;
     QPushButton* PinButton() const;
     QCheckBox* PinRegulator() const;

@@ -46,6 +46,9 @@ public:
     QPushButton* CopyCommandButton() const { return copyCommand_; }
     QPushButton* CopyMapCommandButton() const { return copyMapCommand_; }
     NoticeLabel* Status() const { return status_; }
+    // The folder a file was last saved into, where the next file dialog opens; empty before.
+    const QString& Folder() const { return folder_; }
+    void SetFolder(QString folder) { folder_ = std::move(folder); }
     // The map's exports are there once a map is drawn.
     void ShowMapDrawn(bool drawn);
 

@@ -28,12 +28,6 @@ namespace {
 // The characters of a field's text a screen reader is told as its slider's value.
 constexpr qsizetype kSpokenCharacters = 60;
 
-std::optional<RegulatorField> SliderOf(FieldInput field) {
-    const auto found = std::find_if(kSliderFields.begin(), kSliderFields.end(),
-                                    [field](RegulatorField f) { return InputOf(f) == field; });
-    return found == kSliderFields.end() ? std::nullopt : std::optional(*found);
-}
-
 void ShowError(NoticeLabel& label, const std::optional<std::string>& error) {
     label.ShowMessage(error ? FromUtf8(*error) : QString());
 }
@@ -71,8 +65,11 @@ FieldsPanel::FieldsPanel(ExplorerModel& model, QWidget* parent)
     panel->setColumnStretch(1, 1);
     for (const FieldInput field : kExplorerFields) {
         makeFieldRow(*panel, field);
-        if (const std::optional<RegulatorField> slider = SliderOf(field)) {
-            makeSliderRow(*panel, *slider);
+        if (HasSlider(field)) {
+            FieldRow& row = rows_[Slot(field)];
+            static_cast<SliderRow&>(row) =
+                AddSliderRow(*this, *panel, model_, field, Spoken(row.Caption->text()),
+                             [this](const ModelChanges& changes) { emit Changed(changes); });
         }
     }
     makePresses(*panel);
@@ -114,39 +111,45 @@ void FieldsPanel::makeFieldRow(QGridLayout& panel, FieldInput field) {
         });
 }
 
-void FieldsPanel::makeSliderRow(QGridLayout& panel, RegulatorField field) {
-    FieldRow& row = rows_[Slot(InputOf(field))];
-    const QString name = Spoken(row.Caption->text());
-    row.Slider = new GainSlider(this);
+FieldsPanel::SliderRow FieldsPanel::AddSliderRow(QWidget& owner, QGridLayout& panel,
+                                                 ExplorerModel& model, FieldInput field,
+                                                 const QString& name,
+                                                 std::function<void(const ModelChanges&)> changed) {
+    SliderRow row;
+    row.Slider = new GainSlider(&owner);
     row.Slider->setRange(0, kSliderSteps);
     row.Slider->setSingleStep(kSliderSteps / 100);
     row.Slider->setPageStep(kSliderSteps / 10);
     row.Slider->setAccessibleName(name);
-    connect(row.Slider, &QSlider::valueChanged, this,
-            [this, field](int position) { emit Changed(model_.MoveSlider(field, position)); });
+    QObject::connect(
+        row.Slider, &QSlider::valueChanged, &owner,
+        [&model, field, changed](int position) { changed(model.MoveSlider(field, position)); });
     auto* line = new QHBoxLayout;
     line->addWidget(row.Slider, 1);
     const auto addRangeEdit = [&](const QString& caption) {
-        auto* label = new QLabel(caption, this);
-        auto* edit = new QLineEdit(this);
+        auto* label = new QLabel(caption, &owner);
+        auto* edit = new QLineEdit(&owner);
         edit->setFixedWidth(44);
         edit->setAccessibleName(name + QLatin1Char(' ') + Spoken(caption));
         label->setBuddy(edit);
-        connect(edit, &QLineEdit::textEdited, this, [this, field] {
-            const FieldRow& edited = rowOf(InputOf(field));
-            emit Changed(
-                model_.SetRange(field, ToUtf8(edited.From->text()), ToUtf8(edited.To->text())));
-        });
         line->addWidget(label);
         line->addWidget(edit);
         return edit;
     };
     row.From = addRangeEdit(tr("от"));
     row.To = addRangeEdit(tr("до"));
-    row.RangeError = OneLineError(this);
+    for (QLineEdit* edit : {row.From, row.To}) {
+        QObject::connect(edit, &QLineEdit::textEdited, &owner,
+                         [&model, field, changed, from = row.From, to = row.To] {
+                             changed(
+                                 model.SetRange(field, ToUtf8(from->text()), ToUtf8(to->text())));
+                         });
+    }
+    row.RangeError = OneLineError(&owner);
     const int at = panel.rowCount();
     panel.addLayout(line, at, 0, 1, 2);
     panel.addWidget(row.RangeError, at + 1, 0, 1, 2);
+    return row;
 }
 
 void FieldsPanel::makePresses(QGridLayout& panel) {
@@ -183,29 +186,31 @@ void FieldsPanel::showField(FieldInput field, bool text) {
         }
     }
     ShowError(*row.Error, model_.FieldError(field));
-    if (const std::optional<RegulatorField> slider = SliderOf(field)) {
-        showSlider(*slider);
+    if (HasSlider(field)) {
+        ShowSlider(model_, field, row, row.Edit->text(), true);
     }
 }
 
-void FieldsPanel::showSlider(RegulatorField field) {
-    FieldRow& row = rows_[Slot(InputOf(field))];
-    const SliderRange& range = model_.Range(field);
+void FieldsPanel::ShowSlider(const ExplorerModel& model, FieldInput field, const SliderRow& row,
+                             const QString& fieldText, bool read) {
+    const SliderRange& range = model.Range(field);
     SetTextKeepingCaret(*row.From, FromUtf8(range.FromText));
     SetTextKeepingCaret(*row.To, FromUtf8(range.ToText));
     if (range.Error) {
         ShowError(*row.RangeError, range.Error);
     } else {
-        row.RangeError->ShowMessage(model_.BeyondSlider(field)
+        row.RangeError->ShowMessage(model.BeyondSlider(field)
                                         ? tr("Значение вне диапазона ползунка; расширьте его.")
                                         : QString());
     }
     const QSignalBlocker quiet(row.Slider);
-    row.Slider->setValue(model_.SliderPosition(field));
-    row.Slider->ShowGain(model_.FieldError(field) ? std::nullopt
-                                                  : ValueOf(model_.Text(field), model_.Separator()),
+    row.Slider->setValue(model.SliderPosition(field));
+    row.Slider->ShowGain(model.FieldError(field) ? std::nullopt
+                                                 : ValueOf(model.Text(field), model.Separator()),
                          range.From, range.To);
-    row.Slider->setEnabled(!range.Error);
+    row.Slider->setEnabled(read && !range.Error);
+    row.From->setEnabled(read);
+    row.To->setEnabled(read);
     // A screen reader reads the field's value, not the slider's position.
-    row.Slider->setAccessibleDescription(ElideMiddle(row.Edit->text(), kSpokenCharacters));
+    row.Slider->setAccessibleDescription(ElideMiddle(fieldText, kSpokenCharacters));
 }

@@ -37,19 +37,33 @@ public:
     static TextRow AddTextRow(QWidget& owner, QGridLayout& panel, FieldInput field,
                               std::function<void(const QString&)> edited);
 
+    // A field's slider with its range's two edits, and the range's error on the line below,
+    // added to a panel's grid; `changed` hears what each move or range edit changed.
+    struct SliderRow {
+        GainSlider* Slider = nullptr;
+        QLineEdit* From = nullptr;
+        QLineEdit* To = nullptr;
+        NoticeLabel* RangeError = nullptr;
+    };
+    static SliderRow AddSliderRow(QWidget& owner, QGridLayout& panel, ExplorerModel& model,
+                                  FieldInput field, const QString& name,
+                                  std::function<void(const ModelChanges&)> changed);
+    // Shows the field's range, slider position and value as the model has them; `read` is
+    // whether the run reads the field, without which the row is disabled.
+    static void ShowSlider(const ExplorerModel& model, FieldInput field, const SliderRow& row,
+                           const QString& fieldText, bool read);
+
     // The caption of a field with its mnemonic (the main window's label text for its fields), in
     // the user's language.
     static QString Caption(FieldInput field);
 
     ExplorerField* Edit(FieldInput field) const { return rowOf(field).Edit; }
     NoticeLabel* Error(FieldInput field) const { return rowOf(field).Error; }
-    QSlider* Slider(RegulatorField field) const { return rowOf(InputOf(field)).Slider; }
-    QLineEdit* RangeFrom(RegulatorField field) const { return rowOf(InputOf(field)).From; }
-    QLineEdit* RangeTo(RegulatorField field) const { return rowOf(InputOf(field)).To; }
+    QSlider* Slider(FieldInput field) const { return rowOf(field).Slider; }
+    QLineEdit* RangeFrom(FieldInput field) const { return rowOf(field).From; }
+    QLineEdit* RangeTo(FieldInput field) const { return rowOf(field).To; }
     // The range's error, or the notice that the field's value lies beyond the slider.
-    NoticeLabel* RangeNotice(RegulatorField field) const {
-        return rowOf(InputOf(field)).RangeError;
-    }
+    NoticeLabel* RangeNotice(FieldInput field) const { return rowOf(field).RangeError; }
     QSpinBox* Presses() const { return presses_; }
 
     void Show(const ModelChanges& changes);
@@ -59,19 +73,12 @@ signals:
     void Changed(const ModelChanges& changes);
 
 private:
-    struct FieldRow : TextRow {
-        GainSlider* Slider = nullptr;
-        QLineEdit* From = nullptr;
-        QLineEdit* To = nullptr;
-        NoticeLabel* RangeError = nullptr;
-    };
+    struct FieldRow : TextRow, SliderRow {};
 
     const FieldRow& rowOf(FieldInput field) const { return rows_[Slot(field)]; }
     void makeFieldRow(QGridLayout& panel, FieldInput field);
-    void makeSliderRow(QGridLayout& panel, RegulatorField field);
     void makePresses(QGridLayout& panel);
     void showField(FieldInput field, bool text);
-    void showSlider(RegulatorField field);
 
     ExplorerModel& model_;
     std::array<FieldRow, kFieldInputCount> rows_{};

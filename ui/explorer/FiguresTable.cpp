@@ -46,8 +46,10 @@ FiguresTable::FiguresTable(ExplorerModel& model, QWidget* parent)
     table_->setAccessibleName(Spoken(title()));
     table_->setHorizontalHeaderLabels({tr("Показатель"), tr("Значение"), tr("Сравнение")});
     table_->verticalHeader()->hide();
-    // Rows close together, so the table with its pins' scroll bar still fits a laptop's screen.
-    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    // Rows close together, so the table with its pins' scroll bar and the load's rows still fits a
+    // laptop's screen.
+    table_->verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 1);
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 1);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     // Tab leaves the table for the next control: its cells are read, not visited.
@@ -111,7 +113,12 @@ QString FiguresTable::Show() {
     showPinColumns();
     QStringList spoken;
     const QColor worseColour(176, 0, 0);
-    for (const CharacteristicRow& figure : model_.Characteristics()) {
+    const std::vector<CharacteristicRow> figures = model_.Characteristics();
+    // The load's rows come last, shown only where the run has a load.
+    for (int row = 0; row < static_cast<int>(kCharacteristicCount); ++row) {
+        table_->setRowHidden(row, row >= static_cast<int>(figures.size()));
+    }
+    for (const CharacteristicRow& figure : figures) {
         const int row = static_cast<int>(figure.Figure);
         const QString value = FromUtf8(figure.Value);
         table_->item(row, 1)->setText(value);

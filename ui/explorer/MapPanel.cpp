@@ -25,11 +25,13 @@
 
 namespace {
 
-constexpr std::array<TuneMetric, 8> kMapMetrics{
-    TuneMetric::Iae,          TuneMetric::Ise,
-    TuneMetric::Itae,         TuneMetric::RiseTime,
-    TuneMetric::SettlingTime, TuneMetric::Overshoot,
-    TuneMetric::OvershootPct, TuneMetric::SteadyStateError};
+constexpr std::array<TuneMetric, 11> kMapMetrics{
+    TuneMetric::Iae,           TuneMetric::Ise,
+    TuneMetric::Itae,          TuneMetric::RiseTime,
+    TuneMetric::SettlingTime,  TuneMetric::Overshoot,
+    TuneMetric::OvershootPct,  TuneMetric::SteadyStateError,
+    TuneMetric::LoadPeak,      TuneMetric::LoadPeakTime,
+    TuneMetric::LoadReturnTime};
 // The map's size where the window has room for it; it shrinks to fit a small screen and grows
 // with the window.
 constexpr QSize kMapSize(380, 300);

@@ -3,7 +3,7 @@
 
 #include "analysis/RunMetrics.h"
 #include "chart/TChart.h"
-#include "chart/TransientChart.h"
+#include "chart/TimeChart.h"
 #include "pictures/Picture.h"
 #include "text/NumberText.h"
 #include "text/ReportText.h"
@@ -95,7 +95,7 @@ RunChartPanel::RunChartPanel(const ExplorerModel& model, QWidget* parent)
 }
 
 QString RunChartPanel::StepTitle() {
-    return tr("шаг");
+    return tr("время, с");
 }
 
 QString RunChartPanel::ValueTitle() {
@@ -120,7 +120,7 @@ void RunChartPanel::ShowPins() {
     delete chart_;
     chart_ = new ShownChart;
     chart_->setObjectName(QStringLiteral("Chart"));
-    ConfigureTransientChart(*chart_);
+    ConfigureTimeChart(*chart_);
     chart_->SetDecimalSeparator(model_.Separator());
     chart_->setMinimumSize(kSmallestChart);
     chart_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -133,12 +133,12 @@ void RunChartPanel::ShowPins() {
         const QColor colour = PinColour(pin);
         const QString label = FromUtf8(pin.Label);
         chart_->AddSeries(QStringLiteral("Pin%1").arg(pin.Id), label, colour, 2)
-            .AddArray(pin.Output.data(), kTraceCapacity);
+            .AddPoints(TimePoints(SeriesIndex::Output, pin.Output));
         if (pin.Regulator) {
             chart_
                 ->AddSeries(QStringLiteral("PinSignal%1").arg(pin.Id), tr("сигнал, %1").arg(label),
                             colour, 1)
-                .AddArray(pin.Regulator->data(), kTraceCapacity);
+                .AddPoints(TimePoints(SeriesIndex::Pid, *pin.Regulator));
         }
     }
     chartPlace_->addWidget(chart_);
@@ -154,13 +154,15 @@ void RunChartPanel::ShowRun() {
         if (SameCurve(shown_[series], run.Series[series])) {
             continue;
         }
+        const auto index = static_cast<SeriesIndex>(series);
         if (run.Series[series]) {
-            ShowTrace(*chart_, static_cast<int>(series), *run.Series[series]);
+            ShowTimeTrace(*chart_, index, *run.Series[series]);
         } else {
-            chart_->Series(static_cast<int>(series)).Clear();
+            ClearTimeTrace(*chart_, index);
         }
         shown_[series] = run.Series[series];
     }
+    ShowStepSamples(*chart_, run.Samples);
     QStringList errors;
     if (run.StartupError) {
         errors << tr("При запуске: %1").arg(FromUtf8(ReportText(*run.StartupError)));
@@ -178,11 +180,9 @@ QString RunChartPanel::HoverText(QPoint position) const {
     if (!output || !chart_->HasPoints() || !chart_->PlotRect().contains(place)) {
         return {};
     }
-    const long double x = chart_->BottomAxisMap().ToValue(place.x());
-    const auto entry = static_cast<std::size_t>(std::clamp(
-        std::llround(static_cast<double>(x)), 0LL, static_cast<long long>(kTraceCapacity) - 1));
-    // Entry j of a trace is step j + 1, which ends at t = (j + 1) * T.
-    const int step = static_cast<int>(entry) + 1;
+    const int step = StepNearest(chart_->BottomAxisMap().ToValue(place.x()), kTraceCapacity);
+    // Entry j of a trace is step j + 1, whose output lies at t = (j + 1) * T.
+    const auto entry = static_cast<std::size_t>(step - 1);
     const auto number = [this](double value) {
         return FromUtf8(FormatNumber(value, model_.Separator()));
     };
@@ -194,6 +194,9 @@ QString RunChartPanel::HoverText(QPoint position) const {
     }
     if (const auto& error = run.Series[static_cast<std::size_t>(SeriesIndex::Error)]) {
         text += tr(", ошибка %1").arg(number((*error)[entry]));
+    }
+    if (run.Samples.Noisy && entry < run.Samples.Measured.size()) {
+        text += tr(", измерено %1").arg(number(run.Samples.Measured[entry]));
     }
     return text;
 }

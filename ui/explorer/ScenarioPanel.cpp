@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -70,11 +71,23 @@ const ScenarioPanel::FieldRow& ScenarioPanel::rowOf(FieldInput field) const {
     return rows_[RowIndex(field)];
 }
 
+const ScenarioPanel::SliderRow& ScenarioPanel::sliderOf(FieldInput field) const {
+    if (!HasSlider(field)) {
+        throw std::invalid_argument("the field has no slider");
+    }
+    return sliders_[RowIndex(field)];
+}
+
 void ScenarioPanel::makeFieldRow(QGridLayout& panel, FieldInput field) {
-    rows_[RowIndex(field)] =
-        FieldsPanel::AddTextRow(*this, panel, field, [this, field](const QString& text) {
-            emit Changed(model_.SetText(field, ToUtf8(text)));
-        });
+    FieldRow& row = rows_[RowIndex(field)];
+    row = FieldsPanel::AddTextRow(*this, panel, field, [this, field](const QString& text) {
+        emit Changed(model_.SetText(field, ToUtf8(text)));
+    });
+    if (HasSlider(field)) {
+        sliders_[RowIndex(field)] = FieldsPanel::AddSliderRow(
+            *this, panel, model_, field, Spoken(row.Caption->text()),
+            [this](const ModelChanges& changes) { emit Changed(changes); });
+    }
 }
 
 void ScenarioPanel::Show(const ModelChanges& changes) {
@@ -111,5 +124,9 @@ void ScenarioPanel::showProcess() {
         const FieldRow& row = rows_[RowIndex(field)];
         row.Caption->setEnabled(read);
         row.Edit->setEnabled(read);
+        if (HasSlider(field)) {
+            FieldsPanel::ShowSlider(model_, field, sliders_[RowIndex(field)], row.Edit->text(),
+                                    read);
+        }
     }
 }

@@ -15,9 +15,10 @@ class QGridLayout;
 class QLabel;
 
 // The process the loop closes around, chosen from the list with its difference equation shown,
-// its parameters (those it does not read disabled), the load disturbance and the setpoint step:
-// what the user chooses or types goes to the model, and the panel shows what the model says
-// changed. Each error has its line kept free, as in the regulator's panel.
+// its parameters (those it does not read disabled, their sliders too), the load disturbance, the
+// setpoint step and the measurement noise: what the user chooses, types or slides goes to the
+// model, and the panel shows what the model says changed. Each error has its line kept free, as
+// in the regulator's panel.
 class ScenarioPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +30,11 @@ public:
     QLabel* Equation() const { return equation_; }
     ExplorerField* Edit(FieldInput field) const { return rowOf(field).Edit; }
     NoticeLabel* Error(FieldInput field) const { return rowOf(field).Error; }
+    // The slider of a field that has one (HasSlider), with its range.
+    QSlider* Slider(FieldInput field) const { return sliderOf(field).Slider; }
+    QLineEdit* RangeFrom(FieldInput field) const { return sliderOf(field).From; }
+    QLineEdit* RangeTo(FieldInput field) const { return sliderOf(field).To; }
+    NoticeLabel* RangeNotice(FieldInput field) const { return sliderOf(field).RangeError; }
 
     void Show(const ModelChanges& changes);
 
@@ -37,8 +43,10 @@ signals:
 
 private:
     using FieldRow = FieldsPanel::TextRow;
+    using SliderRow = FieldsPanel::SliderRow;
 
     const FieldRow& rowOf(FieldInput field) const;
+    const SliderRow& sliderOf(FieldInput field) const;
     void makeFieldRow(QGridLayout& panel, FieldInput field);
     void showProcess();
 
@@ -46,4 +54,6 @@ private:
     QComboBox* chooser_ = nullptr;
     QLabel* equation_ = nullptr;
     std::array<FieldRow, kScenarioFields.size()> rows_{};
+    // By the field's row; empty where the field has no slider.
+    std::array<SliderRow, kScenarioFields.size()> sliders_{};
 };

@@ -42,6 +42,7 @@ EMSCRIPTEN_BINDINGS(pid_web_engine) {
         .function("axisTicks", &WebExplorer::AxisTicks)
         .function("runLines", &WebExplorer::RunLines)
         .function("mapPlan", &WebExplorer::MapPlan)
+        .function("mapTicks", &WebExplorer::MapTicks)
         .function("mapValues", &MapValues)
         .function("mapLines", &WebExplorer::MapLines);
 }

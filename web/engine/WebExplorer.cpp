@@ -11,6 +11,7 @@
 #include "web/engine/JsonText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
 namespace {
@@ -46,12 +47,9 @@ constexpr std::array<Characteristic, kCharacteristicCount> kFigures = [] {
 }();
 
 // The slider of a field number, or nothing when the field has none.
-std::optional<RegulatorField> SliderAt(int index) {
-    const auto found =
-        std::find_if(kSliderFields.begin(), kSliderFields.end(), [index](RegulatorField f) {
-            return Slot(InputOf(f)) == static_cast<std::size_t>(index);
-        });
-    return found == kSliderFields.end() ? std::nullopt : std::optional(*found);
+std::optional<FieldInput> SliderAt(int index) {
+    const std::optional<FieldInput> field = FieldAt(index);
+    return field && HasSlider(*field) ? field : std::nullopt;
 }
 
 // A field a map can sweep, by its name, or the output bound, whose map is the request's problem.
@@ -93,20 +91,20 @@ void AppendArray(std::string& out, const Items& items, Append append) {
     out += ']';
 }
 
-// Step lines of one run, as pid-trace collects them.
+// Step lines of one run, as pid-trace collects them: with the noise column where it has noise.
 class StepLines final : public StepObserver {
 public:
-    StepLines(std::string& out, std::uint64_t run, char32_t separator)
-        : out_(out), run_(run), separator_(separator) {}
-    // The page's runs have the window's inputs alone, without noise.
+    StepLines(std::string& out, std::uint64_t run, char32_t separator, bool noise)
+        : out_(out), run_(run), separator_(separator), noise_(noise) {}
     void StepCompleted(const StepRecord& record) override {
-        AppendStepLine(out_, run_, record, separator_, false);
+        AppendStepLine(out_, run_, record, separator_, noise_);
     }
 
 private:
     std::string& out_;
     std::uint64_t run_;
     char32_t separator_;
+    bool noise_;
 };
 
 const char* ProblemName(MapProblem problem) {
@@ -121,6 +119,17 @@ const char* ProblemName(MapProblem problem) {
         return "outputBound";
     }
     return "text";
+}
+
+} // namespace
+
+namespace {
+
+// The characters of a UTF-8 text: its bytes that do not continue a character.
+std::size_t CharacterCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U;
+    }));
 }
 
 } // namespace
@@ -201,9 +210,9 @@ void AppendSettings(std::string& out, const ExplorerModel& model) {
     AppendArray(out, kFieldSlots,
                 [&](FieldInput field) { AppendJsonOptional(out, model.FieldError(field)); });
     out += ",\"sliders\":";
-    AppendArray(out, kSliderFields, [&](RegulatorField field) {
+    AppendArray(out, kSliderFields, [&](FieldInput field) {
         const SliderRange& range = model.Range(field);
-        out += "{\"field\":" + std::to_string(static_cast<int>(field)) + ",\"fromText\":";
+        out += "{\"field\":" + std::to_string(Slot(field)) + ",\"fromText\":";
         AppendJsonString(out, range.FromText);
         out += ",\"toText\":";
         AppendJsonString(out, range.ToText);
@@ -221,6 +230,17 @@ void AppendRun(std::string& out, const ExplorerModel& model) {
     const ShownRun& shown = model.Shown();
     out += ",\"series\":";
     AppendArray(out, shown.Series, [&](const auto& series) { AppendOptionalBuffer(out, series); });
+    // The setpoint each completed step's error was taken against, step k's at k - 1.
+    out += ",\"setpoints\":";
+    AppendArray(out, shown.Samples.Setpoints, [&](double value) { AppendJsonNumber(out, value); });
+    // With noise, the output the regulator measured at each completed step, step k's at k - 1.
+    out += ",\"measured\":";
+    if (shown.Samples.Noisy) {
+        AppendArray(out, shown.Samples.Measured,
+                    [&](double value) { AppendJsonNumber(out, value); });
+    } else {
+        out += "null";
+    }
     out += ",\"startupError\":";
     AppendJsonOptional(out, shown.StartupError);
     out += ",\"runError\":";
@@ -229,7 +249,7 @@ void AppendRun(std::string& out, const ExplorerModel& model) {
     AppendJsonString(out, shown.Last.OutputText);
     out += ",\"characteristics\":";
     AppendArray(out, model.Characteristics(), [&](const CharacteristicRow& row) {
-        out += "{\"value\":";
+        out += "{\"figure\":" + std::to_string(static_cast<int>(row.Figure)) + ",\"value\":";
         AppendJsonString(out, row.Value);
         out += row.Worse ? ",\"worse\":true}" : ",\"worse\":false}";
     });
@@ -283,10 +303,12 @@ std::string WebExplorer::AxisTicks(double low, double high, double axisPixels,
 }
 
 std::string WebExplorer::RunLines() const {
-    std::string lines = StepHeader(false);
+    const bool noise =
+        GridMayHave(SweepGrid(model_.Inputs(), {}, model_.Separator()), FieldInput::Noise);
+    std::string lines = StepHeader(noise);
     PointSession session(model_.Inputs(), model_.Separator(), ExplorerModel::kMetrics);
     for (int run = 1; run <= model_.Presses(); ++run) {
-        StepLines steps(lines, static_cast<std::uint64_t>(run), model_.Separator());
+        StepLines steps(lines, static_cast<std::uint64_t>(run), model_.Separator(), noise);
         session.Press(&steps);
     }
     return lines;
@@ -346,6 +368,40 @@ std::string WebExplorer::MapPlan(const WebMapSide& across, const WebMapSide& up,
     AppendJsonString(out, SummaryHeader(grid));
     out += '}';
     return out;
+}
+
+std::string WebExplorer::MapTicks(const WebMapSide& across, const WebMapSide& up,
+                                  const std::string& metric, double acrossPixels, double upPixels,
+                                  double charPixels, double lineHeight) const {
+    // Labels keep twice the heat maps' gap between them, as those do.
+    constexpr int kLabelGap = 8;
+    const Plan plan = this->plan(across, up, metric);
+    const auto* grid = std::get_if<SweepGrid>(&plan.Grid);
+    const auto text = [this](double value) { return FormatNumber(value, model_.Separator()); };
+    std::string out = "{";
+    for (const bool isAcross : {true, false}) {
+        out += isAcross ? "\"across\":[" : ",\"up\":[";
+        if (!plan.UnknownName && grid != nullptr) {
+            const SweepAxis& axis = grid->Axes()[isAcross ? 0 : 1];
+            const double first = axis.Value(0), last = axis.Value(axis.Count - 1);
+            const auto labelSize = [&](double value) {
+                return static_cast<int>(std::ceil(
+                    isAcross ? static_cast<double>(CharacterCount(text(value))) * charPixels
+                             : lineHeight));
+            };
+            const std::vector<double> ticks = GridAxisTicks(
+                first, last, axis.Count, isAcross ? acrossPixels : upPixels, kLabelGap, labelSize);
+            for (std::size_t t = 0; t < ticks.size(); ++t) {
+                out += t == 0 ? "[" : ",[";
+                AppendJsonNumber(out, GridStep(ticks[t], first, last, axis.Count));
+                out += ',';
+                AppendJsonString(out, text(ticks[t]));
+                out += ']';
+            }
+        }
+        out += ']';
+    }
+    return out + '}';
 }
 
 template <typename PointReports>

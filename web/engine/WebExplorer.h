@@ -46,6 +46,14 @@ public:
     // the pid-trace command and the first line of its output.
     std::string MapPlan(const WebMapSide& across, const WebMapSide& up,
                         const std::string& metric) const;
+    // The labelled values of the map's two axes as the heat maps label theirs (the ends and the
+    // round values between), for cells acrossPixels and upPixels long, labels charPixels wide a
+    // character side by side along the bottom and lineHeight high one above the other up the
+    // side: {"across":[[step,text],...],"up":[...]}, a step being where the value lies among the
+    // grid's values (0 at the first); empty lists for a request that has no grid.
+    std::string MapTicks(const WebMapSide& across, const WebMapSide& up, const std::string& metric,
+                         double acrossPixels, double upPixels, double charPixels,
+                         double lineHeight) const;
     // The values of the map's points [begin, end), in point order, NaN where a run stopped on
     // an error: what the map draws, as numbers, since writing and reading texts would cost a
     // map point more than a tenth of its run. Empty when the request has a problem.

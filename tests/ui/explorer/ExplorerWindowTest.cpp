@@ -4,11 +4,13 @@
 #include "ui/explorer/ExplorerWindow.h"
 
 #include "chart/TChart.h"
+#include "chart/TimeChart.h"
 #include "explorer/TraceCommand.h"
 #include "tests/support/SvgTexts.h"
 #include "tests/support/TraceBits.h"
 #include "text/NumberText.h"
 #include "ui/explorer/ExplorerField.h"
+#include "ui/explorer/ExplorerText.h"
 #include "ui/explorer/ExportPanel.h"
 #include "ui/explorer/FieldsPanel.h"
 #include "ui/explorer/FiguresTable.h"
@@ -59,12 +61,15 @@
 
 namespace {
 
-QImage PidTracePicture(const QStringList& arguments) {
+QImage PidTracePicture(const QStringList& arguments, const QString& language = {}) {
     QTemporaryDir dir;
     const QString path = dir.filePath("picture.png");
     QProcess trace;
     QProcessEnvironment environment;
     environment.insert("LC_ALL", "ru_RU.UTF-8");
+    if (!language.isEmpty()) {
+        environment.insert("LANGUAGE", language);
+    }
     trace.setProcessEnvironment(environment);
     trace.start(PID_TRACE_PATH, QStringList(arguments) << "--plot" << path);
     trace.waitForFinished(60000);
@@ -152,6 +157,32 @@ void Paste(ExplorerField& field, const QString& text) {
     field.setFocus();
     field.selectAll();
     QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+}
+
+// What pid-trace prints for a copied command's arguments, line by line, each cut at its tabs.
+QList<QStringList> PidTraceLines(const std::vector<std::string>& arguments) {
+    QStringList passed;
+    for (auto argument = arguments.begin() + 1; argument != arguments.end(); ++argument) {
+        passed << QString::fromStdString(*argument);
+    }
+    QProcess trace;
+    trace.start(PID_TRACE_PATH, passed);
+    trace.waitForFinished(60000);
+    QList<QStringList> lines;
+    for (const QString& line : QString::fromUtf8(trace.readAllStandardOutput()).split('\n')) {
+        if (!line.isEmpty()) {
+            lines << line.split('\t');
+        }
+    }
+    return lines;
+}
+
+// The bits of a number pid-trace prints in its shortest round-trip form, always with a point
+// (QString reads it so whatever the locale, and to the nearest double).
+std::uint64_t PrintedBits(const QString& text) {
+    bool read = false;
+    const double value = text.toDouble(&read);
+    return read ? Bits(value) : Bits(std::nan(""));
 }
 
 // A settings file as a window with two pins keeps it, the first with its regulator signal.
@@ -413,6 +444,155 @@ private slots:
         QCOMPARE(window->Model().Inputs()[Slot(FieldInput::DeadTime)], std::string("0,5"));
     }
 
+    // The process's sliders and the load's write their field's text as the gains' do, and the
+    // chart shows the run of that text.
+    void processSlidersWriteTheirField_data() {
+        QTest::addColumn<QString>("process");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("end takes the lag's τ to 20 s")
+            << "lag1"
+            << "TimeConstant" << int(Qt::Key_End) << "20";
+        QTest::newRow("page up adds a tenth of its range to ζ")
+            << "lag2"
+            << "Damping" << int(Qt::Key_PageUp) << "1,2";
+        QTest::newRow("home takes ωn to its range's start")
+            << "lag2"
+            << "NaturalFrequency" << int(Qt::Key_Home) << "0,1";
+        QTest::newRow("right arrow puts a load on the exercise's process")
+            << "sine"
+            << "Disturbance" << int(Qt::Key_Right) << "0,2";
+    }
+
+    void processSlidersWriteTheirField() {
+        QFETCH(QString, process);
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        const auto window = ShownWindow();
+        ChooseProcess(*window, process);
+        QSlider* slider = window->Slider(InputNamed(field));
+        QVERIFY(slider->isVisible() && slider->isEnabled());
+        const TraceBuffer before = Points(*window->Chart(), 3);
+        slider->setFocus();
+        QTest::keyClick(slider, static_cast<Qt::Key>(key));
+        QCOMPARE(window->FieldEdit(InputNamed(field))->text(), text);
+        QCOMPARE(QString::fromStdString(window->Model().Inputs()[Slot(InputNamed(field))]), text);
+        const auto& shown = window->Model().Shown().Series[3];
+        QVERIFY(shown.has_value());
+        QVERIFY(SameBits(Points(*window->Chart(), 3), *shown));
+        QVERIFY(!SameBits(Points(*window->Chart(), 3), before));
+        QCOMPARE(slider->accessibleDescription(), text);
+        QCOMPARE(AccessibleName(slider), Spoken(FieldsPanel::Caption(InputNamed(field))));
+    }
+
+    // A parameter the chosen process does not read has its slider and range closed with its
+    // field; the load's are open for every process.
+    void processSlidersCloseWithTheirParameter() {
+        const auto window = ShownWindow();
+        for (const ProcessDescription& process : kProcesses) {
+            ChooseProcess(*window,
+                          QString::fromLatin1(process.Name.data(),
+                                              static_cast<qsizetype>(process.Name.size())));
+            for (const FieldInput field : {FieldInput::TimeConstant, FieldInput::Damping,
+                                           FieldInput::NaturalFrequency, FieldInput::Disturbance}) {
+                const bool read = ReadBy(process.Kind, field);
+                const QString row = QString::fromLatin1(process.Name.data()) + ' ' +
+                                    QString::fromLatin1(InputName(field).data());
+                QVERIFY2(window->Slider(field)->isEnabled() == read, qPrintable(row));
+                QVERIFY2(window->RangeFrom(field)->isEnabled() == read, qPrintable(row));
+                QVERIFY2(window->RangeTo(field)->isEnabled() == read, qPrintable(row));
+                QVERIFY2(window->FieldEdit(field)->isEnabled() == read, qPrintable(row));
+            }
+        }
+    }
+
+    // A process slider's range is edited as a gain's: the slider moves to the field's value in
+    // it, a value beyond it is said, a range that is no number holds the slider.
+    void aProcessSlidersRangeIsEditedAsAGains() {
+        const auto window = ShownWindow();
+        ChooseProcess(*window, "lag1");
+        QLineEdit* to = window->RangeTo(FieldInput::TimeConstant);
+        QCOMPARE(window->RangeFrom(FieldInput::TimeConstant)->text(), QString("0,1"));
+        QCOMPARE(to->text(), QString("20"));
+        to->setFocus();
+        to->selectAll();
+        QTest::keyClicks(to, "1,9");
+        // τ = 1 in 0,1 … 1,9: half way.
+        QCOMPARE(window->Slider(FieldInput::TimeConstant)->value(), 500);
+        TypeText(*window, "TimeConstant", "3");
+        QCOMPARE(window->Slider(FieldInput::TimeConstant)->value(), 1000);
+        QCOMPARE(window->RangeNotice(FieldInput::TimeConstant)->text(),
+                 QString("Значение вне диапазона ползунка; расширьте его."));
+        to->setFocus();
+        QTest::keyClicks(to, "x");
+        QCOMPARE(window->RangeNotice(FieldInput::TimeConstant)->text(),
+                 QString("'1,9x' is not a valid floating point value."));
+        QVERIFY(!window->Slider(FieldInput::TimeConstant)->isEnabled());
+    }
+
+    // The noise's texts reach the copied command, and the shown run is pid-trace's run of it:
+    // its output bit for bit, the noise column among its lines.
+    void theNoiseReachesTheCommandAndTheRunIsPidTraces() {
+        const auto window = ShownWindow();
+        TypeText(*window, "Noise", "0,3");
+        TypeText(*window, "NoiseSeed", "5");
+        QCOMPARE(window->FieldError(FieldInput::Noise)->text(), QString());
+        const std::vector<std::string> arguments = RunTraceArguments(window->Model());
+        QCOMPARE(QString::fromStdString(ShellCommand(arguments)),
+                 QString("pid-trace --separator , --runs 1 Kp=-1 Ki=-10 Kd=0 Setpoint=5 "
+                         "OutputBound=100 InitialOutput=0 Noise=0,3 NoiseSeed=5"));
+        const QList<QStringList> lines = PidTraceLines(arguments);
+        QCOMPARE(lines.size(), kTraceCapacity + 1);
+        QCOMPARE(lines[0].last(), QString("noise"));
+        const int output = static_cast<int>(lines[0].indexOf("output"));
+        const TraceBuffer shown = Points(*window->Chart(), 3);
+        bool noisy = false;
+        for (int step = 0; step < kTraceCapacity; ++step) {
+            QCOMPARE(PrintedBits(lines[step + 1][output]),
+                     Bits(shown[static_cast<std::size_t>(step)]));
+            noisy = noisy || PrintedBits(lines[step + 1].last()) != Bits(0.0);
+        }
+        QVERIFY(noisy);
+        // Another seed is another run.
+        TypeText(*window, "NoiseSeed", "6");
+        QVERIFY(!SameBits(Points(*window->Chart(), 3), shown));
+    }
+
+    // A map of the load's peak over the load's size and Kp holds, point by point, the load_peak
+    // pid-trace --sweep prints for the map's command: NA, the map's missing value, without a load.
+    void aMapOfTheLoadsPeakIsPidTracesSweep() {
+        const auto window = ShownWindow();
+        MapPanel* map = window->MapControls();
+        map->Field(0)->setCurrentIndex(map->Field(0)->findData(int(FieldInput::Disturbance)));
+        map->Field(1)->setCurrentIndex(map->Field(1)->findData(int(FieldInput::Kp)));
+        for (const auto& [side, from, to, count] :
+             {std::tuple{0, "0", "4", 3}, std::tuple{1, "-2", "0", 4}}) {
+            map->From(side)->setText(from);
+            map->To(side)->setText(to);
+            map->Count(side)->setValue(count);
+        }
+        const auto metrics = MapPanel::Metrics();
+        map->MetricBox()->setCurrentIndex(static_cast<int>(
+            std::find(metrics.begin(), metrics.end(), TuneMetric::LoadPeak) - metrics.begin()));
+        QTest::mouseClick(window->MapButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Map()->HasMap(), 60000);
+        std::vector<std::string> arguments = MapTraceArguments(window->Model(), true);
+        arguments.push_back("--summary");
+        const QList<QStringList> lines = PidTraceLines(arguments);
+        QCOMPARE(lines.size(), 13);
+        const int column = static_cast<int>(lines[0].indexOf("load_peak"));
+        QVERIFY(column > 0);
+        const std::vector<double>& values = window->Model().Map()->Values();
+        QCOMPARE(values.size(), std::size_t{12});
+        for (std::size_t point = 0; point < values.size(); ++point) {
+            const QString printed = lines[static_cast<int>(point) + 1][column];
+            QCOMPARE(Bits(values[point]), printed == "NA" ? Bits(-INFINITY) : PrintedBits(printed));
+            QCOMPARE(printed == "NA", point < 4);
+        }
+    }
+
     // A text that is no number is said beside its field; a number the process cannot take is
     // the run's error, pid-trace's message.
     void scenarioErrorsAreSaidBesideTheFieldOrAsTheRunsError_data() {
@@ -489,9 +669,9 @@ private slots:
         const auto window = ShownWindow();
         TChart* chart = window->Chart();
         const QRect plot = chart->PlotRect();
-        // Entry 15 of the traces: step 16, which ends at t = 1,6 s.
+        // Entry 15 of the traces: step 16, whose output lies at t = 1,6 s.
         const int x = static_cast<int>(std::lround(
-            static_cast<double>(chart->BottomAxisMap().ToPixel(15.0)) * chart->Growth()));
+            static_cast<double>(chart->BottomAxisMap().ToPixel(1.6)) * chart->Growth()));
         const QPoint at(x, static_cast<int>((plot.center().y()) * chart->Growth()));
         QTest::mouseMove(chart, at);
         const ShownRun& run = window->Model().Shown();
@@ -506,25 +686,65 @@ private slots:
         QCOMPARE(chart->toolTip(), RunChartPanel::ZoomHint());
     }
 
+    // Texts with measurement noise (here from the settings file) show the output the regulator
+    // measured on the chart, as pid-trace draws it, and in the hover text.
+    void noiseShowsTheMeasuredOutput() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.ini");
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            window.close();
+        }
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.setValue("texts/Noise", "0,5");
+            settings.setValue("texts/NoiseSeed", "9");
+        }
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(window.Status()->text(), QString());
+        const ShownRun& run = window.Model().Shown();
+        QVERIFY(run.Samples.Noisy);
+        TChart* chart = window.Chart();
+        QVERIFY(chart->Series(static_cast<int>(TimeSeries::Measured)).ShowInLegend());
+        const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString size = QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height());
+        QVERIFY(shown == PidTracePicture(QStringList{"--plot-size", size}
+                                         << TraceFields({{"Noise", "0,5"}, {"NoiseSeed", "9"}})));
+
+        const auto pixel = [chart](double value) {
+            return static_cast<int>(std::lround(value * chart->Growth()));
+        };
+        QTest::mouseMove(chart,
+                         QPoint(pixel(static_cast<double>(chart->BottomAxisMap().ToPixel(1.6))),
+                                pixel(chart->PlotRect().center().y())));
+        const QString measured =
+            QString::fromStdString(FormatNumber(run.Samples.Measured[15], U','));
+        QVERIFY2(chart->toolTip().endsWith(QString(", измерено %1").arg(measured)),
+                 qPrintable(chart->toolTip()));
+    }
+
     void pinsAddCurvesThatSliderMovesKeep() {
         const auto window = ShownWindow();
         window->PinRegulator()->setChecked(true);
         QTest::mouseClick(window->PinButton(), Qt::LeftButton);
-        QCOMPARE(window->Chart()->SeriesCount(), 6);
-        QCOMPARE(window->Chart()->Series(4).Title(),
+        QCOMPARE(window->Chart()->SeriesCount(), kTimeChartSeries + 2);
+        QCOMPARE(window->Chart()->Series(kTimeChartSeries).Title(),
                  QString("Kp=-1 Ki=-10 Kd=0 Setpoint=5 InitialOutput=0 OutputBound=100 "
                          "ErrorMax=1,2 ErrorMin=-1,2"));
         QCOMPARE(window->PinList()->count(), 1);
-        const TraceBuffer pinned = Points(*window->Chart(), 4);
+        const TraceBuffer pinned = Points(*window->Chart(), kTimeChartSeries);
 
         window->Slider(RegulatorField::Kp)->setValue(800);
-        QCOMPARE(window->Chart()->SeriesCount(), 6);
-        QVERIFY(SameBits(Points(*window->Chart(), 4), pinned));
+        QCOMPARE(window->Chart()->SeriesCount(), kTimeChartSeries + 2);
+        QVERIFY(SameBits(Points(*window->Chart(), kTimeChartSeries), pinned));
         QVERIFY(!SameBits(Points(*window->Chart(), 3), pinned));
 
         window->PinList()->setCurrentRow(0);
         QTest::mouseClick(window->UnpinButton(), Qt::LeftButton);
-        QCOMPARE(window->Chart()->SeriesCount(), 4);
+        QCOMPARE(window->Chart()->SeriesCount(), kTimeChartSeries);
         QCOMPARE(window->PinList()->count(), 0);
     }
 
@@ -541,7 +761,7 @@ private slots:
         QCOMPARE(chart->BottomAxisRange(), (AxisRange{10, 50}));
         QCOMPARE(chart->LeftAxisRange(), (AxisRange{-5, 5}));
         QVERIFY(!window->PinButton()->isEnabled());
-        const TraceBuffer pinned = Points(*chart, 4);
+        const TraceBuffer pinned = Points(*chart, kTimeChartSeries);
 
         QTableWidget* table = window->Characteristics();
         QCOMPARE(table->columnCount(), 4);
@@ -607,8 +827,7 @@ private slots:
         QFETCH(QString, name);
         const auto window = ShownWindow();
         QCOMPARE(AccessibleName(window->FieldEdit(InputNamed(field))), name);
-        const bool hasSlider = std::find(kSliderFields.begin(), kSliderFields.end(),
-                                         FieldNamed(field)) != kSliderFields.end();
+        const bool hasSlider = HasSlider(InputNamed(field));
         if (QSlider* slider = hasSlider ? window->Slider(FieldNamed(field)) : nullptr) {
             QCOMPARE(AccessibleName(slider), name);
             QCOMPARE(AccessibleName(window->RangeFrom(FieldNamed(field))), name + " от");
@@ -899,6 +1118,8 @@ private slots:
                           {"SetpointStep", "50"},
                           {"Setpoint2", "-2"}}
             << QSize();
+        QTest::newRow("a setpoint step of the sine on the third press")
+            << 3 << FieldTexts{{"SetpointStep", "40"}, {"Setpoint2", "2"}} << QSize();
         QTest::newRow("a laptop's screen shrinks the chart")
             << 1 << FieldTexts{} << QSize(1280, 700);
         QTest::newRow("a large window magnifies it as a large picture")
@@ -936,9 +1157,9 @@ private slots:
                     << TraceFields(fields)));
     }
 
-    // The explorer's chart speaks the user's English; pid-trace's transient picture stays the
-    // main window's chart, in Russian, whatever the language.
-    void inEnglishTheChartSpeaksEnglishAndPidTracesPictureStaysTheWindows() {
+    // The explorer's chart speaks the user's English, and so does pid-trace's picture of it; the
+    // main window's chart stays in Russian whatever the language.
+    void inEnglishTheChartAndPidTracesPictureOfItSpeakEnglish() {
         qputenv("LANGUAGE", "en");
         InstallUserTranslation();
         qunsetenv("LANGUAGE");
@@ -949,17 +1170,12 @@ private slots:
             QCoreApplication::removeTranslator(translator);
             delete translator;
         }
-        QTemporaryDir dir;
-        const QString path = dir.filePath("chart.png");
-        QProcess trace;
-        QProcessEnvironment environment;
-        environment.insert("LC_ALL", "ru_RU.UTF-8");
-        environment.insert("LANGUAGE", "en");
-        trace.setProcessEnvironment(environment);
-        trace.start(PID_TRACE_PATH, {"--plot", path});
-        QVERIFY(trace.waitForFinished(60000));
-        QVERIFY(QImage(path).convertToFormat(QImage::Format_RGB32) == PidTracePicture({}));
-        QVERIFY(shown != PidTracePicture(TraceFields()));
+        const QStringList size{"--plot-size",
+                               QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())};
+        QVERIFY(shown == PidTracePicture(size + TraceFields(), "en"));
+        QVERIFY(shown != PidTracePicture(size + TraceFields()));
+        const QStringList windowLook{"--plot-look", "window"};
+        QVERIFY(PidTracePicture(windowLook, "en") == PidTracePicture(windowLook));
     }
 
     // The captions of the fields, the scenario's and the figures come from one table and keep
@@ -1055,7 +1271,7 @@ private slots:
         QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("-3,34"));
         QCOMPARE(window.RangeTo(RegulatorField::Kp)->text(), QString("10"));
         QCOMPARE(window.Slider(RegulatorField::Kp)->value(), 333);
-        QCOMPARE(window.Chart()->SeriesCount(), 6);
+        QCOMPARE(window.Chart()->SeriesCount(), kTimeChartSeries + 2);
         QCOMPARE(window.size(), QSize(1500, 950));
         QCOMPARE(window.Status()->text(), QString());
         // The pin keeps its run's texts, which come back with it.
@@ -1068,8 +1284,38 @@ private slots:
                  window.Characteristics()->item(static_cast<int>(Characteristic::Iae), 1)->text());
     }
 
-    // The process and the scenario come back with the settings; a file kept before they were
-    // fields starts them from their start texts.
+    // The file dialogs open in the folder the last file was saved into, after a restart too.
+    void settingsKeepTheFolderOfTheLastFileSaved() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.ini");
+        const QString pictures = QDir(dir.filePath("pictures")).absolutePath();
+        QVERIFY(QDir().mkpath(pictures));
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            QPushButton* save = ButtonNamed(*window.Export(), "Сохранить график…");
+            QVERIFY(save != nullptr);
+            AnswerFileDialog(save, [&](QFileDialog& dialog) {
+                TypeFileName(dialog, QDir(pictures).filePath("run"));
+            });
+            QVERIFY(QFileInfo::exists(QDir(pictures).filePath("run.png")));
+            window.close();
+        }
+        QCOMPARE(QSettings(path, QSettings::IniFormat).value("window/folder").toString(), pictures);
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCOMPARE(window.Status()->text(), QString());
+        QString opened;
+        AnswerFileDialog(ButtonNamed(*window.Export(), "Сохранить график…"),
+                         [&](QFileDialog& dialog) {
+                             opened = dialog.directory().absolutePath();
+                             TypeFileName(dialog, QDir(pictures).filePath("again"));
+                         });
+        QCOMPARE(opened, pictures);
+    }
+
+    // The process and the scenario come back with the settings, the process sliders' ranges too;
+    // a file kept before they were fields starts them from their start texts and ranges.
     void settingsKeepTheProcessAndTheScenario() {
         QTemporaryDir dir;
         const QString path = dir.filePath("pid-explorer.ini");
@@ -1079,6 +1325,11 @@ private slots:
             ChooseProcess(window, "lag1");
             TypeText(window, "TimeConstant", "4");
             TypeText(window, "SetpointStep", "30");
+            TypeText(window, "Noise", "0,5");
+            QLineEdit* to = window.RangeTo(FieldInput::TimeConstant);
+            to->setFocus();
+            to->selectAll();
+            QTest::keyClicks(to, "8");
             window.close();
         }
         {
@@ -1087,13 +1338,20 @@ private slots:
             QCOMPARE(window.Scenario()->Chooser()->currentText(), QString("lag1"));
             QCOMPARE(window.FieldEdit(FieldInput::TimeConstant)->text(), QString("4"));
             QCOMPARE(window.FieldEdit(FieldInput::SetpointStep)->text(), QString("30"));
+            QCOMPARE(window.FieldEdit(FieldInput::Noise)->text(), QString("0,5"));
             QVERIFY(window.FieldEdit(FieldInput::TimeConstant)->isEnabled());
             QVERIFY(!window.FieldEdit(FieldInput::Damping)->isEnabled());
+            QCOMPARE(window.RangeTo(FieldInput::TimeConstant)->text(), QString("8"));
+            // τ = 4 in 0,1 … 8.
+            QCOMPARE(window.Slider(FieldInput::TimeConstant)->value(), 494);
         }
         QSettings older(path, QSettings::IniFormat);
         for (std::size_t slot = kWindowInputCount; slot < kFieldInputCount; ++slot) {
-            older.remove(QStringLiteral("texts/") + QString::fromStdString(std::string(
-                                                        InputName(static_cast<FieldInput>(slot)))));
+            const QString name =
+                QString::fromStdString(std::string(InputName(static_cast<FieldInput>(slot))));
+            older.remove(QStringLiteral("texts/") + name);
+            older.remove(QStringLiteral("ranges/") + name + QStringLiteral("From"));
+            older.remove(QStringLiteral("ranges/") + name + QStringLiteral("To"));
         }
         older.sync();
         ExplorerWindow window(U',', path);
@@ -1101,6 +1359,14 @@ private slots:
         QCOMPARE(window.Status()->text(), QString());
         QCOMPARE(window.Scenario()->Chooser()->currentText(), QString("sine"));
         QCOMPARE(window.FieldEdit(FieldInput::TimeConstant)->text(), QString("1"));
+        QCOMPARE(window.FieldEdit(FieldInput::Noise)->text(), QString("0"));
+        QCOMPARE(window.RangeTo(FieldInput::TimeConstant)->text(), QString("20"));
+        // A gain's range is no newcomer: a file without it counts as damaged.
+        older.remove(QStringLiteral("ranges/KpTo"));
+        older.sync();
+        ExplorerWindow damaged(U',', path);
+        QCOMPARE(damaged.Status()->text(),
+                 QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
     }
 
     void damagedSettingsStartFromTheDefaults_data() {
@@ -1127,7 +1393,7 @@ private slots:
         QCOMPARE(window.Status()->text(),
                  QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
         QCOMPARE(window.FieldEdit(RegulatorField::Kp)->text(), QString("-1"));
-        QCOMPARE(window.Chart()->SeriesCount(), 4);
+        QCOMPARE(window.Chart()->SeriesCount(), kTimeChartSeries);
     }
 
     void linesThatCannotBeWrittenLeaveNoFile() {
@@ -1312,7 +1578,7 @@ private slots:
         window.show();
         QCOMPARE(window.Status()->text(),
                  QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
-        QCOMPARE(window.Chart()->SeriesCount(), 4);
+        QCOMPARE(window.Chart()->SeriesCount(), kTimeChartSeries);
         QVERIFY(window.Model().Pins().empty());
     }
 

@@ -197,6 +197,14 @@
         <source>Вторая уставка</source>
         <translation>Second setpoint</translation>
     </message>
+    <message>
+        <source>Шум измерения σ</source>
+        <translation>Measurement noise σ</translation>
+    </message>
+    <message>
+        <source>Зерно шума</source>
+        <translation>Noise seed</translation>
+    </message>
 </context>
 <context>
     <name>FiguresTable</name>
@@ -288,6 +296,18 @@
         <source>№%1</source>
         <translation>No. %1</translation>
     </message>
+    <message>
+        <source>Пик отклонения от возмущения</source>
+        <translation>Load peak deviation</translation>
+    </message>
+    <message>
+        <source>Время пика отклонения, с</source>
+        <translation>Load peak time, s</translation>
+    </message>
+    <message>
+        <source>Время возврата в полосу, с</source>
+        <translation>Load return time, s</translation>
+    </message>
 </context>
 <context>
     <name>HeatMap</name>
@@ -350,6 +370,18 @@
     <message>
         <source>|Установившаяся ошибка|</source>
         <translation>|Steady-state error|</translation>
+    </message>
+    <message>
+        <source>Пик отклонения от возмущения</source>
+        <translation>Load peak deviation</translation>
+    </message>
+    <message>
+        <source>Время пика отклонения, с</source>
+        <translation>Load peak time, s</translation>
+    </message>
+    <message>
+        <source>Время возврата в полосу, с</source>
+        <translation>Load return time, s</translation>
     </message>
 </context>
 <context>
@@ -559,8 +591,8 @@
         <translation>value</translation>
     </message>
     <message>
-        <source>шаг</source>
-        <translation>step</translation>
+        <source>время, с</source>
+        <translation>time, s</translation>
     </message>
     <message>
         <source>При запуске: %1</source>
@@ -595,6 +627,10 @@
         <translation>, PID signal %1</translation>
     </message>
     <message>
+        <source>, измерено %1</source>
+        <translation>, measured %1</translation>
+    </message>
+    <message>
         <source>, ошибка %1</source>
         <translation>, error %1</translation>
     </message>
@@ -627,6 +663,18 @@
     <message>
         <source>Сигнал на выходе</source>
         <translation>Output signal</translation>
+    </message>
+    <message>
+        <source>Уставка</source>
+        <translation>Setpoint</translation>
+    </message>
+    <message>
+        <source>Измеренный выход (с шумом)</source>
+        <translation>Measured output (with noise)</translation>
+    </message>
+    <message>
+        <source>Сигнал прежнего запуска</source>
+        <translation>Previous run&apos;s signal</translation>
     </message>
 </context>
 </TS>

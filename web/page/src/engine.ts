@@ -16,6 +16,8 @@ export interface NativeExplorer {
   axisTicks(low: number, high: number, axisPixels: number, labelPixels: number): string;
   runLines(): string;
   mapPlan(across: MapSide, up: MapSide, metric: string): string;
+  mapTicks(across: MapSide, up: MapSide, metric: string, acrossPixels: number, upPixels: number,
+    charPixels: number, lineHeight: number): string;
   mapValues(across: MapSide, up: MapSide, metric: string, begin: number, end: number): Float64Array;
   mapLines(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;
 }
@@ -40,10 +42,15 @@ export interface View {
   presses: number;
   maxPresses: number;
   series: (number[] | null)[];
+  // The setpoint of each completed step of the last press, step k's at k - 1.
+  setpoints: number[];
+  // With noise, the output the regulator measured at each completed step, step k's at k - 1.
+  measured: number[] | null;
   startupError: string | null;
   runError: string | null;
   outputText: string;
-  characteristics: { value: string; worse: boolean }[];
+  // The shown figures, by their row in `figures`: the load's only where the run has a load.
+  characteristics: { figure: number; value: string; worse: boolean }[];
   pins: PinView[];
   maxPins: number;
   command: string;
@@ -73,10 +80,11 @@ export const FIELD_NAMES = ['ErrorMax', 'ErrorMin', 'Kp', 'Ki', 'Kd', 'Setpoint'
   'Process', 'Gain', 'TimeConstant', 'Damping', 'NaturalFrequency', 'DeadTime', 'Disturbance', 'DisturbanceStep',
   'SetpointStep', 'Setpoint2', 'Noise', 'NoiseSeed'];
 export const PROCESS_FIELD = FIELD_NAMES.indexOf('Process');
-// The scenario's number fields the page shows, after the process: its parameters, the load and
-// the setpoint step.
-export const SCENARIO_FIELDS = FIELD_NAMES.map((_, i) => i).slice(PROCESS_FIELD + 1, FIELD_NAMES.indexOf('Noise'));
+// The scenario's number fields the page shows, after the process: its parameters, the load, the
+// setpoint step and the measurement noise.
+export const SCENARIO_FIELDS = FIELD_NAMES.map((_, i) => i).slice(PROCESS_FIELD + 1);
 // The fields a map sweeps: the main window's seven (the engine reports the output bound's
 // problem) and the scenario's shown numbers.
 export const MAP_FIELD_NAMES = [...FIELD_NAMES.slice(0, 7), ...SCENARIO_FIELDS.map((i) => FIELD_NAMES[i])];
-export const METRICS = ['iae', 'ise', 'itae', 'overshoot', 'overshoot_pct', 'rise_time', 'settling_time', 'steady_state_error'];
+export const METRICS = ['iae', 'ise', 'itae', 'overshoot', 'overshoot_pct', 'rise_time', 'settling_time', 'steady_state_error',
+  'load_peak', 'load_peak_time', 'load_return_time'];

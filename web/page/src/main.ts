@@ -2,7 +2,7 @@
 // The explorer's page: every figure, line and message comes from the engine; this file only
 // shows them, reads the controls, keeps the link and hands the map to workers.
 import { FIELD_NAMES, loadEngine, MapPlan, MapSide, MapValue, METRICS, NativeExplorer, PROCESS_FIELD, SCENARIO_FIELDS, View } from './engine';
-import { chartShapes, drawShapes, svgOf } from './chart';
+import { chartShapes, drawShapes, entryTime, plotArea, stepNearest, svgOf } from './chart';
 import { readFragment, writeFragment } from './fragment';
 import { browserSeparator, english, tr } from './messages';
 import { MapView } from './map';
@@ -54,6 +54,8 @@ function buildFields(): void {
   });
 }
 
+// The regulator's sliders under its fields; a process parameter's and the load's under its own
+// field in the fold-out.
 function buildSliders(): void {
   const box = $('sliders');
   for (const slider of view.sliders) {
@@ -72,7 +74,15 @@ function buildSliders(): void {
     const setRange = () => { explorer.setRange(slider.field, from.value, to.value); refresh(); };
     from.addEventListener('input', setRange);
     to.addEventListener('input', setRange);
-    box.append(div);
+    if (SCENARIO_FIELDS.includes(slider.field)) {
+      // Right under its field, whose caption it would only repeat: the slider, its range and its
+      // error on the field's lines, the caption for a screen reader.
+      div.querySelectorAll('label, span').forEach((element) => element.remove());
+      range.setAttribute('aria-label', name);
+      $(`field-${slider.field}`).parentElement!.after(div);
+    } else {
+      box.append(div);
+    }
   }
 }
 const $in = (root: Element, id: string) => root.querySelector(`#${id}`) as HTMLInputElement;
@@ -107,18 +117,25 @@ function refresh(): void {
   setValue($<HTMLInputElement>('presses'), String(view.presses));
   for (const slider of view.sliders) {
     const range = $<HTMLInputElement>(`slider-${slider.field}`);
+    const from = $<HTMLInputElement>(`from-${slider.field}`), to = $<HTMLInputElement>(`to-${slider.field}`);
     setValue(range, String(slider.position));
     range.setAttribute('aria-valuetext', view.texts[slider.field]);
-    setValue($<HTMLInputElement>(`from-${slider.field}`), slider.fromText);
-    setValue($<HTMLInputElement>(`to-${slider.field}`), slider.toText);
+    setValue(from, slider.fromText);
+    setValue(to, slider.toText);
     $(`range-${slider.field}-error`).textContent = slider.error ?? '';
+    // A parameter the chosen process does not read has its slider disabled with its field.
+    range.disabled = !view.reads[slider.field] || slider.error !== null;
+    from.disabled = to.disabled = !view.reads[slider.field];
   }
   const rows = $('figures').querySelector('tbody')!.rows;
-  view.characteristics.forEach((figure, i) => {
-    rows[i].cells[1].textContent = figure.value;
-    rows[i].cells[2].textContent = figure.worse ? tr('хуже') : '';
-    rows[i].cells[1].className = figure.worse ? 'worse' : '';
-  });
+  for (const row of Array.from(rows)) row.hidden = true;
+  for (const figure of view.characteristics) {
+    const row = rows[figure.figure];
+    row.hidden = false;
+    row.cells[1].textContent = figure.value;
+    row.cells[2].textContent = figure.worse ? tr('хуже') : '';
+    row.cells[1].className = figure.worse ? 'worse' : '';
+  }
   drawChart();
   drawPins();
   $('command').textContent = view.command;
@@ -136,6 +153,23 @@ function drawChart(): void {
     `${view.outputText}. ${errors.join(' ')}`;
   canvas.setAttribute('aria-label', tr('График переходного процесса'));
   $('chart-description').textContent = description;
+}
+
+// The step whose output lies nearest the pointer, its time and the shown run's values there, as
+// the desktop explorer's hover tells them; empty off the plot or without a run.
+function hoverText(event: MouseEvent): string {
+  const canvas = event.currentTarget as HTMLCanvasElement;
+  const box = canvas.getBoundingClientRect();
+  const px = (event.clientX - box.left) * canvas.width / box.width, py = (event.clientY - box.top) * canvas.height / box.height;
+  const { left, right, top, bottom, end } = plotArea(view, canvas.width, canvas.height);
+  const output = view.series[3];
+  if (!output || px < left || px > right || py < top || py > bottom) return '';
+  const step = stepNearest((px - left) / (right - left) * end, output.length);
+  const number = (value: number) => explorer.numberText(value);
+  let text = tr('Шаг %1, t = %2 с: выход %3', step, number(entryTime(3, step - 1)), number(output[step - 1]));
+  if (view.series[1]) text += tr(', сигнал ПИД %1', number(view.series[1][step - 1]));
+  if (view.series[2]) text += tr(', ошибка %1', number(view.series[2][step - 1]));
+  return text;
 }
 
 function drawPins(): void {
@@ -267,6 +301,7 @@ async function start(): Promise<void> {
   buildFigures();
   buildSaveButtons();
   map = new MapView(explorer, () => view, (field: number, text: string) => explorer.setText(field, text), refresh);
+  $('chart').addEventListener('mousemove', (event) => { $('chart-hover').textContent = hoverText(event); });
   $('pin').addEventListener('click', () => {
     explorer.pin($<HTMLInputElement>('pin-regulator').checked);
     refresh();

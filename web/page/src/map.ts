@@ -76,7 +76,19 @@ function spread(drawn: Drawn, separator: string, lines: boolean, received: (shar
   return stop;
 }
 
-interface Drawn { across: MapSide; up: MapSide; metric: string; texts: string[]; presses: number; plan: MapPlan }
+// A tick of a map's axis: where its value lies among the grid's values (0 at the first) and its text.
+type Tick = [number, string];
+interface Drawn {
+  across: MapSide; up: MapSide; metric: string; texts: string[]; presses: number; plan: MapPlan;
+  ticks: { across: Tick[]; up: Tick[] };
+}
+
+// The cells' place on the map's canvas, with room for the axes' labels and the fields' names.
+const PLOT = { left: 64, top: 20, right: 8, bottom: 40 };
+const LABEL_SIZE = 11, CHARACTER_WIDTH = 7;
+function plotRect(canvas: HTMLCanvasElement) {
+  return { x: PLOT.left, y: PLOT.top, w: canvas.width - PLOT.left - PLOT.right, h: canvas.height - PLOT.top - PLOT.bottom };
+}
 
 export class MapView {
   private stop: (() => void) | null = null;
@@ -158,7 +170,10 @@ export class MapView {
     }
     this.cancel();
     const view = this.view();
-    this.current = { across, up, metric, texts: [...view.texts], presses: view.presses, plan };
+    const plot = plotRect($<HTMLCanvasElement>('map'));
+    const ticks = JSON.parse(this.explorer.mapTicks(across, up, metric, plot.w / across.count, plot.h / up.count,
+      CHARACTER_WIDTH, LABEL_SIZE + 2));
+    this.current = { across, up, metric, texts: [...view.texts], presses: view.presses, plan, ticks };
     const points = plan.points!;
     this.values = new Float64Array(points).fill(NaN);
     this.done = new Uint8Array(points);
@@ -245,22 +260,53 @@ export class MapView {
     const cells = document.createElement('canvas');
     cells.width = nx; cells.height = ny;
     cells.getContext('2d')!.putImageData(image, 0, 0);
+    const plot = plotRect(canvas);
     g.imageSmoothingEnabled = false;
-    g.drawImage(cells, 0, 0, canvas.width, canvas.height);
+    g.drawImage(cells, plot.x, plot.y, plot.w, plot.h);
+    this.drawAxes(g, plot);
     const best = this.finished ? this.best() : null;
     if (best !== null) {
-      const w = canvas.width / nx, h = canvas.height / ny;
+      const w = plot.w / nx, h = plot.h / ny;
       g.strokeStyle = '#000'; g.lineWidth = 2;
-      g.strokeRect(Math.floor(best / ny) * w, canvas.height - (best % ny + 1) * h, w, h);
+      g.strokeRect(plot.x + Math.floor(best / ny) * w, plot.y + plot.h - (best % ny + 1) * h, w, h);
     }
+  }
+
+  // The frame, the round ticks with their labelled ends, and the two fields' names.
+  private drawAxes(g: CanvasRenderingContext2D, plot: { x: number; y: number; w: number; h: number }): void {
+    const d = this.current!;
+    const cellW = plot.w / d.across.count, cellH = plot.h / d.up.count;
+    g.strokeStyle = '#000'; g.lineWidth = 1; g.fillStyle = '#000';
+    g.strokeRect(plot.x - 0.5, plot.y - 0.5, plot.w + 1, plot.h + 1);
+    g.font = `${LABEL_SIZE}px sans-serif`;
+    g.beginPath();
+    g.textAlign = 'center';
+    for (const [step, text] of d.ticks.across) {
+      const x = Math.round(plot.x + (step + 0.5) * cellW) + 0.5;
+      g.moveTo(x, plot.y + plot.h); g.lineTo(x, plot.y + plot.h + 4);
+      g.fillText(text, x, plot.y + plot.h + 4 + LABEL_SIZE);
+    }
+    g.textAlign = 'right';
+    for (const [step, text] of d.ticks.up) {
+      const y = Math.round(plot.y + plot.h - (step + 0.5) * cellH) + 0.5;
+      g.moveTo(plot.x - 4, y); g.lineTo(plot.x, y);
+      g.fillText(text, plot.x - 6, y + LABEL_SIZE / 2 - 1);
+    }
+    g.stroke();
+    g.textAlign = 'center';
+    g.fillText(d.across.field, plot.x + plot.w / 2, plot.y + plot.h + 6 + 2 * LABEL_SIZE);
+    g.textAlign = 'left';
+    g.fillText(d.up.field, 4, plot.y - 6);
   }
 
   private cellAt(e: MouseEvent): number | null {
     if (!this.current || !this.finished) return null;
     const canvas = e.currentTarget as HTMLCanvasElement;
     const r = canvas.getBoundingClientRect();
-    const a = Math.floor((e.clientX - r.left) / r.width * this.current.across.count);
-    const u = Math.floor((r.bottom - e.clientY) / r.height * this.current.up.count);
+    const plot = plotRect(canvas);
+    const x = (e.clientX - r.left) * canvas.width / r.width, y = (e.clientY - r.top) * canvas.height / r.height;
+    const a = Math.floor((x - plot.x) / plot.w * this.current.across.count);
+    const u = Math.floor((plot.y + plot.h - y) / plot.h * this.current.up.count);
     if (a < 0 || u < 0 || a >= this.current.across.count || u >= this.current.up.count) return null;
     return a * this.current.up.count + u;
   }
@@ -293,7 +339,9 @@ export class MapView {
       : tr('лучшая клетка %1=%2, %3=%4, значение %5', d.across.field, d.plan.across![Math.floor(best / d.up.count)],
         d.up.field, d.plan.up![best % d.up.count], this.explorer.numberText(this.values[best]));
     const text = tr('Карта %1 по полям %2 (%3 точек) и %4 (%5 точек); %6.', d.metric, d.across.field, d.across.count, d.up.field, d.up.count, bestText);
-    $('map-description').textContent = text;
+    const labels = (ticks: Tick[]) => ticks.map(([, label]) => label).join('; ');
+    $('map-description').textContent = text + ' ' + tr('Подписи осей: %1 — %2; %3 — %4.', d.across.field, labels(d.ticks.across),
+      d.up.field, labels(d.ticks.up));
     $('map-status').textContent = tr('Наведите указатель на клетку; щелчок переносит её значения в поля.');
   }
 

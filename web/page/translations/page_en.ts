@@ -4,6 +4,10 @@
 <context>
     <name>WebPage</name>
     <message>
+        <source>Подписи осей: %1 — %2; %3 — %4.</source>
+        <translation>Axis labels: %1 — %2; %3 — %4.</translation>
+    </message>
+    <message>
         <source>Копировать ссылку</source>
         <translation>Copy the link</translation>
     </message>
