@@ -17,7 +17,7 @@ struct InputText {
 
 // The scenario's inputs from kFirstScenarioInput on, in FieldInput order. The defaults carry no
 // decimal mark, so they read under any separator; the exercise's sine ignores the parameters.
-constexpr std::array<InputText, 12> kScenarioTexts{{
+constexpr std::array<InputText, 13> kScenarioTexts{{
     {FieldInput::Process, "Process", "sine"},
     {FieldInput::Gain, "Gain", "1"},
     {FieldInput::TimeConstant, "TimeConstant", "1"},
@@ -30,6 +30,7 @@ constexpr std::array<InputText, 12> kScenarioTexts{{
     {FieldInput::Setpoint2, "Setpoint2", "10"},
     {FieldInput::Noise, "Noise", "0"},
     {FieldInput::NoiseSeed, "NoiseSeed", "1"},
+    {FieldInput::Steps, "Steps", "100"},
 }};
 
 constexpr bool EveryScenarioInputAtItsIndex() {

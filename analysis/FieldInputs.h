@@ -11,7 +11,7 @@
 // Everything a person types before pressing the start button: the seven parameter fields, in the
 // order of RegulatorField, the text the output display starts from at start-up, and the
 // scenario beyond the window: the process with its parameters, a load disturbance and a
-// setpoint step and measurement noise (ScenarioInputs reads them).
+// setpoint step, measurement noise and the run's length (ScenarioInputs reads them).
 enum class FieldInput {
     ErrorMax,
     ErrorMin,
@@ -33,9 +33,10 @@ enum class FieldInput {
     Setpoint2,
     Noise,
     NoiseSeed,
+    Steps,
 };
 
-inline constexpr std::size_t kFieldInputCount = 20;
+inline constexpr std::size_t kFieldInputCount = 21;
 
 // One text per input, indexed by FieldInput.
 using InputTexts = std::array<std::string, kFieldInputCount>;

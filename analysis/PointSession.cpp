@@ -7,8 +7,11 @@
 #include "simulation/RegulatorSteps.h"
 #include "text/NumberText.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -107,47 +110,89 @@ public:
     void ShowError(double) {}
     void ShowOutput(double) {}
     // The caller's chart, if the press names one; nothing at all otherwise, without a call.
-    class OptionalChart {
+    // A run shows its whole traces at every step, which for a long run would copy them a
+    // million times; as nobody looks at the chart before the run ends, the chart is cleared and
+    // shown the previous regulator signal when the run starts, and shown the other series once,
+    // by Hand, as the run's last operations left them.
+    class DeferredChart {
     public:
-        explicit OptionalChart(ChartFeed* feed) : feed_(feed) {}
+        explicit DeferredChart(ChartFeed* feed) : feed_(feed) {}
         void ClearSeries(SeriesIndex series) {
             if (feed_ != nullptr) {
                 feed_->ClearSeries(series);
+                shown_[static_cast<std::size_t>(series)].reset();
             }
         }
-        void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
-            if (feed_ != nullptr) {
-                feed_->ShowTrace(series, buffer);
+        void ShowTrace(SeriesIndex series, std::span<const double> buffer) {
+            if (feed_ == nullptr) {
+                return;
             }
+            if (series == SeriesIndex::PreviousPid) {
+                // Shown before the run stores anything: the signal of the run before.
+                previousPid_.assign(buffer.begin(), buffer.end());
+                feed_->ShowTrace(series, previousPid_);
+            } else {
+                shown_[static_cast<std::size_t>(series)] = buffer;
+            }
+        }
+        // The run ended after `completed` steps, `stopped` on an error. Each series shows its
+        // trace as it stands, but the regulator signal: a step that stopped after storing its u
+        // and before showing it left the chart that entry of the run before.
+        void Hand(int completed, bool stopped) {
+            if (feed_ == nullptr) {
+                return;
+            }
+            for (const SeriesIndex series : {SeriesIndex::Error, SeriesIndex::Output}) {
+                if (const auto& trace = shown_[static_cast<std::size_t>(series)]) {
+                    feed_->ShowTrace(series, *trace);
+                }
+            }
+            const auto& pid = shown_[static_cast<std::size_t>(SeriesIndex::Pid)];
+            if (!pid) {
+                return;
+            }
+            const auto unshown = static_cast<std::size_t>(completed);
+            if (!stopped || unshown >= pid->size() || previousPid_.size() != pid->size()) {
+                feed_->ShowTrace(SeriesIndex::Pid, *pid);
+                return;
+            }
+            std::vector<double> asShown(pid->begin(), pid->end());
+            asShown[unshown] = previousPid_[unshown];
+            feed_->ShowTrace(SeriesIndex::Pid, asShown);
         }
 
     private:
         ChartFeed* feed_;
+        std::array<std::optional<std::span<const double>>, 4> shown_;
+        std::vector<double> previousPid_;
     };
-    OptionalChart& Chart() { return chart_; }
+    DeferredChart& Chart() { return chart_; }
     void Delay(int) {}
 
 private:
     PointSession& session_;
-    OptionalChart chart_;
+    DeferredChart chart_;
 };
 
-PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics)
-    : texts_(std::move(texts)), separator_(separator), metrics_(metrics),
+PointSession::PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics,
+                           Traces traces)
+    : texts_(std::move(texts)), separator_(separator), metrics_(metrics), traces_(traces),
       outputText_(kDisplayStartText) {
-    state_.Reset();
-    try {
-        state_.ProcessOutput = StoreDouble(ParseOnce(
-            FieldInput::InitialOutput, texts_[Slot(FieldInput::InitialOutput)], separator_));
-    } catch (const Exception& error) {
-        startupError_ = error.Message();
-    }
     thread_local ReadScenarios scenarios;
     const std::variant<Scenario, std::string>& scenario = scenarios.Read(texts_, separator_);
     if (const auto* read = std::get_if<Scenario>(&scenario)) {
         scenario_ = *read;
     } else {
         scenarioError_ = std::get<std::string>(scenario);
+    }
+    if (scenario_.Steps != state_.StepCount) {
+        state_ = RunState(scenario_.Steps, traces_ == Traces::Kept);
+    }
+    try {
+        state_.ProcessOutput = StoreDouble(ParseOnce(
+            FieldInput::InitialOutput, texts_[Slot(FieldInput::InitialOutput)], separator_));
+    } catch (const Exception& error) {
+        startupError_ = error.Message();
     }
 }
 
@@ -177,7 +222,8 @@ MetricsContext PointSession::metricsContext() {
             scenario_.Setpoint2,
             scenario_.Disturbance,
             scenario_.DisturbanceStep,
-            scenario_.Noise != 0.0};
+            scenario_.Noise != 0.0,
+            scenario_.Steps};
 }
 
 RunReport PointSession::report(const MetricsObserver& metrics, std::optional<std::string> error) {
@@ -192,6 +238,9 @@ RunReport PointSession::report(const MetricsObserver& metrics, std::optional<std
 }
 
 RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
+    if (chart != nullptr && traces_ == Traces::Unkept) {
+        throw std::logic_error("a session that keeps no traces has no chart to show");
+    }
     ++presses_;
     MetricsObserver metrics(metricsContext());
     BothObservers observers(metrics, steps);
@@ -205,7 +254,9 @@ RunReport PointSession::Press(StepObserver* steps, ChartFeed* chart) {
     } catch (const Exception& failure) {
         error = failure.Message();
     }
-    return report(metrics, std::move(error));
+    RunReport result = report(metrics, std::move(error));
+    host.Chart().Hand(result.Metrics.Steps, result.Metrics.Stopped);
+    return result;
 }
 
 // One session's run while it advances beside others.
@@ -297,7 +348,11 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
     std::array<double, kMostTogether> inputs{};
     std::array<double, kMostTogether> sineInputs{};
     std::array<double, kMostTogether> outputs{};
-    for (int k = 0; k < kTraceCapacity; ++k) {
+    int longest = 0;
+    for (std::size_t l = 0; l < count; ++l) {
+        longest = std::max(longest, sessions[l]->state_.StepCount);
+    }
+    for (int k = 0; k < longest; ++k) {
         for (std::size_t l = 0; l < count; ++l) {
             lanes[l]->BeginStep(k, records[l], inputs[l]);
         }

@@ -6,7 +6,7 @@
 #include "simulation/ChartFeed.h"
 #include "simulation/ProcessRun.h"
 #include "simulation/RegulatorRun.h"
-#include "simulation/SimulationState.h"
+#include "simulation/RunTrace.h"
 
 #include <array>
 #include <cstdint>
@@ -26,15 +26,24 @@ struct RunReport {
 // The window from a fresh start-up with the given texts in its fields, with no display and no
 // wait (the displays and the wait stay invisible to tools): each Press is one press of the start
 // button. Each field text is parsed once; the scenario's texts are read at start-up, and a
-// scenario that cannot be read is every press's error, before its run starts.
+// scenario that cannot be read is every press's error, before its run starts. Its runs are of
+// the scenario's Steps, its traces of that length.
 class PointSession final {
 public:
-    PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics = {});
+    // Whether the session keeps its runs' traces: for a chart, for State; a session whose runs
+    // are only summed up (a summary, a sweep) keeps no more than a short run's.
+    enum class Traces { Kept, Unkept };
+
+    PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics = {},
+                 Traces traces = Traces::Kept);
 
     // The error report of start-up, when the initial output's text was not a number.
     const std::optional<std::string>& StartupError() const { return startupError_; }
 
-    // Runs once; `steps` sees every completed step, `chart` the run's chart operations.
+    // Runs once; `steps` sees every completed step. `chart`, only for a session that keeps its
+    // traces, is shown what the run's chart
+    // operations leave on it: with no wait between them nobody sees the chart during the run, so
+    // its series are handed over once, when the run ends, whatever its length.
     RunReport Press(StepObserver* steps = nullptr, ChartFeed* chart = nullptr);
 
     // Presses the start button of up to kMostTogether sessions once each, their steps taken in
@@ -43,7 +52,8 @@ public:
     static void PressTogether(std::span<PointSession* const> sessions,
                               std::span<RunReport> reports);
 
-    const SimulationState& State() const { return state_; }
+    // The traces of a run longer than kTraceCapacity are empty unless the session keeps them.
+    const RunState& State() const { return state_; }
 
 private:
     // The session as its runs see it: a host known at compile time.
@@ -63,8 +73,9 @@ private:
     char32_t separator_;
     MetricsSettings metrics_;
     std::array<std::optional<ExtendedFloat>, kFieldInputCount> parsed_{};
-    SimulationState state_;
+    RunState state_;
     std::optional<std::string> startupError_;
+    Traces traces_;
     Scenario scenario_;
     std::optional<std::string> scenarioError_;
     std::string outputText_;

@@ -9,15 +9,17 @@ using E = ExtendedFloat;
 
 } // namespace
 
-MetricsObserver::MetricsObserver(const MetricsContext& context) : context_(context) {}
+MetricsObserver::MetricsObserver(const MetricsContext& context)
+    : context_(context), errors_(context.Steps, RunTrace::Start::Unset),
+      outputs_(context.Steps, RunTrace::Start::Unset) {}
 
 MetricsObserver::ActiveStep MetricsObserver::activeStep() const {
     const int s = context_.SetpointStep;
-    const bool stepped = s >= 1 && s <= std::min(steps_, kTraceCapacity);
+    const bool stepped = s >= 1 && s <= std::min(steps_, context_.Steps);
     ActiveStep a{context_.Setpoint, context_.StartOutput, 1, E(0.0), E(0.0), 0.0};
     if (stepped) {
         a.Setpoint = context_.Setpoint2;
-        a.StartOutput = s == 1 ? context_.StartOutput : outputs_[static_cast<std::size_t>(s - 2)];
+        a.StartOutput = s == 1 ? context_.StartOutput : outputs_[s - 2];
         a.FirstStep = s;
     }
     a.Direction = E(a.Setpoint >= a.StartOutput ? 1.0 : -1.0);
@@ -33,12 +35,12 @@ std::optional<double> MetricsObserver::steadyStateError(const ActiveStep& active
     const int steps = steps_;
     const int answering = steps - active.FirstStep + 1;
     if (tail == 0 || answering < 0 || tail > static_cast<std::uint64_t>(answering) ||
-        steps > kTraceCapacity) {
+        steps > context_.Steps) {
         return std::nullopt;
     }
     E sum(0.0);
     for (int k = steps - static_cast<int>(tail) + 1; k <= steps; ++k) {
-        sum = sum + (E(active.Setpoint) - E(outputs_[static_cast<std::size_t>(k - 1)]));
+        sum = sum + (E(active.Setpoint) - E(outputs_[k - 1]));
     }
     return RoundMetric(sum / E(static_cast<std::int32_t>(tail)));
 }
@@ -50,23 +52,21 @@ double MetricsObserver::setpointOf(int k) const {
 
 double MetricsObserver::errorOf(int k) const {
     if (!context_.Noise) {
-        return errors_[static_cast<std::size_t>(k - 1)];
+        return errors_[k - 1];
     }
-    const double before = k == 1 ? context_.StartOutput : outputs_[static_cast<std::size_t>(k - 2)];
+    const double before = k == 1 ? context_.StartOutput : outputs_[k - 2];
     return RoundMetric(E(setpointOf(k)) - E(before));
 }
 
 double MetricsObserver::errorAfter(const ActiveStep& active, int k, int recorded) const {
     // Where step k + 1 was recorded, its error is that very expression, rounded the same way.
-    return k < recorded
-               ? errorOf(k + 1)
-               : RoundMetric(E(active.Setpoint) - E(outputs_[static_cast<std::size_t>(k - 1)]));
+    return k < recorded ? errorOf(k + 1) : RoundMetric(E(active.Setpoint) - E(outputs_[k - 1]));
 }
 
 void MetricsObserver::disturbanceFigures(RunMetrics& m, double band) const {
     // A disturbance from step 0 on acts from the run's first step.
     const int first = std::max(context_.DisturbanceStep, 1);
-    const int recorded = std::min(steps_, kTraceCapacity);
+    const int recorded = std::min(steps_, context_.Steps);
     if (context_.Disturbance == 0.0 || first > recorded) {
         return;
     }
@@ -74,8 +74,7 @@ void MetricsObserver::disturbanceFigures(RunMetrics& m, double band) const {
     int peakStep = first;
     int lastStepOutsideBand = first - 1;
     for (int k = first; k <= recorded; ++k) {
-        const double deviation =
-            RoundMetric(Abs(E(setpointOf(k)) - E(outputs_[static_cast<std::size_t>(k - 1)])));
+        const double deviation = RoundMetric(Abs(E(setpointOf(k)) - E(outputs_[k - 1])));
         if (deviation > peak) {
             peak = deviation;
             peakStep = k;
@@ -105,7 +104,7 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
     int peakStep = 0;
     int tenPercentStep = 0;
     int ninetyPercentStep = 0;
-    const int recorded = std::min(steps_, kTraceCapacity);
+    const int recorded = std::min(steps_, context_.Steps);
     // The loop's constants, each computed as the figures below write it, once.
     const ActiveStep active = activeStep();
     const E stepSize = active.Size;
@@ -115,7 +114,7 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
     int lastStepOutsideBand = active.FirstStep - 1;
     for (int k = 1; k <= recorded; ++k) {
         const double error = errorOf(k);
-        const double output = outputs_[static_cast<std::size_t>(k - 1)];
+        const double output = outputs_[k - 1];
         const E absError = Abs(E(error));
         iae = iae + absError;
         ise = ise + E(error) * E(error);

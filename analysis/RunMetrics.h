@@ -3,7 +3,7 @@
 
 #include "simulation/ExtendedFloat.h"
 #include "simulation/RegulatorRun.h"
-#include "simulation/SimulationState.h"
+#include "simulation/RunTrace.h"
 
 #include <array>
 #include <cmath>
@@ -17,7 +17,7 @@
 // of a run is Setpoint - y0. Every figure is evaluated in extended precision and rounded to
 // double once, like the run's own formulas; a figure that does not exist for the run is empty.
 struct RunMetrics {
-    int Steps = 0;        // completed steps: 100, or fewer when the run stopped on an error
+    int Steps = 0;        // completed steps: the run's length, or fewer when it stopped on an error
     bool Stopped = false; // the run ended on an error
     double Iae = 0.0;     // T * sum of |e|
     double Ise = 0.0;     // T * sum of e^2
@@ -79,6 +79,8 @@ struct MetricsContext {
     // The regulator saw the output with measurement noise: its errors are not the figures' own
     // Setpoint - y_(k-1), which are then taken from the outputs.
     bool Noise = false;
+    // The run's length: the steps the figures can be of.
+    int Steps = kTraceCapacity;
 };
 
 // A metric may exceed the double range without being an error of the run: it becomes infinite.
@@ -136,8 +138,8 @@ private:
     int bandSteps_ = 0;
     // e and y of step k at k - 1, for the steps seen; left unset beyond them, as a sweep makes an
     // observer for every run.
-    std::array<double, kTraceCapacity> errors_;
-    std::array<double, kTraceCapacity> outputs_;
+    RunTrace errors_;
+    RunTrace outputs_;
 };
 
 // Inline: a sweep calls it for every step of every point.
@@ -148,9 +150,9 @@ inline void MetricsObserver::StepCompleted(const StepRecord& r) {
     if (r.Error > context_.ErrorMin && r.Error < context_.ErrorMax) {
         ++bandSteps_;
     }
-    if (r.Step >= 1 && r.Step <= kTraceCapacity) {
-        errors_[static_cast<std::size_t>(r.Step - 1)] = r.Error;
-        outputs_[static_cast<std::size_t>(r.Step - 1)] = r.ProcessOutput;
+    if (r.Step >= 1 && r.Step <= context_.Steps) {
+        errors_[r.Step - 1] = r.Error;
+        outputs_[r.Step - 1] = r.ProcessOutput;
     }
     steps_ = r.Step;
 }

@@ -3,12 +3,10 @@
 
 #include "simulation/Exceptions.h"
 #include "simulation/ExtendedFloat.h"
-#include "simulation/MeasurementNoise.h"
 #include "text/NumberText.h"
 #include "text/Utf8.h"
 
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -17,8 +15,9 @@ constexpr std::array<FieldInput, kProcessParameterCount> kParameterInputs{
     FieldInput::Gain, FieldInput::TimeConstant, FieldInput::Damping, FieldInput::NaturalFrequency,
     FieldInput::DeadTime};
 
-// The horizon of every run.
-constexpr int kRunSteps = 100;
+// The longest run: a million steps, 100000 s (more than a day) of the loop's time, whose
+// traces still take only a few dozen megabytes.
+constexpr int kMostSteps = 1000000;
 
 [[noreturn]] void Refuse(const std::string& message) {
     throw Exception(message);
@@ -67,14 +66,12 @@ public:
         return *value;
     }
 
-    // A step number from 0 to the largest int.
-    int Step(FieldInput input) const {
+    // A whole number of steps from `least` to `most`.
+    int Step(FieldInput input, int least, int most) const {
         const double value = Number(input);
-        if (!(value >= 0.0) || value > std::numeric_limits<int>::max() ||
-            value != std::floor(value)) {
-            Refuse(Name(input) + " takes a whole number of steps from 0 to " +
-                   std::to_string(std::numeric_limits<int>::max()) + ", not " +
-                   Quoted(Text(input)));
+        if (!(value >= least) || value > most || value != std::floor(value)) {
+            Refuse(Name(input) + " takes a whole number of steps from " + std::to_string(least) +
+                   " to " + std::to_string(most) + ", not " + Quoted(Text(input)));
         }
         return static_cast<int>(value);
     }
@@ -125,13 +122,13 @@ void ReadParameters(const ScenarioReader& r, ProcessSettings& p) {
 }
 
 // The dead time as a whole number of steps: L must be the double nearest n / 10 for a whole n
-// (the time the program gives n steps), and shorter than the run.
-void ReadDeadTime(const ScenarioReader& r, ProcessSettings& p) {
+// (the time the program gives n steps), and shorter than the run of `steps`.
+void ReadDeadTime(const ScenarioReader& r, int steps, ProcessSettings& p) {
     const double l = r.Number(FieldInput::DeadTime);
     const std::string text = Quoted(r.Text(FieldInput::DeadTime));
-    if (!(l >= 0.0) || l >= static_cast<double>(kRunSteps) / 10.0) {
-        Refuse("DeadTime must be from 0 to " + r.Time(kRunSteps - 1) +
-               " s, shorter than the run of " + r.Time(kRunSteps) + " s, not " + text);
+    if (!(l >= 0.0) || l >= static_cast<double>(steps) / 10.0) {
+        Refuse("DeadTime must be from 0 to " + r.Time(steps - 1) + " s, shorter than the run of " +
+               r.Time(steps) + " s, not " + text);
     }
     const double tenths = std::floor(l * 10.0);
     const int below = static_cast<int>(tenths);
@@ -144,7 +141,7 @@ void ReadDeadTime(const ScenarioReader& r, ProcessSettings& p) {
     }
     const int lower = static_cast<double>(below) / 10.0 < l ? below : below - 1;
     std::string nearest = r.Time(lower);
-    if (lower + 1 < kRunSteps) {
+    if (lower + 1 < steps) {
         nearest += " or " + r.Time(lower + 1);
     }
     Refuse("DeadTime " + text + " is not a whole number of steps of " + r.Time(1) + " s: take " +
@@ -164,9 +161,6 @@ void ReadNoise(const ScenarioReader& r, Scenario& s) {
                Quoted(r.Text(FieldInput::NoiseSeed)));
     }
     s.NoiseSeed = static_cast<std::uint64_t>(seed);
-    if (s.Noise != 0.0 && !CanDrawNoise()) {
-        Refuse(std::string(kNoNoise));
-    }
 }
 
 std::string Wrapped(std::string_view text, std::size_t width, const std::string& indent) {
@@ -225,17 +219,19 @@ constexpr std::string_view kProcessPreface =
 Scenario ReadScenario(const InputTexts& texts, char32_t separator) {
     const ScenarioReader r(texts, separator);
     Scenario s;
+    // The run's length first: the step counts and the dead time are checked against it.
+    s.Steps = r.Step(FieldInput::Steps, 1, kMostSteps);
     s.Process.Kind = ReadKind(r.Text(FieldInput::Process));
     ReadParameters(r, s.Process);
     if (s.Process.Kind == ProcessKind::Fopdt) {
-        ReadDeadTime(r, s.Process);
+        ReadDeadTime(r, s.Steps, s.Process);
     }
     if (s.Process.Kind != ProcessKind::Sine && !CanComputeCoefficients()) {
         Refuse(std::string(kOnlyTheSine));
     }
     s.Disturbance = r.Number(FieldInput::Disturbance);
-    s.DisturbanceStep = r.Step(FieldInput::DisturbanceStep);
-    s.SetpointStep = r.Step(FieldInput::SetpointStep);
+    s.DisturbanceStep = r.Step(FieldInput::DisturbanceStep, 0, s.Steps);
+    s.SetpointStep = r.Step(FieldInput::SetpointStep, 0, s.Steps);
     s.Setpoint2 = r.Number(FieldInput::Setpoint2);
     ReadNoise(r, s);
     return s;

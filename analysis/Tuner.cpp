@@ -239,7 +239,7 @@ double MapValue(const RunMetrics& last, TuneMetric metric) {
 
 RunMetrics LastRunMetrics(const InputTexts& texts, const TuneSettings& settings,
                           const std::atomic<bool>* interrupt) {
-    PointSession session(texts, settings.Separator, settings.Metrics);
+    PointSession session(texts, settings.Separator, settings.Metrics, PointSession::Traces::Unkept);
     RunReport last;
     for (std::uint64_t run = 0; run < settings.Runs && !(interrupt && *interrupt); ++run) {
         last = session.Press();

@@ -2,6 +2,7 @@
 #include "simulation/ExtendedFloat.h"
 #include "simulation/RegulatorField.h"
 #include "simulation/RegulatorRun.h"
+#include "simulation/RegulatorSteps.h"
 #include "text/NumberText.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +24,7 @@ public:
     void ShowOutput(double) override {}
     ChartFeed& Chart() override { return *this; }
     void ClearSeries(SeriesIndex) override {}
-    void ShowTrace(SeriesIndex, const TraceBuffer&) override {}
+    void ShowTrace(SeriesIndex, std::span<const double>) override {}
     void Delay(int) override {}
 };
 
@@ -38,6 +39,41 @@ void BM_WholeRun(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_WholeRun);
+
+// Sees the steps and keeps nothing.
+struct IgnoredSteps {
+    void StepCompleted(const StepRecord&) {}
+};
+
+// The same run around a process or with measurement noise: what they cost beside the sine. A
+// lag2 computes its coefficients once for all its runs; the noise is drawn anew at every step.
+void BM_WholeRunOf(benchmark::State& bench, Scenario scenario) {
+    SilentHost host;
+    IgnoredSteps steps;
+    SimulationState state;
+    state.Reset();
+    std::uint64_t run = 1;
+    for (auto _ : bench) {
+        state.ProcessOutput = 10.0;
+        RunRegulatorSteps(state, host, steps, scenario, run++);
+        benchmark::DoNotOptimize(state.ProcessOutput);
+    }
+}
+Scenario Noisy() {
+    Scenario s;
+    s.Noise = 0.5;
+    s.NoiseSeed = 7;
+    return s;
+}
+Scenario OscillatingLag2() {
+    Scenario s;
+    s.Process.Kind = ProcessKind::Lag2;
+    s.Process.Damping = 0.3;
+    return s;
+}
+BENCHMARK_CAPTURE(BM_WholeRunOf, sine, Scenario());
+BENCHMARK_CAPTURE(BM_WholeRunOf, noisy, Noisy());
+BENCHMARK_CAPTURE(BM_WholeRunOf, lag2, OscillatingLag2());
 
 void BM_ParseNumber(benchmark::State& bench, std::string text) {
     for (auto _ : bench) {

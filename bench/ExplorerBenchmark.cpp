@@ -3,6 +3,7 @@
 // also while a 1000 x 1000 map computes, a 100 x 100 map from request to drawn, and the memory
 // of a 1000 x 1000 map. Run under Xvfb (QT_QPA_PLATFORM=xcb) for the window's real painting.
 #include "chart/TChart.h"
+#include "ui/explorer/ExplorerField.h"
 #include "ui/explorer/ExplorerWindow.h"
 #include "ui/explorer/MapView.h"
 #include "ui/look/ProgramLook.h"
@@ -85,6 +86,43 @@ BENCHMARK(BM_SliderToRepaintedChart)
     ->Iterations(1)
     ->Repetitions(400)
     ->ComputeStatistics("p95", P95)
+    ->ComputeStatistics("max", Largest);
+
+// Types a field's whole text over the one it has, as a person would.
+void TypeText(ExplorerWindow& window, FieldInput field, const QString& text) {
+    auto* edit = window.FieldEdit(field);
+    edit->setFocus();
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(edit, &selectAll);
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(edit, &typed);
+    QApplication::processEvents();
+}
+
+// The same key over a run of a million steps, with two pins of such runs: the run, its figures
+// and the chart's curves of 10^6 points each, and the memory the pins and the chart hold.
+void BM_SliderToRepaintedChartOfAMillionSteps(benchmark::State& bench) {
+    const auto window = ShownWindow(0);
+    TypeText(*window, FieldInput::Steps, QStringLiteral("1000000"));
+    for (int pin = 0; pin < 2; ++pin) {
+        window->Slider(RegulatorField::Kp)->setValue(100 + pin * 50);
+        window->PinButton()->click();
+    }
+    window->Slider(RegulatorField::Kp)->setFocus();
+    bool right = false;
+    for (auto _ : bench) {
+        right = !right;
+        MoveAndPaint(*window, right);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    bench.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_SliderToRepaintedChartOfAMillionSteps)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(10)
     ->ComputeStatistics("max", Largest);
 
 void BM_SliderWhileALargeMapComputes(benchmark::State& bench) {

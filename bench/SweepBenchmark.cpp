@@ -88,6 +88,8 @@ BENCHMARK_CAPTURE(BM_SweepPointOf, fopdt,
 BENCHMARK_CAPTURE(BM_SweepPointOf, integrator, {{FieldInput::Process, "integrator"}});
 BENCHMARK_CAPTURE(BM_SweepPointOf, sine_with_load,
                   {{FieldInput::Disturbance, "2"}, {FieldInput::DisturbanceStep, "30"}});
+// Every point draws the same noise, which each thread remembers.
+BENCHMARK_CAPTURE(BM_SweepPointOf, sine_with_noise, {{FieldInput::Noise, "0,5"}});
 
 // Runs of `together` grid points at a time, their steps taken in turn, against one at a time.
 void BM_PointRunsTogether(benchmark::State& bench) {

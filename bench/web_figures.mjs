@@ -79,6 +79,25 @@ async function sliderKeys(page, label) {
   rows.push([`Slider key to repainted chart (Event Timing duration) ${label}: presses ≤ 33 ms / longest`, `${within} of 60 / ${long.length ? worst.toFixed(0) + ' ms' : '< 16 ms'}`, '≥ 57 of 60']);
 }
 
+// A slider key to the repainted chart over a long run (Steps in the link): the key's wall time
+// until the field shows the new value and two frames have passed, median of five, and the heap.
+async function longRunKeys(browser, url, steps) {
+  const page = await openPage(browser, url, { fragment: `#Steps=${steps}` });
+  await page.focus('#slider-2');
+  const times = [];
+  for (let press = 0; press < 5; ++press) {
+    const before = await page.$eval('#field-2', (input) => input.value);
+    const start = Date.now();
+    await page.keyboard.press(press % 2 ? 'ArrowLeft' : 'ArrowRight');
+    await page.waitForFunction((text) => document.getElementById('field-2').value !== text, { timeout: 120000 }, before);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    times.push(Date.now() - start);
+  }
+  const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
+  rows.push([`Slider key to repainted chart over ${steps} steps, median of 5 / JS heap`, `${median(times)} ms / ${(heap / 1048576).toFixed(0)} MiB`, '-']);
+  await page.close();
+}
+
 // Request to drawn map (the description appears when every point is in), in milliseconds.
 async function mapTime(page, across, up) {
   return page.evaluate(async (a, u) => {
@@ -117,6 +136,7 @@ try {
   const page = await openPage(browser, site.url);
   const cores = await page.evaluate(() => navigator.hardwareConcurrency);
   await sliderKeys(page, "idle");
+  for (const steps of [100000, 1000000]) await longRunKeys(browser, site.url, steps);
   const small = [];
   for (let run = 0; run < runs; ++run) small.push(await mapTime(page, 100, 100));
   rows.push([`100 × 100 map, request to drawn, median of ${runs} (${cores} workers)`, `${median(small).toFixed(0)} ms`, '≤ 0.5 s']);

@@ -9,7 +9,9 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,45 @@ void DrawBevel(QPainter& painter, const QRect& bounds, TBevelCut cut, const QPal
 // Curves pass through whole pixels, so a point lies on the same pixel for every pen width.
 QPointF DevicePoint(long double x, long double y) {
     return QPointF(std::round(static_cast<double>(x)), std::round(static_cast<double>(y)));
+}
+
+using PixelPoints = std::vector<std::pair<long double, long double>>;
+
+// A curve of many more points than the plot has pixel columns (a long run) is drawn through the
+// first, the lowest, the highest and the last of its points in each column, in their order: the
+// same strokes at the cost of the columns instead of the points. A point without a place (an
+// infinite or NaN value) is kept, as it breaks the curve.
+constexpr std::size_t kPointsPerColumn = 4;
+
+void ReduceToColumns(PixelPoints& pixels) {
+    const auto placed = [&](std::size_t i) {
+        return std::isfinite(pixels[i].first) && std::isfinite(pixels[i].second);
+    };
+    PixelPoints kept;
+    std::size_t i = 0;
+    while (i < pixels.size()) {
+        if (!placed(i)) {
+            kept.push_back(pixels[i++]);
+            continue;
+        }
+        const long double column = std::floor(pixels[i].first);
+        std::size_t end = i;
+        std::size_t lowest = i;
+        std::size_t highest = i;
+        while (end < pixels.size() && placed(end) && std::floor(pixels[end].first) == column) {
+            lowest = pixels[end].second < pixels[lowest].second ? end : lowest;
+            highest = pixels[end].second > pixels[highest].second ? end : highest;
+            ++end;
+        }
+        std::array<std::size_t, 4> picks{i, lowest, highest, end - 1};
+        std::sort(picks.begin(), picks.end());
+        const auto last = std::unique(picks.begin(), picks.end());
+        for (auto pick = picks.begin(); pick != last; ++pick) {
+            kept.push_back(pixels[*pick]);
+        }
+        i = end;
+    }
+    pixels.swap(kept);
 }
 
 } // namespace
@@ -108,13 +149,17 @@ void TChart::drawSeries(QPainter& painter, const Layout& layout) const {
     const long double clipTop = plot.top() - kClipMargin;
     const long double clipRight = plot.right() + kClipMargin;
     const long double clipBottom = plot.bottom() + kClipMargin;
-    std::vector<std::pair<long double, long double>> pixels;
+    PixelPoints pixels;
     QPolygonF run;
     for (const auto& series : series_) {
         pixels.clear();
         for (const QPointF& point : series->Points()) {
             pixels.emplace_back(layout.BottomMap.ToPixel(point.x()),
                                 layout.LeftMap.ToPixel(point.y()));
+        }
+        if (pixels.size() >
+            kPointsPerColumn * static_cast<std::size_t>(std::max(plot.width(), 1))) {
+            ReduceToColumns(pixels);
         }
         const auto placed = [&](std::size_t i) {
             return std::isfinite(pixels[i].first) && std::isfinite(pixels[i].second);

@@ -41,7 +41,7 @@ void ConfigureTimeChart(TChart& chart) {
     }
 }
 
-QVector<QPointF> TimePoints(SeriesIndex series, const TraceBuffer& buffer) {
+QVector<QPointF> TimePoints(SeriesIndex series, std::span<const double> buffer) {
     QVector<QPointF> points;
     points.reserve(static_cast<qsizetype>(buffer.size()));
     for (int j = 0; j < static_cast<int>(buffer.size()); ++j) {
@@ -50,7 +50,7 @@ QVector<QPointF> TimePoints(SeriesIndex series, const TraceBuffer& buffer) {
     return points;
 }
 
-void ShowTimeTrace(TChart& chart, SeriesIndex series, const TraceBuffer& buffer) {
+void ShowTimeTrace(TChart& chart, SeriesIndex series, std::span<const double> buffer) {
     TChartSeries& target = chart.Series(static_cast<int>(series));
     target.Clear();
     target.AddPoints(TimePoints(series, buffer));
@@ -111,7 +111,7 @@ void TimeChartFeed::ClearSeries(SeriesIndex series) {
     ClearTimeTrace(chart_, series);
 }
 
-void TimeChartFeed::ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
+void TimeChartFeed::ShowTrace(SeriesIndex series, std::span<const double> buffer) {
     if (series == SeriesIndex::PreviousPid && !afterAnotherPress_) {
         return;
     }

@@ -4,6 +4,8 @@
 #include "analysis/StepSamples.h"
 #include "simulation/ChartFeed.h"
 
+#include <span>
+
 #include <QPointF>
 #include <QVector>
 
@@ -24,9 +26,9 @@ constexpr int kTimeChartSeries = 6;
 void ConfigureTimeChart(TChart& chart);
 
 // A trace's points at the times of its samples, as the series it is shown in has them.
-QVector<QPointF> TimePoints(SeriesIndex series, const TraceBuffer& buffer);
+QVector<QPointF> TimePoints(SeriesIndex series, std::span<const double> buffer);
 // Shows a trace at its samples' times; the previous run's signal is listed in the legend with it.
-void ShowTimeTrace(TChart& chart, SeriesIndex series, const TraceBuffer& buffer);
+void ShowTimeTrace(TChart& chart, SeriesIndex series, std::span<const double> buffer);
 // Empties a series and leaves the previous run's signal out of the legend.
 void ClearTimeTrace(TChart& chart, SeriesIndex series);
 // The setpoint as a staircase over the steps' times, and the measured output when it was noisy.
@@ -44,7 +46,7 @@ public:
         : chart_(chart), afterAnotherPress_(afterAnotherPress) {}
 
     void ClearSeries(SeriesIndex series) override;
-    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override;
+    void ShowTrace(SeriesIndex series, std::span<const double> buffer) override;
     void StepCompleted(const StepRecord& record) override { samples_.StepCompleted(record); }
 
     // Gives the chart the steps seen so far.

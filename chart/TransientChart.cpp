@@ -39,16 +39,16 @@ void ConfigureTransientChart(TChart& chart) {
                     QColor(Qt::yellow), 2);
 }
 
-void ShowTrace(TChart& chart, int series, const TraceBuffer& buffer) {
+void ShowTrace(TChart& chart, int series, std::span<const double> buffer) {
     TChartSeries& target = chart.Series(series);
     target.Clear();
-    target.AddArray(buffer.data(), kTraceCapacity);
+    target.AddArray(buffer.data(), static_cast<int>(buffer.size()));
 }
 
 void TransientChartFeed::ClearSeries(SeriesIndex series) {
     chart_.Series(static_cast<int>(series)).Clear();
 }
 
-void TransientChartFeed::ShowTrace(SeriesIndex series, const TraceBuffer& buffer) {
+void TransientChartFeed::ShowTrace(SeriesIndex series, std::span<const double> buffer) {
     ::ShowTrace(chart_, static_cast<int>(series), buffer);
 }

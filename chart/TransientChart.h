@@ -13,7 +13,7 @@ void ConfigureTransientChart(TChart& chart);
 
 // Replaces the points of the series with the whole buffer: entry j becomes the point
 // (j, buffer[j]). Only marks the chart for a redraw.
-void ShowTrace(TChart& chart, int series, const TraceBuffer& buffer);
+void ShowTrace(TChart& chart, int series, std::span<const double> buffer);
 
 // A run's chart operations sent to a chart set up by ConfigureTransientChart: the window's
 // Chart1 and every picture of it are fed through this one adapter.
@@ -22,7 +22,7 @@ public:
     explicit TransientChartFeed(TChart& chart) : chart_(chart) {}
 
     void ClearSeries(SeriesIndex series) override;
-    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override;
+    void ShowTrace(SeriesIndex series, std::span<const double> buffer) override;
 
 private:
     TChart& chart_;

@@ -27,6 +27,7 @@ constexpr std::array<std::string_view, kFieldInputCount> kFieldCaptions{
     EXPLORER_CAPTION("FieldsPanel", "Вторая уставка"),
     EXPLORER_CAPTION("FieldsPanel", "Шум измерения σ"),
     EXPLORER_CAPTION("FieldsPanel", "Зерно шума"),
+    EXPLORER_CAPTION("FieldsPanel", "Число шагов"),
 };
 
 // By Characteristic.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "explorer/ExplorerModel.h"
 
+#include "analysis/ScenarioInputs.h"
 #include "analysis/SweepGrid.h"
 #include "simulation/ChartFeed.h"
 #include "simulation/Exceptions.h"
@@ -41,16 +42,16 @@ constexpr std::array<StartRange, kSliderFields.size()> kStartRanges{{{-10.0, 0.0
 // What each of the chart's series shows after the run's chart operations, from empty.
 class SeriesCapture final : public ChartFeed {
 public:
-    explicit SeriesCapture(std::array<std::optional<TraceBuffer>, 4>& series) : series_(series) {}
+    explicit SeriesCapture(std::array<std::optional<Curve>, 4>& series) : series_(series) {}
     void ClearSeries(SeriesIndex series) override {
         series_[static_cast<std::size_t>(series)].reset();
     }
-    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override {
-        series_[static_cast<std::size_t>(series)] = buffer;
+    void ShowTrace(SeriesIndex series, std::span<const double> buffer) override {
+        series_[static_cast<std::size_t>(series)].emplace(buffer.begin(), buffer.end());
     }
 
 private:
-    std::array<std::optional<TraceBuffer>, 4>& series_;
+    std::array<std::optional<Curve>, 4>& series_;
 };
 
 // The stored value of a text, or the error report the run would show for it.
@@ -196,9 +197,18 @@ ShownRun LastRun(const InputTexts& texts, int presses, char32_t separator) {
     return run;
 }
 
-bool Finite(const TraceBuffer& curve) {
+bool Finite(const Curve& curve) {
     return std::all_of(curve.begin(), curve.end(),
                        [](double value) { return std::isfinite(value); });
+}
+
+// Whether a kept curve is one of a run of its texts: a value for each of the run's steps.
+bool FitsItsRun(const Curve& curve, const InputTexts& texts, char32_t separator) {
+    try {
+        return curve.size() == static_cast<std::size_t>(ReadScenario(texts, separator).Steps);
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 std::string ValueText(const FigureOf& figure, Characteristic which, char32_t separator) {
@@ -651,7 +661,8 @@ bool ExplorerModel::Restore(const ExplorerState& state) {
         }
         taken[static_cast<std::size_t>(pin.Colour)] = true;
         if (!Finite(pin.Output) || (pin.Regulator && !Finite(*pin.Regulator)) || pin.Presses < 1 ||
-            pin.Presses > kMaxPresses) {
+            pin.Presses > kMaxPresses || !FitsItsRun(pin.Output, pin.Texts, separator_) ||
+            (pin.Regulator && pin.Regulator->size() != pin.Output.size())) {
             return false;
         }
     }

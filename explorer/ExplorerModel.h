@@ -33,8 +33,9 @@ inline constexpr std::array<FieldInput, kWindowInputCount> kExplorerFields{
     FieldInput::ErrorMin};
 
 // The scenario's number fields in the order the window shows them under its process chooser: the
-// process's parameters, then the load disturbance, the setpoint step and the measurement noise.
-inline constexpr std::array<FieldInput, 11> kScenarioFields{FieldInput::Gain,
+// process's parameters, then the load disturbance, the setpoint step, the measurement noise and
+// the run's length.
+inline constexpr std::array<FieldInput, 12> kScenarioFields{FieldInput::Gain,
                                                             FieldInput::TimeConstant,
                                                             FieldInput::Damping,
                                                             FieldInput::NaturalFrequency,
@@ -44,7 +45,8 @@ inline constexpr std::array<FieldInput, 11> kScenarioFields{FieldInput::Gain,
                                                             FieldInput::SetpointStep,
                                                             FieldInput::Setpoint2,
                                                             FieldInput::Noise,
-                                                            FieldInput::NoiseSeed};
+                                                            FieldInput::NoiseSeed,
+                                                            FieldInput::Steps};
 
 // The process a Process text names; none for a text that names none.
 std::optional<ProcessKind> ProcessNamed(const std::string& text);
@@ -59,8 +61,8 @@ InputTexts ExplorerStartTexts();
 
 // The fields a map can sweep: the gains, the setpoint, the error bounds and the scenario's
 // numbers; not the output bound, which is also the initial output in the main window.
-inline constexpr std::array<FieldInput, 17> kMapFields = [] {
-    std::array<FieldInput, 17> fields{FieldInput::Kp,       FieldInput::Ki,
+inline constexpr std::array<FieldInput, 18> kMapFields = [] {
+    std::array<FieldInput, 18> fields{FieldInput::Kp,       FieldInput::Ki,
                                       FieldInput::Kd,       FieldInput::Setpoint,
                                       FieldInput::ErrorMax, FieldInput::ErrorMin};
     std::copy(kScenarioFields.begin(), kScenarioFields.end(), fields.begin() + 6);
@@ -98,11 +100,14 @@ struct SliderRange {
     std::optional<std::string> Error;
 };
 
+// A curve of the chart: one value per step of its run, as long as the run.
+using Curve = std::vector<double>;
+
 // The run the explorer shows: a fresh start-up with the texts, then Presses presses. Series
 // holds what each of the chart's four series shows after the last press (nothing: empty).
 struct ShownRun {
     // The first, the regulator signal of the press before, only when there was one.
-    std::array<std::optional<TraceBuffer>, 4> Series;
+    std::array<std::optional<Curve>, 4> Series;
     // The last press's setpoints and measured outputs.
     StepSamples Samples;
     std::optional<std::string> StartupError;
@@ -115,8 +120,8 @@ struct Pin {
     int Id = 0;
     int Colour = 0;    // 0 .. kMaxPins - 1, distinct among the pins
     std::string Label; // every text of the run, and its presses when more than one
-    TraceBuffer Output{};
-    std::optional<TraceBuffer> Regulator;
+    Curve Output;
+    std::optional<Curve> Regulator;
     InputTexts Texts{};
     int Presses = 1;
     RunMetrics Metrics;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "simulation/SimulationState.h"
+#include <span>
 
 // The chart series a run addresses, by their position in the chart.
 enum class SeriesIndex { PreviousPid = 0, Pid = 1, Error = 2, Output = 3 };
@@ -12,5 +12,6 @@ class ChartFeed {
 public:
     virtual ~ChartFeed() = default;
     virtual void ClearSeries(SeriesIndex series) = 0;
-    virtual void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) = 0;
+    // The series shows the trace, one point per step of the run.
+    virtual void ShowTrace(SeriesIndex series, std::span<const double> buffer) = 0;
 };

@@ -4,7 +4,6 @@
 #include "simulation/ExtendedFloat.h"
 
 #include <cstdint>
-#include <string_view>
 
 // Measurement noise: a standard normal variate for each step of each run, the same on every
 // build, machine, thread and shard. A counter-based generator on integers gives two 64-bit
@@ -28,20 +27,21 @@ constexpr std::uint64_t NoiseWord(std::uint64_t seed, std::uint64_t run, std::ui
     return MixWord(h ^ (2 * step + which + kGolden));
 }
 
-// The uniform numbers of a step's words, exact doubles: u1 = (w1 / 2^11 + 1) / 2^53 in (0, 1],
-// so that its logarithm exists, and u2 = (w2 / 2^11) / 2^53 in [0, 1).
-constexpr double FirstUniform(std::uint64_t word) {
-    return static_cast<double>((word >> 11) + 1) * 0x1p-53;
+// The uniform numbers of a step's words, in units of 2^-53: u1 = (w1 / 2^11 + 1) / 2^53 in
+// (0, 1], so that its logarithm exists, and u2 = (w2 / 2^11) / 2^53 in [0, 1).
+constexpr std::uint64_t FirstUniformUnits(std::uint64_t word) {
+    return (word >> 11) + 1;
 }
-constexpr double SecondUniform(std::uint64_t word) {
-    return static_cast<double>(word >> 11) * 0x1p-53;
+constexpr std::uint64_t SecondUniformUnits(std::uint64_t word) {
+    return word >> 11;
 }
-
-// Whether this build can draw noise: its logarithm, square root and cosine come from MPFR.
-bool CanDrawNoise();
-inline constexpr std::string_view kNoNoise =
-    "this build has no measurement noise: its normal variates need MPFR";
 
 // z of step `step` of run `run`: l = ln u1, r = sqrt(-2 l), c = cos(pi (2 u2)) and z = r c, each
-// rounded to nearest in extended precision (-2 l and 2 u2 are exact).
+// rounded to nearest in extended precision (-2 l and 2 u2 are exact), on integers alone
+// (NearestFunctions.h); 0 when r or c is.
 ExtendedFloat StandardNormal(std::uint64_t seed, std::uint64_t run, std::uint64_t step);
+
+// StandardNormal through this thread's memory of the last few runs it drew for, from the step
+// each began at: the points of a sweep, a map or a tuning share their seed and runs, so their
+// noise is drawn once. The same bits as StandardNormal, whatever the order of the calls.
+ExtendedFloat RememberedStandardNormal(std::uint64_t seed, std::uint64_t run, std::uint64_t step);

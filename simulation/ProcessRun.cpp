@@ -57,6 +57,7 @@ double ProcessRun::LinearOutput(double v) {
 }
 
 double ProcessRun::DrawNoise(int step) const {
-    return StoreDouble(ExtendedFloat(noise_) *
-                       StandardNormal(noiseSeed_, run_, static_cast<std::uint64_t>(step)));
+    return StoreDouble(
+        ExtendedFloat(noise_) *
+        RememberedStandardNormal(noiseSeed_, run_, static_cast<std::uint64_t>(step)));
 }

@@ -24,6 +24,8 @@ struct Scenario {
     // the step); no noise when Noise is 0.
     double Noise = 0.0;
     std::uint64_t NoiseSeed = 1;
+    // The run's length in steps: the exercise's 100, or any other of a run beyond the window.
+    int Steps = 100;
 };
 
 // The setpoint the error of step `step` is taken against.

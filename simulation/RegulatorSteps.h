@@ -8,8 +8,9 @@
 #include "simulation/RegulatorRun.h"
 #include "simulation/SimulationState.h"
 
-// The one source of a run's steps and formulas, for any host with RegulatorHost's members and
-// any observer with StepCompleted. RunRegulator instantiates it with the window's virtual host;
+// The one source of a run's steps and formulas, for any state with SimulationState's members
+// (the window's, or a RunState of any length), any host with RegulatorHost's members and any
+// observer with StepCompleted. RunRegulator instantiates it with the window's virtual host;
 // a sweep with its own host and observer, known at compile time, so that a step makes no
 // virtual call and what the host does not use compiles away.
 
@@ -32,7 +33,7 @@ struct StepMemory {
 };
 
 // A run's start: the chart cleared and the previous trace shown, then the parameters read.
-template <class Host> RegulatorParameters StartRegulatorRun(SimulationState& state, Host& host) {
+template <class State, class Host> RegulatorParameters StartRegulatorRun(State& state, Host& host) {
     for (SeriesIndex series :
          {SeriesIndex::PreviousPid, SeriesIndex::Pid, SeriesIndex::Error, SeriesIndex::Output}) {
         host.Chart().ClearSeries(series);
@@ -47,10 +48,10 @@ template <class Host> RegulatorParameters StartRegulatorRun(SimulationState& sta
 // overflows. The process and FinishStep complete the step. Split so that a sweep can take the
 // process model of several runs side by side. Always inlined: a sweep's lanes call it at every
 // step, and where GCC leaves it out of line their points take a sixth longer.
-template <class Host>
-[[gnu::always_inline]] inline StepRecord
-StartStep(SimulationState& state, const RegulatorParameters& p, double setpoint, StepMemory& memory,
-          int k, double noise, Host& host) {
+template <class State, class Host>
+[[gnu::always_inline]] inline StepRecord StartStep(State& state, const RegulatorParameters& p,
+                                                   double setpoint, StepMemory& memory, int k,
+                                                   double noise, Host& host) {
     using X = ExtendedFloat;
     const double timeStep = kTimeStep;
     // Without noise the output itself: y + 0 would turn an output of -0 into +0.
@@ -84,8 +85,8 @@ StartStep(SimulationState& state, const RegulatorParameters& p, double setpoint,
 }
 
 // The rest of the step StartStep began, given the process output the process gave for it.
-template <class Host, class Observer>
-void FinishStep(SimulationState& state, StepMemory& memory, int k, StepRecord record, double output,
+template <class State, class Host, class Observer>
+void FinishStep(State& state, StepMemory& memory, int k, StepRecord record, double output,
                 Host& host, Observer& observer) {
     state.ProcessOutput = output;
     state.OutputTrace[k] = output;
@@ -100,8 +101,8 @@ void FinishStep(SimulationState& state, StepMemory& memory, int k, StepRecord re
 }
 
 // Step k + 1 of a run; raises EOverflow where a stored formula overflows.
-template <class Host, class Observer>
-void RegulatorStep(SimulationState& state, const RegulatorParameters& p, const Scenario& scenario,
+template <class State, class Host, class Observer>
+void RegulatorStep(State& state, const RegulatorParameters& p, const Scenario& scenario,
                    ProcessRun& process, StepMemory& memory, int k, Host& host, Observer& observer) {
     const StepRecord record = StartStep(state, p, ActiveSetpoint(scenario, k + 1, p.Setpoint),
                                         memory, k, process.Noise(k + 1), host);
@@ -110,13 +111,13 @@ void RegulatorStep(SimulationState& state, const RegulatorParameters& p, const S
 }
 
 // A run's end, after its last step.
-template <class Host> void EndRegulatorRun(SimulationState& state, Host& host) {
+template <class State, class Host> void EndRegulatorRun(State& state, Host& host) {
     host.Chart().ShowTrace(SeriesIndex::Pid, state.PidTrace);
 }
 
-template <class Host, class Observer>
-void RunRegulatorSteps(SimulationState& state, Host& host, Observer& observer,
-                       const Scenario& scenario = {}, std::uint64_t run = 1) {
+template <class State, class Host, class Observer>
+void RunRegulatorSteps(State& state, Host& host, Observer& observer, const Scenario& scenario = {},
+                       std::uint64_t run = 1) {
     const RegulatorParameters p = StartRegulatorRun(state, host);
     ProcessRun process(scenario, state.ProcessOutput, run);
     StepMemory memory;

@@ -101,6 +101,7 @@ ReferenceLoop LoopOf(const InputTexts& texts) {
     loop.DisturbanceStep = s.DisturbanceStep;
     loop.SetpointStep = s.SetpointStep;
     loop.Setpoint2 = s.Setpoint2;
+    loop.Steps = s.Steps;
     return loop;
 }
 
@@ -183,7 +184,25 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"SineWithLoad",
                  {{FieldInput::Disturbance, "2"}, {FieldInput::DisturbanceStep, "20"}}},
         LoopCase{"SineWithSetpointStep",
-                 {{FieldInput::SetpointStep, "40"}, {FieldInput::Setpoint2, "-5"}}}),
+                 {{FieldInput::SetpointStep, "40"}, {FieldInput::Setpoint2, "-5"}}},
+        // Runs longer than the exercise's: the sine's step number grows on, the slow lag's
+        // output keeps its memory, a dead time and a load beyond 100 steps act where they say.
+        LoopCase{"SineOverALongRun", {{FieldInput::Steps, "2500"}}},
+        LoopCase{"SlowFirstOrderOverALongRun",
+                 {{FieldInput::Process, "lag1"},
+                  {FieldInput::TimeConstant, "40"},
+                  {FieldInput::Steps, "3000"}}},
+        LoopCase{"DeadTimeAndLoadBeyondTheExercisesRun",
+                 {{FieldInput::Process, "fopdt"},
+                  {FieldInput::DeadTime, "15"},
+                  {FieldInput::TimeConstant, "5"},
+                  {FieldInput::Disturbance, "-2"},
+                  {FieldInput::DisturbanceStep, "700"},
+                  {FieldInput::SetpointStep, "400"},
+                  {FieldInput::Setpoint2, "3"},
+                  {FieldInput::Steps, "1000"}}},
+        LoopCase{"ShorterThanTheExercisesRun",
+                 {{FieldInput::Process, "lag2"}, {FieldInput::Steps, "60"}}}),
     [](const testing::TestParamInfo<LoopCase>& info) { return info.param.Name; });
 
 // The loop a course starts from: a unit setpoint step from rest, the whole error integrated.

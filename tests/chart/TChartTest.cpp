@@ -182,6 +182,7 @@ private slots:
     void zeroRangeDrawsTheFlatLineInTheMiddle();
     void pointsWithoutAPlaceBreakTheCurve_data();
     void pointsWithoutAPlaceBreakTheCurve();
+    void aLongCurveKeepsEveryColumnsExtremes();
     void labelsNeverOverlap_data();
     void labelsNeverOverlap();
     void labelsUseTheGivenDecimalSeparator_data();
@@ -277,6 +278,30 @@ void TChartTest::zeroRangeDrawsTheFlatLineInTheMiddle() {
     QCOMPARE(CountColour(image, QRect(plot.left() + 1, middle, plot.width() - 2, 1), kRed),
              plot.width() - 2);
     QCOMPARE(CountColour(image, plot.adjusted(1, 1, -1, -1), kRed), plot.width() - 2);
+}
+
+// A curve of far more points than pixel columns (a long run) is drawn through each column's
+// extremes: a lone spike still reaches its pixel, and a curve that swings at every point fills
+// its band in every column.
+void TChartTest::aLongCurveKeepsEveryColumnsExtremes() {
+    const auto chart = MakeChart();
+    std::vector<double> spikes(1000000, 0.0);
+    spikes[654321] = 10.0;
+    spikes[123457] = -10.0;
+    ShowTrace(*chart, 0, spikes);
+    std::vector<double> swings(spikes.size());
+    for (std::size_t j = 0; j < swings.size(); ++j) {
+        swings[j] = j % 2 == 0 ? -5.0 : 5.0;
+    }
+    ShowTrace(*chart, 2, swings);
+    const QRect plot = chart->PlotRect();
+    const QImage image = chart->grab().toImage();
+    // The swings cross the middle row in every column, drawn over series 0's zeros there.
+    const int middle = (plot.top() + plot.bottom()) / 2;
+    QCOMPARE(CountColour(image, QRect(plot.left() + 1, middle, plot.width() - 2, 1), kGreen),
+             plot.width() - 2);
+    QVERIFY(CountColour(image, QRect(plot.left(), plot.top(), plot.width(), 3), kRed) > 0);
+    QVERIFY(CountColour(image, QRect(plot.left(), plot.bottom() - 2, plot.width(), 3), kRed) > 0);
 }
 
 void TChartTest::pointsWithoutAPlaceBreakTheCurve_data() {

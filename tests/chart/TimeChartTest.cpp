@@ -52,8 +52,8 @@ struct FedChart final : StepObserver {
 
     TChart Chart;
     double Start = 0.0;
-    TraceBuffer Previous{};
-    SimulationState State;
+    RunTrace Previous;
+    RunState State;
     std::vector<StepRecord> Records;
 };
 

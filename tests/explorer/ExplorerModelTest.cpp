@@ -24,7 +24,7 @@
 namespace {
 
 // The run a tool performs from start-up with the same texts: the reference for the shown run.
-SimulationState PressedState(const InputTexts& texts, int presses) {
+RunState PressedState(const InputTexts& texts, int presses) {
     PointSession session(texts, U',', ExplorerModel::kMetrics);
     for (int press = 0; press < presses; ++press) {
         session.Press();
@@ -32,10 +32,10 @@ SimulationState PressedState(const InputTexts& texts, int presses) {
     return session.State();
 }
 
-const TraceBuffer& SeriesOf(const ExplorerModel& model, SeriesIndex series) {
+const Curve& SeriesOf(const ExplorerModel& model, SeriesIndex series) {
     const auto& points = model.Shown().Series[static_cast<std::size_t>(series)];
     EXPECT_TRUE(points.has_value());
-    static const TraceBuffer none{};
+    static const Curve none;
     return points ? *points : none;
 }
 
@@ -98,7 +98,7 @@ TEST_P(SliderToText, WritesTheFifteenDigitTextAndShowsItsRun) {
     typed[Slot(FieldInput::Process)] = c.Process;
     typed[Slot(c.Field)] = c.Text;
     EXPECT_EQ(model.Inputs(), typed);
-    const SimulationState reference = PressedState(typed, 1);
+    const RunState reference = PressedState(typed, 1);
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), reference.OutputTrace));
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Pid), reference.PidTrace));
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Error), reference.ErrorTrace));
@@ -208,7 +208,7 @@ TEST(ExplorerModel, PressesCarryTheOutputOverFromOneRunToTheNext) {
     ExplorerModel model(U',');
     StartLikeTheWindow(model);
     model.SetPresses(3);
-    const SimulationState reference = PressedState(DefaultInputTexts(), 3);
+    const RunState reference = PressedState(DefaultInputTexts(), 3);
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), reference.OutputTrace));
     // The previous regulator signal is the second press's.
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::PreviousPid),
@@ -269,7 +269,7 @@ TEST(ExplorerModel, PinsSurviveSliderMovesInDistinctColoursUpToEight) {
     ExplorerModel model(U',');
     StartLikeTheWindow(model);
     ASSERT_TRUE(model.PinShown(true));
-    const TraceBuffer first = SeriesOf(model, SeriesIndex::Output);
+    const Curve first = SeriesOf(model, SeriesIndex::Output);
     model.MoveSlider(RegulatorField::Kp, 600);
     ASSERT_EQ(model.Pins().size(), 1u);
     EXPECT_TRUE(SameBits(model.Pins()[0].Output, first));
@@ -913,18 +913,33 @@ TEST(ExplorerModelState, ThatCannotHaveBeenKeptChangesNothing) {
     colourTwice.Pins.resize(2);
     ExplorerState noPresses = model.Kept();
     noPresses.Presses = 0;
+    // A pin as another explorer kept it, to be damaged.
+    ExplorerModel pinning(U',');
+    StartLikeTheWindow(pinning);
+    ASSERT_TRUE(pinning.PinShown(true));
+    const Pin kept = pinning.Kept().Pins.at(0);
     // No run shows an infinite or undefined value: such a curve was never kept.
     ExplorerState infiniteOutput = model.Kept();
-    infiniteOutput.Pins.resize(1);
+    infiniteOutput.Pins = {kept};
     infiniteOutput.Pins[0].Output[7] = HUGE_VAL;
     ExplorerState negativeInfinity = infiniteOutput;
     negativeInfinity.Pins[0].Output[7] = -HUGE_VAL;
     ExplorerState undefinedSignal = model.Kept();
-    undefinedSignal.Pins.resize(1);
-    undefinedSignal.Pins[0].Regulator = TraceBuffer{};
+    undefinedSignal.Pins = {kept};
     (*undefinedSignal.Pins[0].Regulator)[99] = std::nan("");
-    for (ExplorerState* state : {&tooManyPins, &colourTwice, &noPresses, &infiniteOutput,
-                                 &negativeInfinity, &undefinedSignal}) {
+    // A curve has a value for each step of its run, no more, no fewer.
+    ExplorerState shortOutput = model.Kept();
+    shortOutput.Pins = {kept};
+    shortOutput.Pins[0].Output.pop_back();
+    ExplorerState longerRun = model.Kept();
+    longerRun.Pins = {kept};
+    longerRun.Pins[0].Texts[Slot(FieldInput::Steps)] = "101";
+    ExplorerState shortSignal = model.Kept();
+    shortSignal.Pins = {kept};
+    shortSignal.Pins[0].Regulator->resize(50);
+    for (ExplorerState* state :
+         {&tooManyPins, &colourTwice, &noPresses, &infiniteOutput, &negativeInfinity,
+          &undefinedSignal, &shortOutput, &longerRun, &shortSignal}) {
         state->Texts.at(static_cast<std::size_t>(RegulatorField::Kp)) = std::string(1, '3');
         EXPECT_FALSE(model.Restore(*state));
         EXPECT_EQ(model.Text(RegulatorField::Kp), "1");
@@ -994,7 +1009,7 @@ TEST_P(ScenarioRun, IsPidTracesRunOfTheTextsItReads) {
     }
     EXPECT_EQ(model.Inputs(), run);
     EXPECT_FALSE(model.Shown().Last.Error) << *model.Shown().Last.Error;
-    const SimulationState reference = PressedState(run, 1);
+    const RunState reference = PressedState(run, 1);
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output), reference.OutputTrace));
     EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Pid), reference.PidTrace));
     EXPECT_EQ(RunTraceArguments(model), arguments);

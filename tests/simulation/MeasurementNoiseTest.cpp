@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -60,7 +64,6 @@ void ReferenceNormal(std::uint64_t seed, std::uint64_t run, std::uint64_t step, 
 }
 
 TEST(MeasurementNoise, EachVariateHasTheBitsOfItsWideEvaluation) {
-    ASSERT_TRUE(CanDrawNoise());
     std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> counters;
     for (std::uint64_t step = 0; step < 4000; ++step) {
         counters.emplace_back(1, 1, step);
@@ -129,5 +132,72 @@ TEST(MeasurementNoise, NeighbouringCountersAreUncorrelated) {
     EXPECT_LT(std::fabs(runs / kCount), bound);
     EXPECT_LT(std::fabs(steps / kCount), bound);
 }
+
+// The remembered variates are StandardNormal's whatever the order of the calls: lanes of
+// several runs in turn (more than are remembered), a run again from its start, steps backwards,
+// a gap, and a run longer than what is remembered of it.
+struct CallOrder {
+    const char* Name;
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> Calls;
+};
+
+void PrintTo(const CallOrder& order, std::ostream* out) {
+    *out << order.Name;
+}
+
+CallOrder LanesInTurn() {
+    CallOrder order{"lanes of six runs in turn", {}};
+    for (std::uint64_t step = 1; step <= 50; ++step) {
+        for (std::uint64_t run = 1; run <= 6; ++run) {
+            order.Calls.emplace_back(3, run, step);
+        }
+    }
+    return order;
+}
+
+CallOrder Steps(const char* name, std::uint64_t seed, std::vector<std::uint64_t> steps) {
+    CallOrder order{name, {}};
+    for (const std::uint64_t step : steps) {
+        order.Calls.emplace_back(seed, 1, step);
+    }
+    return order;
+}
+
+CallOrder Long() {
+    CallOrder order{"a run longer than what is remembered, twice", {}};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::uint64_t step = 1; step <= 17000; ++step) {
+            order.Calls.emplace_back(11, 1, step);
+        }
+    }
+    return order;
+}
+
+class RememberedNoise : public testing::TestWithParam<CallOrder> {};
+
+TEST_P(RememberedNoise, GivesTheBitsOfEachVariate) {
+    int mismatches = 0;
+    for (const auto& [seed, run, step] : GetParam().Calls) {
+        if (!(RememberedStandardNormal(seed, run, step).Bits() ==
+              StandardNormal(seed, run, step).Bits()) &&
+            ++mismatches <= 5) {
+            ADD_FAILURE() << "seed " << seed << " run " << run << " step " << step;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, RememberedNoise,
+    testing::Values(LanesInTurn(), Steps("a run again from its start", 5, {1, 2, 3, 1, 2, 3, 4}),
+                    Steps("steps backwards", 6, {9, 8, 7, 6, 5}),
+                    Steps("a gap and back", 7, {1, 2, 10, 11, 3, 4, 12}),
+                    Steps("steps from 0 on", 8, {0, 1, 2, 0}), Long()),
+    [](const testing::TestParamInfo<CallOrder>& info) {
+        std::string name = info.param.Name;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -220,9 +222,13 @@ public:
     };
     std::vector<ShownTrace> Shown;
 
-    void ShowTrace(SeriesIndex series, const TraceBuffer& buffer) override {
+    void ShowTrace(SeriesIndex series, std::span<const double> buffer) override {
         RecordingHost::ShowTrace(series, buffer);
-        Shown.push_back({series, buffer});
+        // The window's run shows its whole buffers of 100.
+        EXPECT_EQ(buffer.size(), std::size_t{kTraceCapacity});
+        TraceBuffer copy{};
+        std::copy(buffer.begin(), buffer.end(), copy.begin());
+        Shown.push_back({series, copy});
     }
 };
 

@@ -47,7 +47,7 @@ public:
     void ClearSeries(SeriesIndex series) override {
         Calls.push_back("ClearSeries " + std::to_string(static_cast<int>(series)));
     }
-    void ShowTrace(SeriesIndex series, const TraceBuffer&) override {
+    void ShowTrace(SeriesIndex series, std::span<const double>) override {
         Calls.push_back("ShowTrace " + std::to_string(static_cast<int>(series)));
     }
     void Delay(int milliseconds) override {

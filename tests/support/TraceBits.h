@@ -6,18 +6,21 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <span>
 
 // Stored numbers are compared by their bits, never within a tolerance.
 inline std::uint64_t Bits(double value) {
     return std::bit_cast<std::uint64_t>(value);
 }
 
-inline bool SameBits(const TraceBuffer& a, const TraceBuffer& b) {
-    return std::equal(a.begin(), a.end(), b.begin(),
+// Two traces of the same length with the same bits, whatever holds them.
+inline bool SameBits(std::span<const double> a, std::span<const double> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](double x, double y) { return Bits(x) == Bits(y); });
 }
 
-inline bool SameState(const SimulationState& a, const SimulationState& b) {
+// Of the window's SimulationState or a run's RunState, in any pairing.
+template <class StateA, class StateB> bool SameState(const StateA& a, const StateB& b) {
     return a.StepCount == b.StepCount && SameBits(a.PidTrace, b.PidTrace) &&
            SameBits(a.ErrorTrace, b.ErrorTrace) && SameBits(a.OutputTrace, b.OutputTrace) &&
            Bits(a.ProcessOutput) == Bits(b.ProcessOutput);

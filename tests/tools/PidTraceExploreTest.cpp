@@ -164,6 +164,63 @@ TEST(PidTraceSummary, DefaultRunsGiveTheirKnownFigures) {
     EXPECT_EQ(second[10], "NA") << "3.36 away at the end, outside the band of 0.067";
 }
 
+// The run's length: the exercise's 100 by default, byte for byte; a longer run's figures are
+// over all of its steps, and a sweep of it gives each line the run of its own length.
+TEST(PidTraceSteps, OfTheExerciseAreTheRunWithoutThem) {
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{}, {"--summary", "--runs", "3"}, {"--sweep", "Kp=0:1:3"}}) {
+        std::vector<std::string> plain{"--separator", ","};
+        plain.insert(plain.end(), mode.begin(), mode.end());
+        std::vector<std::string> hundred = plain;
+        hundred.push_back("Steps=100");
+        const TraceOutcome a = Trace(plain);
+        const TraceOutcome b = Trace(hundred);
+        EXPECT_EQ(a.Status, 0);
+        EXPECT_EQ(a.Out, b.Out);
+    }
+}
+
+TEST(PidTraceSteps, ALongRunPrintsEachOfItsStepsAndSweepsByLength) {
+    const std::vector<std::string> loop{"Steps=1234",     "Process=lag1", "Kp=1",
+                                        "Ki=1",           "Kd=0",         "ErrorMax=1e9",
+                                        "ErrorMin=-1e9",  "Setpoint=1",   "OutputBound=100",
+                                        "InitialOutput=0"};
+    const TraceOutcome run = Trace(loop);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const std::vector<std::string> lines = SplitLines(run.Out);
+    ASSERT_EQ(lines.size(), 1235u);
+    EXPECT_EQ(Columns(lines.back())[1], "1234");
+    std::vector<std::string> summaryArguments{"--summary"};
+    summaryArguments.insert(summaryArguments.end(), loop.begin(), loop.end());
+    const TraceOutcome summary = Trace(summaryArguments);
+    const std::vector<std::string> figures = Columns(SplitLines(summary.Out).at(1));
+    EXPECT_EQ(figures[1], "1234");
+    // The PI loop of a first-order lag settles on its setpoint without an offset.
+    EXPECT_EQ(figures[10].substr(0, 1) == "N", false) << "settling_time " << figures[10];
+    // Its output has come to rest: the last step's error is the final one.
+    EXPECT_EQ(figures[14], Columns(lines.back())[2]);
+
+    const TraceOutcome sweep =
+        Trace({"--separator", ",", "--sweep", "Steps=50:150:3", "--summary"});
+    const std::vector<std::string> swept = SplitLines(sweep.Out);
+    ASSERT_EQ(swept.size(), 4u);
+    for (std::size_t line = 1; line <= 3; ++line) {
+        const std::vector<std::string> columns = Columns(swept[line]);
+        EXPECT_EQ(columns[0], columns[2]) << "the swept length is the run's steps";
+    }
+}
+
+// A long run's lines leave in blocks, never held all at once: each run's whole, after the one
+// before.
+TEST(PidTraceSteps, ALongRunsLinesLeaveInOrder) {
+    const TraceOutcome once = Trace({"--separator", ",", "Steps=3000"});
+    const TraceOutcome twice = Trace({"--separator", ",", "Steps=3000", "--runs", "2"});
+    const std::vector<std::string> runLines = SplitLines(twice.Out);
+    ASSERT_EQ(runLines.size(), 1u + 2u * 3000u);
+    EXPECT_EQ(twice.Out.substr(0, once.Out.size()), once.Out);
+    EXPECT_EQ(Columns(runLines[3001])[0] + ' ' + Columns(runLines[3001])[1], "2 1");
+}
+
 // A time is a whole number of steps, printed as the decimal number of tenths of a second
 // (5.6, never 5.6000000000000005), over a grid whose runs rise, overshoot and settle.
 TEST(PidTraceSummary, TimesAreTenthsOfASecond) {
@@ -391,7 +448,7 @@ TEST_P(PidTraceBadInput, ExitsWithTwoAndSaysWhy) {
 
 const std::string kFields = "ErrorMax ErrorMin Kp Ki Kd Setpoint OutputBound InitialOutput Process "
                             "Gain TimeConstant Damping NaturalFrequency DeadTime Disturbance "
-                            "DisturbanceStep SetpointStep Setpoint2 Noise NoiseSeed";
+                            "DisturbanceStep SetpointStep Setpoint2 Noise NoiseSeed Steps";
 
 // A build with pictures opens the file at once; one without refuses --plot.
 #if PID_PICTURES
@@ -441,7 +498,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "Gain takes a number written with the decimal separator '.', not 'x'"},
         BadInput{"DisturbanceStepBetweenSteps",
                  {"DisturbanceStep=2.5"},
-                 "DisturbanceStep takes a whole number of steps from 0 to 2147483647, not '2.5'"},
+                 "DisturbanceStep takes a whole number of steps from 0 to 100, not '2.5'"},
+        BadInput{"NoSteps",
+                 {"Steps=0"},
+                 "Steps takes a whole number of steps from 1 to 1000000, not '0'"},
+        BadInput{"StepsBeyondAMillion",
+                 {"Steps=1000001"},
+                 "Steps takes a whole number of steps from 1 to 1000000, not '1000001'"},
+        BadInput{"StepsBetweenWholes",
+                 {"Steps=150.5"},
+                 "Steps takes a whole number of steps from 1 to 1000000, not '150.5'"},
+        BadInput{"StepsNotANumber",
+                 {"Steps=many"},
+                 "Steps takes a number written with the decimal separator '.', not 'many'"},
+        BadInput{"SweptStepsThroughZero",
+                 {"--sweep", "Steps=0:100:3"},
+                 "Steps takes a whole number of steps from 1 to 1000000, not '0'"},
+        // The step counts and the dead time are of the run's length, not the exercise's.
+        BadInput{"DisturbanceStepBeyondAShortRun",
+                 {"Steps=20", "DisturbanceStep=21"},
+                 "DisturbanceStep takes a whole number of steps from 0 to 20, not '21'"},
+        BadInput{"SetpointStepBeyondALongRun",
+                 {"Steps=300", "SetpointStep=301"},
+                 "SetpointStep takes a whole number of steps from 0 to 300, not '301'"},
+        BadInput{"DeadTimeOfAShortRun",
+                 {"Steps=20", "Process=fopdt", "DeadTime=2"},
+                 "DeadTime must be from 0 to 1.9 s, shorter than the run of 2 s, not '2'"},
+        BadInput{"DeadTimeBetweenStepsAtTheEndOfARun",
+                 {"Steps=20", "Process=fopdt", "DeadTime=1.95"},
+                 "DeadTime '1.95' is not a whole number of steps of 0.1 s: take 1.9"},
+        BadInput{"TunedSteps",
+                 {"--tune", "iae", "--sweep", "Steps=100:200:2"},
+                 "--tune searches between the values of a field, and Steps takes whole numbers "
+                 "of steps: sweep it"},
         BadInput{"SweptTimeConstantThroughZero",
                  {"Process=lag1", "--sweep", "TimeConstant=-1:1:3"},
                  "TimeConstant must be greater than 0, not '-1'"},

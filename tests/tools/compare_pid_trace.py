@@ -107,20 +107,25 @@ def process_scenario(rng, sine_only):
             "Kp=%.5g" % rng.uniform(-1, 5), "Ki=%.5g" % rng.uniform(0, 3),
             "Kd=%.4g" % rng.uniform(0, 0.5), "Setpoint=%.4g" % rng.uniform(-20, 20),
             "OutputBound=%.4g" % rng.uniform(0.5, 60), "InitialOutput=%.4g" % rng.uniform(-10, 10)]
+    # Now and then another horizon, shorter or longer, about as many steps on the whole.
+    steps = rng.choice([1, 7, 60, 150, 250, 400]) if rng.random() < 0.25 else 100
+    if steps != 100:
+        args.append("Steps=%d" % steps)
     ranges = {"Gain": (-4, 6), "TimeConstant": (0.01, 30), "Damping": (0, 3),
               "NaturalFrequency": (0.05, 12)}
     for name in PROCESS_PARAMETERS[process]:
         if name == "DeadTime":
-            args.append("DeadTime=%.1f" % (rng.randint(0, 60) / 10))
+            args.append("DeadTime=%.1f" % (rng.randint(0, min(60, steps + 1)) / 10))
         elif rng.random() < 0.95:
             args.append("%s=%.6g" % (name, rng.uniform(*ranges[name])))
         else:
             args.append("%s=%s" % (name, rng.choice(["0", "-1", "x", "1E309"])))
     if rng.random() < 0.5:
-        args += ["Disturbance=%.4g" % rng.uniform(-5, 5), "DisturbanceStep=%d" % rng.randint(0, 110)]
+        args += ["Disturbance=%.4g" % rng.uniform(-5, 5), "DisturbanceStep=%d" % rng.randint(0, steps + 2)]
     if rng.random() < 0.4:
-        args += ["SetpointStep=%d" % rng.randint(0, 110), "Setpoint2=%.4g" % rng.uniform(-20, 20)]
-    if rng.random() < 0.3 and not sine_only:
+        args += ["SetpointStep=%d" % rng.randint(0, steps + 2),
+                 "Setpoint2=%.4g" % rng.uniform(-20, 20)]
+    if rng.random() < 0.3:
         args += ["Noise=%.4g" % rng.uniform(0, 2), "NoiseSeed=%d" % rng.randint(0, 2 ** 53)]
     if rng.random() < 0.3:
         args.append("--summary")
@@ -152,7 +157,7 @@ def main():
     parser.add_argument("--scenarios", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=20261222)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
-    # A build without MPFR (WebAssembly) has the sine process alone and no measurement noise.
+    # A build without MPFR (WebAssembly) has the sine process alone, with every scenario of it.
     parser.add_argument("--sine-only", action="store_true")
     options = parser.parse_args()
 

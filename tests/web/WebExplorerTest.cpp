@@ -153,7 +153,7 @@ TEST(WebExplorer, TakesTheProcessAndTheScenarioAsTexts) {
     EXPECT_NE(view.find("\"processes\":[\"sine\",\"lag1\",\"lag2\",\"fopdt\",\"integrator\"]"),
               std::string::npos);
     EXPECT_NE(view.find("\"reads\":[true,true,true,true,true,true,true,true,true,"
-                        "true,true,false,false,false,true,true,true,true,true,true]"),
+                        "true,true,false,false,false,true,true,true,true,true,true,true]"),
               std::string::npos);
     EXPECT_NE(view.find("\"Постоянная времени τ, с\",\"Демпфирование ζ\""), std::string::npos);
     EXPECT_NE(view.find("\"figures\":[\"Выполнено шагов\","), std::string::npos);

@@ -14,16 +14,25 @@
 namespace {
 
 // Step lines of one run, collected for the run's output block.
+// The step lines of a run, handed to the point's output whenever they fill a block, so that a
+// long run's lines are never all held at once.
 class StepLines final : public StepObserver {
 public:
-    StepLines(std::string& out, std::uint64_t run, const TraceOptions& options, bool noise)
-        : out_(out), run_(run), options_(options), noise_(noise) {}
+    StepLines(std::string& out, PointOutput& sink, std::uint64_t run, const TraceOptions& options,
+              bool noise)
+        : out_(out), sink_(sink), run_(run), options_(options), noise_(noise) {}
     void StepCompleted(const StepRecord& record) override {
         AppendStepLine(out_, run_, record, options_.Separator, noise_, options_.NumberMark);
+        if (out_.size() >= kBlockSize) {
+            sink_.Write(kOutputStream, out_);
+            out_.clear();
+        }
     }
 
 private:
+    static constexpr std::size_t kBlockSize = 1 << 16;
     std::string& out_;
+    PointOutput& sink_;
     std::uint64_t run_;
     const TraceOptions& options_;
     bool noise_;
@@ -64,7 +73,9 @@ PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, cons
     const std::string prefix = SweptPrefix(grid, texts);
     const bool disturbance = GridMayHave(grid, FieldInput::Disturbance);
     const bool noise = GridMayHave(grid, FieldInput::Noise);
-    PointSession session(texts, options.Separator, options.Metrics);
+    PointSession session(texts, options.Separator, options.Metrics,
+                         chart.Chart != nullptr ? PointSession::Traces::Kept
+                                                : PointSession::Traces::Unkept);
     PointOutcome outcome;
     if (session.StartupError()) {
         out.Write(kErrorStream, shown(ReportText(*session.StartupError())) + '\n');
@@ -74,7 +85,7 @@ PointOutcome WritePoint(const TraceOptions& options, const SweepGrid& grid, cons
     for (std::uint64_t done = 0; done < options.Runs && !out.Stopping(); ++done) {
         lines.clear();
         const std::uint64_t run = done + 1;
-        StepLines steps(lines, run, options, noise);
+        StepLines steps(lines, out, run, options, noise);
         const bool last = run == options.Runs;
         StepsSeen seen(options.Summary ? nullptr : &steps, last ? chart.Steps : nullptr);
         const RunReport report =
@@ -114,7 +125,8 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepText
     for (std::size_t l = 0; l < count; ++l) {
         const InputTexts& texts = points.At(first + l);
         prefixes[l] = SweptPrefix(grid, texts);
-        lanes[l] = &sessions.emplace_back(texts, options.Separator, options.Metrics);
+        lanes[l] = &sessions.emplace_back(texts, options.Separator, options.Metrics,
+                                          PointSession::Traces::Unkept);
     }
     std::vector<std::array<RunReport, kLanes>> reports(options.Runs);
     std::uint64_t runs = 0;

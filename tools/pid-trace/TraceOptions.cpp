@@ -221,6 +221,8 @@ std::string_view FieldNote(FieldInput input) {
         return "the measurement noise's standard deviation";
     case FieldInput::NoiseSeed:
         return "the noise's seed, a whole number";
+    case FieldInput::Steps:
+        return "the run's length, 1 to 1000000 steps";
     default:
         return "";
     }
@@ -526,7 +528,7 @@ void ReadTuning(const RawOptions& raw, TraceOptions& options) {
         for (const SweepAxis& axis : options.Sweep) {
             const FieldInput input = axis.Input;
             if (input == FieldInput::DeadTime || input == FieldInput::DisturbanceStep ||
-                input == FieldInput::SetpointStep) {
+                input == FieldInput::SetpointStep || input == FieldInput::Steps) {
                 Fail("--tune searches between the values of a field, and " +
                      std::string(InputName(input)) + " takes whole numbers of steps: sweep it");
             }

@@ -41,7 +41,7 @@ QString PinTextKey(FieldInput input) {
 }
 
 // A curve as the bits of its doubles, so it comes back exactly.
-QString CurveText(const TraceBuffer& curve) {
+QString CurveText(const Curve& curve) {
     QStringList words;
     for (const double value : curve) {
         words << QString::number(std::bit_cast<std::uint64_t>(value), 16);
@@ -49,13 +49,11 @@ QString CurveText(const TraceBuffer& curve) {
     return words.join(QLatin1Char(' '));
 }
 
-std::optional<TraceBuffer> ReadCurve(const QString& text) {
+// A curve of any length: the model checks it against its run's.
+std::optional<Curve> ReadCurve(const QString& text) {
     const QStringList words = text.split(QLatin1Char(' '));
-    if (words.size() != kTraceCapacity) {
-        return std::nullopt;
-    }
-    TraceBuffer curve{};
-    for (int j = 0; j < kTraceCapacity; ++j) {
+    Curve curve(static_cast<std::size_t>(words.size()));
+    for (qsizetype j = 0; j < words.size(); ++j) {
         bool ok = false;
         const std::uint64_t bits = words[j].toULongLong(&ok, 16);
         if (!ok) {
@@ -87,8 +85,14 @@ std::optional<Pin> ReadPin(const QSettings& settings) {
     Pin pin;
     pin.Label = *label;
     pin.Colour = colour;
+    pin.Texts = DefaultInputTexts();
     for (std::size_t slot = 0; slot < kFieldInputCount; ++slot) {
-        const auto text = ReadText(settings, PinTextKey(static_cast<FieldInput>(slot)));
+        const QString key = PinTextKey(static_cast<FieldInput>(slot));
+        // A pin kept before the run's length had a field ran the exercise's 100 steps.
+        if (static_cast<FieldInput>(slot) == FieldInput::Steps && !settings.contains(key)) {
+            continue;
+        }
+        const auto text = ReadText(settings, key);
         if (!text) {
             return std::nullopt;
         }
@@ -99,7 +103,7 @@ std::optional<Pin> ReadPin(const QSettings& settings) {
     if (!pressesRead) {
         return std::nullopt;
     }
-    const std::optional<TraceBuffer> curve = ReadCurve(QString::fromStdString(*output));
+    const std::optional<Curve> curve = ReadCurve(QString::fromStdString(*output));
     if (!curve) {
         return std::nullopt;
     }

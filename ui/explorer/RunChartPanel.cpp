@@ -67,8 +67,8 @@ private:
     QString text_;
 };
 
-bool SameCurve(const std::optional<TraceBuffer>& a, const std::optional<TraceBuffer>& b) {
-    if (a.has_value() != b.has_value()) {
+bool SameCurve(const std::optional<Curve>& a, const std::optional<Curve>& b) {
+    if (a.has_value() != b.has_value() || (a && a->size() != b->size())) {
         return false;
     }
     return !a || std::equal(a->begin(), a->end(), b->begin(), [](double x, double y) {
@@ -180,7 +180,8 @@ QString RunChartPanel::HoverText(QPoint position) const {
     if (!output || !chart_->HasPoints() || !chart_->PlotRect().contains(place)) {
         return {};
     }
-    const int step = StepNearest(chart_->BottomAxisMap().ToValue(place.x()), kTraceCapacity);
+    const int step =
+        StepNearest(chart_->BottomAxisMap().ToValue(place.x()), static_cast<int>(output->size()));
     // Entry j of a trace is step j + 1, whose output lies at t = (j + 1) * T.
     const auto entry = static_cast<std::size_t>(step - 1);
     const auto number = [this](double value) {

@@ -48,6 +48,6 @@ private:
     QVBoxLayout* chartPlace_ = nullptr;
     TChart* chart_ = nullptr;
     // What the four series of the chart show now.
-    std::array<std::optional<TraceBuffer>, 4> shown_;
+    std::array<std::optional<Curve>, 4> shown_;
     NoticeLabel* runError_ = nullptr;
 };

@@ -35,7 +35,7 @@ QString NameOf(const ProcessDescription& process) {
 ScenarioPanel::ScenarioPanel(ExplorerModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
     auto* panel = new QGridLayout(this);
-    panel->setVerticalSpacing(1);
+    panel->setVerticalSpacing(0);
     panel->setColumnStretch(1, 1);
     auto* caption = new QLabel(tr("Процесс"), this);
     chooser_ = new QComboBox(this);

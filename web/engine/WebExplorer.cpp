@@ -62,7 +62,7 @@ std::optional<FieldInput> FieldNamed(const std::string& name) {
     return field;
 }
 
-void AppendBuffer(std::string& out, const TraceBuffer& buffer) {
+void AppendBuffer(std::string& out, const Curve& buffer) {
     out += '[';
     for (std::size_t j = 0; j < buffer.size(); ++j) {
         out += j == 0 ? "" : ",";
@@ -71,7 +71,7 @@ void AppendBuffer(std::string& out, const TraceBuffer& buffer) {
     out += ']';
 }
 
-void AppendOptionalBuffer(std::string& out, const std::optional<TraceBuffer>& buffer) {
+void AppendOptionalBuffer(std::string& out, const std::optional<Curve>& buffer) {
     if (buffer) {
         AppendBuffer(out, *buffer);
     } else {

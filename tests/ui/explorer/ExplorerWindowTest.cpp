@@ -416,8 +416,9 @@ private slots:
              {"Gain", "TimeConstant", "Damping", "NaturalFrequency", "DeadTime"}) {
             QCOMPARE(window->FieldEdit(InputNamed(name))->isEnabled(), open.contains(name));
         }
-        // The load and the setpoint step belong to every process.
-        for (const char* name : {"Disturbance", "DisturbanceStep", "SetpointStep", "Setpoint2"}) {
+        // The load, the setpoint step and the run's length belong to every process.
+        for (const char* name :
+             {"Disturbance", "DisturbanceStep", "SetpointStep", "Setpoint2", "Steps"}) {
             QVERIFY(window->FieldEdit(InputNamed(name))->isEnabled());
         }
         QCOMPARE(window->RunError()->text(), QString());
@@ -675,7 +676,7 @@ private slots:
         const QPoint at(x, static_cast<int>((plot.center().y()) * chart->Growth()));
         QTest::mouseMove(chart, at);
         const ShownRun& run = window->Model().Shown();
-        const auto text = [](const std::optional<TraceBuffer>& series) {
+        const auto text = [](const std::optional<Curve>& series) {
             return QString::fromStdString(FormatNumber((*series)[15], U','));
         };
         QCOMPARE(chart->toolTip(),
@@ -1367,6 +1368,53 @@ private slots:
         ExplorerWindow damaged(U',', path);
         QCOMPARE(damaged.Status()->text(),
                  QString("Настройки в %1 повреждены; начато с исходных значений.").arg(path));
+    }
+
+    // A run of another length than the exercise's: the chart's curves and its step axis are the
+    // run's, a pin keeps its curve of that length, the command and the settings keep the length,
+    // and a pin kept before the length had a field is one of 100 steps.
+    void aRunsLengthIsChartedPinnedCopiedAndKept() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pid-explorer.ini");
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            TypeText(window, "Steps", "250");
+            // The previous press's signal shows from a second press on.
+            for (int series = 1; series < 4; ++series) {
+                QCOMPARE(window.Chart()->Series(series).Count(), 250);
+            }
+            QTest::mouseClick(window.PinButton(), Qt::LeftButton);
+            QCOMPARE(window.Chart()->Series(kTimeChartSeries).Count(), 250);
+            // The time axis spans the run's 25 s.
+            QCOMPARE(window.Chart()->BottomAxisRange().Maximum, 25.0);
+            const std::string command = ShellCommand(RunTraceArguments(window.Model()));
+            QVERIFY2(command.find(" Steps=250") != std::string::npos, command.c_str());
+            QVERIFY(window.RunError()->text().isEmpty());
+            window.close();
+        }
+        {
+            ExplorerWindow window(U',', path);
+            window.show();
+            QCOMPARE(window.FieldEdit(FieldInput::Steps)->text(), QString("250"));
+            QCOMPARE(window.Model().Pins().size(), std::size_t{1});
+            QCOMPARE(window.Model().Pins()[0].Output.size(), std::size_t{250});
+            TypeText(window, "Steps", "100");
+            window.close();
+        }
+        QSettings older(path, QSettings::IniFormat);
+        older.beginGroup(QStringLiteral("pins"));
+        older.remove(QStringLiteral("1/texts/Steps"));
+        const QString output = older.value(QStringLiteral("1/output")).toString();
+        older.setValue(QStringLiteral("1/output"),
+                       output.split(QLatin1Char(' ')).mid(0, 100).join(QLatin1Char(' ')));
+        older.endGroup();
+        older.sync();
+        ExplorerWindow window(U',', path);
+        window.show();
+        QCOMPARE(window.Status()->text(), QString());
+        QCOMPARE(window.Model().Pins().size(), std::size_t{1});
+        QCOMPARE(window.Model().Pins()[0].Texts[Slot(FieldInput::Steps)], std::string("100"));
     }
 
     void damagedSettingsStartFromTheDefaults_data() {

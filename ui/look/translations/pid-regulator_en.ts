@@ -205,6 +205,10 @@
         <source>Зерно шума</source>
         <translation>Noise seed</translation>
     </message>
+    <message>
+        <source>Число шагов</source>
+        <translation>Steps</translation>
+    </message>
 </context>
 <context>
     <name>FiguresTable</name>

@@ -39,6 +39,27 @@ function setpointPoints(setpoints: number[]): [number, number][] {
   return points;
 }
 
+// A curve's points on the chart; a curve of more points than twice the pixel columns (a long run)
+// is drawn through the first, the lowest, the highest and the last point of each column, in
+// their order, which looks the same and keeps a long run's chart as quick as a short one's.
+function columnPoints(points: [number, number][], x: (t: number) => number, y: (v: number) => number,
+  columns: number): [number, number][] {
+  if (points.length <= 2 * columns) return points.map(([t, v]) => [x(t), y(v)]);
+  const kept: [number, number][] = [];
+  for (let i = 0; i < points.length;) {
+    const column = Math.floor(x(points[i][0]));
+    // At least the column's first point: one without a place (NaN) is a column of its own.
+    let end = i + 1, lowest = i, highest = i;
+    for (; end < points.length && Math.floor(x(points[end][0])) === column; ++end) {
+      if (points[end][1] < points[lowest][1]) lowest = end;
+      if (points[end][1] > points[highest][1]) highest = end;
+    }
+    for (const j of [...new Set([i, lowest, highest, end - 1])].sort((a, b) => a - b)) kept.push([x(points[j][0]), y(points[j][1])]);
+    i = end;
+  }
+  return kept;
+}
+
 // The engine's round labels over [low, high] on an axis of `pixels`, `labelPixels` apart at least,
 // as the desktop chart places them: [value, text] pairs.
 export type AxisTicks = (low: number, high: number, pixels: number, labelPixels: number) => [number, string][];
@@ -64,9 +85,10 @@ export function chartShapes(view: View, width: number, height: number, axisTicks
   view.series.forEach((values, i) => { if (values) curves.push({ points: timed(values, i), ...SERIES[i], title: tr(SERIES[i].title) }); });
   if (view.setpoints.length) curves.push({ points: setpointPoints(view.setpoints), ...SETPOINT, title: tr(SETPOINT.title) });
   if (view.measured) curves.push({ points: view.measured.map((v, j) => [j / 10, v]), ...MEASURED, title: tr(MEASURED.title) });
-  const all = curves.flatMap((c) => c.points.map(([, v]) => v));
-  let low = all.length ? Math.min(...all) : 0;
-  let high = all.length ? Math.max(...all) : 1;
+  // A loop, not Math.min(...values): a long run's curves are more arguments than a call takes.
+  let low = Infinity, high = -Infinity;
+  for (const c of curves) for (const [, v] of c.points) { low = Math.min(low, v); high = Math.max(high, v); }
+  if (low > high) { low = 0; high = 1; }
   if (low === high) { low -= 1; high += 1; }
   const { left, right, top, bottom, end } = plotArea(view, width, height);
   const x = (t: number) => left + (right - left) * t / end;
@@ -83,7 +105,7 @@ export function chartShapes(view: View, width: number, height: number, axisTicks
   shapes.push({ kind: 'text', x: 12, y: top - 6, text: tr('значение'), colour: '#000', align: 'left', size: 11 });
   shapes.push({ kind: 'line', points: [[left, top], [right, top], [right, bottom], [left, bottom], [left, top]], colour: '#000', width: 1 });
   for (const c of curves) {
-    shapes.push({ kind: 'line', points: c.points.map(([t, v]) => [x(t), y(v)]), colour: c.colour, width: c.width, dash: c.dash });
+    shapes.push({ kind: 'line', points: columnPoints(c.points, x, y, right - left), colour: c.colour, width: c.width, dash: c.dash });
   }
   // The legend lists what is drawn: the run's series, the setpoint, the measured output, then the
   // pins.

@@ -78,10 +78,10 @@ export async function loadEngine(): Promise<Engine> {
 // The fields by their pid-trace names, in the engine's order: the window's, then the scenario's.
 export const FIELD_NAMES = ['ErrorMax', 'ErrorMin', 'Kp', 'Ki', 'Kd', 'Setpoint', 'OutputBound', 'InitialOutput',
   'Process', 'Gain', 'TimeConstant', 'Damping', 'NaturalFrequency', 'DeadTime', 'Disturbance', 'DisturbanceStep',
-  'SetpointStep', 'Setpoint2', 'Noise', 'NoiseSeed'];
+  'SetpointStep', 'Setpoint2', 'Noise', 'NoiseSeed', 'Steps'];
 export const PROCESS_FIELD = FIELD_NAMES.indexOf('Process');
 // The scenario's number fields the page shows, after the process: its parameters, the load, the
-// setpoint step and the measurement noise.
+// setpoint step, the measurement noise and the run's length.
 export const SCENARIO_FIELDS = FIELD_NAMES.map((_, i) => i).slice(PROCESS_FIELD + 1);
 // The fields a map sweeps: the main window's seven (the engine reports the output bound's
 // problem) and the scenario's shown numbers.

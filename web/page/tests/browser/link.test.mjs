@@ -45,6 +45,39 @@ test('a link with texts draws their transient and exports pid-trace\'s lines byt
   await page.close();
 });
 
+test('a link with a run\'s length draws a point for each of its steps and exports pid-trace\'s lines', async () => {
+  const page = await openPage(browser, site.url, { fragment: '#Kp=1,7&Ki=0,05&Kd=0,2&Steps=300' });
+  assert.equal(await fieldText(page, 20), '300');
+  assert.equal(await page.$eval('#page-error', (box) => box.hidden), true);
+  const svg = await download(() => clickButton(page, 'Сохранить график (SVG)'));
+  const counts = await page.evaluate((text) => {
+    const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+    return [...doc.querySelectorAll('polyline')].filter((line) => line.getAttribute('stroke') === '#ffff00')
+      .map((line) => line.getAttribute('points').trim().split(' ').length);
+  }, svg.bytes.toString());
+  // The output series, and its stroke in the legend.
+  assert.deepEqual(counts.sort((a, b) => b - a), [300, 2]);
+
+  const tsv = await download(() => clickButton(page, 'Сохранить строки…'));
+  const native = pidTrace(['--separator', ',', 'Kp=1,7', 'Ki=0,05', 'Kd=0,2', ...START, 'Steps=300']);
+  assert.equal(native.status, 0, native.stderr);
+  assert.deepEqual(tsv.bytes, native.stdout);
+  assert.match(await page.$eval('#command', (box) => box.textContent), / Steps=300$/);
+  await page.close();
+});
+
+test('a link with measurement noise draws that run and exports pid-trace\'s noisy lines byte for byte', async () => {
+  const page = await openPage(browser, site.url, { fragment: '#Kp=0,5&Ki=0,2&Kd=0,1&Noise=0,3&NoiseSeed=12345&runs=2' });
+  await page.waitForFunction(() => document.getElementById('chart-description').textContent !== '');
+  assert.equal(await page.$eval('#page-error', (box) => box.hidden), true);
+  const tsv = await download(() => clickButton(page, 'Сохранить строки…'));
+  const native = pidTrace(['--separator', ',', 'Kp=0,5', 'Ki=0,2', 'Kd=0,1', ...START, 'Noise=0,3', 'NoiseSeed=12345', '--runs', '2']);
+  assert.equal(native.status, 0, native.stderr);
+  assert.match(native.stdout.toString().split('\n')[0], /\tnoise$/);
+  assert.deepEqual(tsv.bytes, native.stdout);
+  await page.close();
+});
+
 test('the chart downloads as a PNG picture and as an SVG document', async () => {
   const page = await openPage(browser, site.url, { fragment: '#Kp=2' });
   const png = await download(() => clickButton(page, 'Сохранить график (PNG)'));
