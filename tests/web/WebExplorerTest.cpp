@@ -212,25 +212,96 @@ TEST(WebExplorer, TheNoisesLinesAreTheCopiedCommands) {
     EXPECT_EQ(lines, Output(command)) << command;
 }
 
-// The view carries the setpoint of each step, which the page draws as a staircase, and with
-// noise the output the regulator measured, y_(k-1) + n_k: what the step lines print as the
-// output before each step and its noise.
-TEST(WebExplorer, TheViewCarriesTheSetpointsAndWithNoiseTheMeasuredOutput) {
+// The curves carry the setpoint of each step as a staircase, and with noise the output the
+// regulator measured, y_(k-1) + n_k: what the step lines print as the output before each step and
+// its noise.
+TEST(WebExplorer, TheCurvesCarryTheSetpointsAndWithNoiseTheMeasuredOutput) {
+    const WebChartWindow whole{0.0, 10.0, 600.0};
     WebExplorer explorer(",");
     explorer.SetText(kSetpoint, "3");
     explorer.SetText(kSetpointStep, "4");
     explorer.SetText(kSetpoint2, "-2");
-    const std::string quiet = explorer.View();
-    EXPECT_NE(quiet.find("\"measured\":null"), std::string::npos);
-    const std::size_t setpoints = quiet.find("\"setpoints\":[");
-    ASSERT_NE(setpoints, std::string::npos);
-    EXPECT_EQ(quiet.substr(setpoints, 130),
-              "\"setpoints\":[3.0000000000000000e+00,3.0000000000000000e+00,"
-              "3.0000000000000000e+00,-2.0000000000000000e+00,-2.0000000000000000e+00,");
+    EXPECT_NE(explorer.View().find("\"measured\":false"), std::string::npos);
+    EXPECT_FALSE(explorer.Curves(whole).Measured);
+    // Step 4 is the first taken against the second setpoint: the jump lies at its start.
+    EXPECT_EQ(explorer.Curves(whole).Setpoint,
+              (std::vector<double>{0.0, 3.0, 0.3, 3.0, 0.3, -2.0, 10.0, -2.0}));
     explorer.SetText(kNoise, "0,4");
-    const std::string noisy = explorer.View();
-    EXPECT_EQ(noisy.find("\"measured\":null"), std::string::npos);
-    EXPECT_NE(noisy.find("\"measured\":["), std::string::npos);
+    EXPECT_NE(explorer.View().find("\"measured\":true"), std::string::npos);
+    const WebCurves noisy = explorer.Curves(whole);
+    ASSERT_TRUE(noisy.Measured);
+    EXPECT_EQ(noisy.Measured->size(), 2 * 100u);
+}
+
+constexpr int kSteps = 20;
+
+// The bits of every value a curve's points carry, and their times.
+std::vector<std::uint64_t> Bits(const WebChartPoints& points) {
+    std::vector<std::uint64_t> bits;
+    for (const double value : points) {
+        bits.push_back(std::bit_cast<std::uint64_t>(value));
+    }
+    return bits;
+}
+
+// A long run leaves the engine through each pixel column's first, lowest, highest and last
+// point: in every column the same extremes as the full run, so the chart draws the same strokes;
+// a window over a few steps (a zoom) carries every point there, bit for bit, and one on each side.
+TEST(WebExplorer, LongCurvesComeReducedToTheColumnsOfTheirWindow) {
+    WebExplorer explorer(",");
+    explorer.SetText(kSteps, "200000");
+    explorer.SetText(kKp, "1,7");
+    explorer.SetText(kKi, "0,05");
+    constexpr double kColumns = 600.0;
+    const WebCurves whole = explorer.Curves({0.0, 20000.0, kColumns});
+    ASSERT_TRUE(whole.Series[3]);
+    const WebChartPoints& output = *whole.Series[3];
+    EXPECT_LE(output.size(), 2 * 4 * static_cast<std::size_t>(kColumns));
+    EXPECT_GE(output.size(), 2 * static_cast<std::size_t>(kColumns));
+    std::vector<double> low(600, INFINITY), high(600, -INFINITY);
+    for (int j = 0; j < 200000; ++j) {
+        const double value = explorer.ShownValue(3, j);
+        const auto column =
+            static_cast<std::size_t>(std::floor((j + 1) / 10.0 * kColumns / 20000.0));
+        if (column < low.size()) {
+            low[column] = std::min(low[column], value);
+            high[column] = std::max(high[column], value);
+        }
+    }
+    std::vector<double> keptLow(600, INFINITY), keptHigh(600, -INFINITY);
+    for (std::size_t i = 0; i < output.size(); i += 2) {
+        const double time = output[i];
+        const auto j = static_cast<int>(std::lround(time * 10.0)) - 1;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(output[i + 1]),
+                  std::bit_cast<std::uint64_t>(explorer.ShownValue(3, j)));
+        const auto column = static_cast<std::size_t>(std::floor(time * kColumns / 20000.0));
+        if (column < keptLow.size()) {
+            keptLow[column] = std::min(keptLow[column], output[i + 1]);
+            keptHigh[column] = std::max(keptHigh[column], output[i + 1]);
+        }
+    }
+    EXPECT_EQ(Bits(keptLow), Bits(low));
+    EXPECT_EQ(Bits(keptHigh), Bits(high));
+
+    // Steps 1001 .. 1100 lie at 100.1 .. 110 s; the window holds them and step 1000 and 1101.
+    const WebCurves zoomed = explorer.Curves({100.05, 110.0, kColumns});
+    ASSERT_TRUE(zoomed.Series[3]);
+    WebChartPoints expected;
+    for (int j = 999; j <= 1100; ++j) {
+        expected.push_back((j + 1) / 10.0);
+        expected.push_back(explorer.ShownValue(3, j));
+    }
+    EXPECT_EQ(Bits(*zoomed.Series[3]), Bits(expected));
+}
+
+// Entries the shown run does not have read as NaN, never outside its traces.
+TEST(WebExplorer, AShownValueOutsideTheRunIsNaN) {
+    WebExplorer explorer(",");
+    EXPECT_FALSE(std::isnan(explorer.ShownValue(3, 99)));
+    for (const auto& [series, entry] : {std::pair{3, 100}, std::pair{3, -1}, std::pair{0, 0},
+                                        std::pair{4, 0}, std::pair{-1, 0}}) {
+        EXPECT_TRUE(std::isnan(explorer.ShownValue(series, entry))) << series << ' ' << entry;
+    }
 }
 
 // The shown figures name their row: the load's three only while the run has a load.
