@@ -294,6 +294,30 @@ TEST(WebExplorer, LongCurvesComeReducedToTheColumnsOfTheirWindow) {
     EXPECT_EQ(Bits(*zoomed.Series[3]), Bits(expected));
 }
 
+// A window no chart spans (empty, reversed, without columns or not a number) gives no points,
+// whatever the page passes.
+TEST(WebExplorer, AWindowWithoutExtentGivesNoPoints) {
+    WebExplorer explorer(",");
+    explorer.SetText(kSetpointStep, "4");
+    explorer.SetText(kNoise, "0,4");
+    ASSERT_TRUE(explorer.Pin(true));
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    for (const WebChartWindow& window :
+         {WebChartWindow{5.0, 5.0, 600.0}, WebChartWindow{6.0, 5.0, 600.0},
+          WebChartWindow{0.0, 10.0, 0.0}, WebChartWindow{0.0, 10.0, kNaN},
+          WebChartWindow{kNaN, 10.0, 600.0}, WebChartWindow{0.0, kInfinity, 600.0},
+          WebChartWindow{-kInfinity, 10.0, 600.0}}) {
+        const WebCurves curves = explorer.Curves(window);
+        EXPECT_TRUE(curves.Series[3] && curves.Series[3]->empty());
+        EXPECT_TRUE(curves.Setpoint.empty());
+        EXPECT_TRUE(curves.Measured && curves.Measured->empty());
+        ASSERT_EQ(curves.Pins.size(), 1u);
+        EXPECT_TRUE(curves.Pins[0].Output.empty());
+        EXPECT_TRUE(curves.Pins[0].Regulator && curves.Pins[0].Regulator->empty());
+    }
+}
+
 // Entries the shown run does not have read as NaN, never outside its traces.
 TEST(WebExplorer, AShownValueOutsideTheRunIsNaN) {
     WebExplorer explorer(",");

@@ -264,6 +264,11 @@ namespace {
 template <typename TimeOf, typename ValueOf>
 WebChartPoints WindowPoints(std::size_t count, TimeOf timeOf, ValueOf valueOf,
                             const WebChartWindow& window) {
+    // A window the page cannot mean (empty, reversed or not finite) shows nothing.
+    if (!std::isfinite(window.From) || !std::isfinite(window.To) || !(window.To > window.From) ||
+        !(window.Columns >= 1.0)) {
+        return {};
+    }
     const auto firstFrom = [&](double time) {
         std::size_t low = 0, high = count;
         while (low < high) {
@@ -287,7 +292,7 @@ WebChartPoints WindowPoints(std::size_t count, TimeOf timeOf, ValueOf valueOf,
                    ? std::optional(std::floor((timeOf(begin + i) - window.From) * scale))
                    : std::nullopt;
     };
-    const auto columns = static_cast<std::size_t>(std::clamp(window.Columns, 1.0, 1e9));
+    const auto columns = static_cast<std::size_t>(std::min(window.Columns, 1e9));
     WebChartPoints points;
     const auto add = [&](std::size_t j) {
         points.push_back(timeOf(j));
