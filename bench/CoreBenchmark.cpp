@@ -9,7 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +125,34 @@ void BM_FormatNumber(benchmark::State& bench, double value) {
 BENCHMARK_CAPTURE(BM_FormatNumber, fixed, 0.2499739591471233);
 BENCHMARK_CAPTURE(BM_FormatNumber, scientific, 4.437480138008709e-06);
 BENCHMARK_CAPTURE(BM_FormatNumber, integer, 10.0);
+
+// One extended operation over a block of independent operand pairs (signs, magnitudes and
+// exponent distances mixed as a run's are): the format's cost per operation when the processor
+// may overlap them, as a sweep's lanes let it, beside the run's whole cost.
+template <typename Operation> void ExtendedOperation(benchmark::State& bench, Operation operation) {
+    constexpr std::size_t kPairs = 1024;
+    std::vector<ExtendedFloat> a;
+    std::vector<ExtendedFloat> b;
+    std::vector<ExtendedFloat> results(kPairs, ExtendedFloat(0.0));
+    for (std::size_t j = 0; j < kPairs; ++j) {
+        const double scale = static_cast<double>(1U << (j % 7));
+        a.emplace_back((j % 2 == 0 ? 1.0 : -1.0) * (1.0 + static_cast<double>(j) / 977.0) * scale);
+        b.push_back(ExtendedFloat(0.3 + static_cast<double>(j) / 1500.0) / ExtendedFloat(3));
+    }
+    for (auto _ : bench) {
+        for (std::size_t j = 0; j < kPairs; ++j) {
+            results[j] = operation(a[j], b[j]);
+        }
+        benchmark::DoNotOptimize(results.data());
+        benchmark::ClobberMemory();
+    }
+    bench.SetItemsProcessed(static_cast<std::int64_t>(bench.iterations() * kPairs));
+}
+BENCHMARK_CAPTURE(ExtendedOperation, add, [](ExtendedFloat x, ExtendedFloat y) { return x + y; });
+BENCHMARK_CAPTURE(ExtendedOperation, multiply,
+                  [](ExtendedFloat x, ExtendedFloat y) { return x * y; });
+BENCHMARK_CAPTURE(ExtendedOperation, divide,
+                  [](ExtendedFloat x, ExtendedFloat y) { return x / y; });
 
 } // namespace
 

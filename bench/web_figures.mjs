@@ -3,7 +3,12 @@
 // served from 127.0.0.1, printed as a Markdown table:
 //   first load compressed, navigation to a drawn transient, slider key to repaint (Event Timing),
 //   a 100 x 100 map's time, and a large map's points per second against pid-trace --jobs.
-// Usage: node bench/web_figures.mjs --site build-web/site --trace build-ci/bin/pid-trace [--runs 5]
+//   and a point's cost in one worker beside the same engine's under Node (pid-trace.js);
+//   a slider key and a burst of keys over long runs.
+// Usage: node bench/web_figures.mjs --site build-web/site --trace build-ci/bin/pid-trace
+//          [--node-trace build-web/bin/pid-trace.js] [--runs 5] [--cores N]
+// --cores gives the page N cores (its map N workers) and pid-trace --jobs N: on a shared
+// machine, fewer than all of them.
 import { spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
@@ -11,9 +16,10 @@ import { join } from 'node:path';
 import { gzipSync, brotliCompressSync } from 'node:zlib';
 import { launchBrowser, openPage, serveSite } from '../web/page/tests/browser/site.mjs';
 
-const options = { site: 'build-web/site', trace: 'build-ci/bin/pid-trace', runs: '5' };
+const options = { site: 'build-web/site', trace: 'build-ci/bin/pid-trace', 'node-trace': 'build-web/bin/pid-trace.js', runs: '5' };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const runs = Number(options.runs);
+const cores = options.cores ? Number(options.cores) : undefined;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const rows = [];
 
@@ -80,7 +86,7 @@ async function sliderKeys(page, label) {
 // A slider key to the repainted chart over a long run (Steps in the link): the key's wall time
 // until the field shows the new value and two frames have passed, median of five, and the heap.
 async function longRunKeys(browser, url, steps) {
-  const page = await openPage(browser, url, { fragment: `#Steps=${steps}` });
+  const page = await openPage(browser, url, { fragment: `#Steps=${steps}`, cores });
   await page.focus('#slider-2');
   const times = [];
   for (let press = 0; press < 5; ++press) {
@@ -93,6 +99,35 @@ async function longRunKeys(browser, url, steps) {
   }
   const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
   rows.push([`Slider key to repainted chart over ${steps} steps, median of 5 / JS heap`, `${median(times)} ms / ${(heap / 1048576).toFixed(0)} MiB`, '-']);
+  await page.close();
+}
+
+// A key over a long run and, while its run computes, nine more at once: the time from the first
+// key until the last key's position is drawn (two frames after its field shows it), and how
+// many runs the page showed on the way (each repaint sets the chart's label).
+async function longRunBurst(browser, url, steps) {
+  // The field's text ten keys on, from a short run's page.
+  const short = await openPage(browser, url, { cores });
+  await short.focus('#slider-2');
+  for (let press = 0; press < 10; ++press) await short.keyboard.press('ArrowRight');
+  await short.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const text = await short.$eval('#field-2', (input) => input.value);
+  await short.close();
+  const page = await openPage(browser, url, { fragment: `#Steps=${steps}`, cores });
+  await page.evaluate(() => {
+    window.repaints = 0;
+    new MutationObserver(() => { ++window.repaints; }).observe(document.getElementById('chart'), { attributes: true, attributeFilter: ['aria-label'] });
+  });
+  await page.focus('#slider-2');
+  const start = Date.now();
+  await page.keyboard.press('ArrowRight');
+  await new Promise((resolve) => setTimeout(resolve, 40));
+  await Promise.all(Array.from({ length: 9 }, () => page.keyboard.press('ArrowRight')));
+  await page.waitForFunction((expected) => document.getElementById('field-2').value === expected, { timeout: 120000 }, text);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const elapsed = Date.now() - start;
+  const repaints = await page.evaluate(() => window.repaints);
+  rows.push([`A key and nine more while its run computes, over ${steps} steps: first key to the last key's run drawn / runs shown`, `${elapsed} ms / ${repaints}`, 'the last key\'s run next']);
   await page.close();
 }
 
@@ -113,12 +148,13 @@ async function mapTime(page, across, up) {
   }, across, up);
 }
 
-function nativeSweep(side, jobs) {
+// The median of three whole sweeps of the map's grid by `command`, in milliseconds.
+function sweepTime(command, side, jobs) {
   const args = ['--separator', ',', '--sweep', `Kp=0:5:${side}`, '--sweep', `Ki=0:2:${side}`, '--jobs', String(jobs)];
   const times = [];
   for (let run = 0; run < 3; ++run) {
     const start = process.hrtime.bigint();
-    const result = spawnSync(options.trace, args, { maxBuffer: 1 << 30 });
+    const result = spawnSync(command[0], [...command.slice(1), ...args], { maxBuffer: 1 << 30 });
     if (result.status !== 0) throw new Error(result.stderr.toString());
     times.push(Number(process.hrtime.bigint() - start) / 1e6);
   }
@@ -130,13 +166,14 @@ const browser = await launchBrowser();
 try {
   firstLoad();
   await navigation(browser, site.url);
-  const page = await openPage(browser, site.url);
-  const cores = await page.evaluate(() => navigator.hardwareConcurrency);
+  const page = await openPage(browser, site.url, { cores });
+  const workers = await page.evaluate(() => navigator.hardwareConcurrency);
   await sliderKeys(page, "idle");
   for (const steps of [100000, 1000000]) await longRunKeys(browser, site.url, steps);
+  await longRunBurst(browser, site.url, 1000000);
   const small = [];
   for (let run = 0; run < runs; ++run) small.push(await mapTime(page, 100, 100));
-  rows.push([`100 × 100 map, request to drawn, median of ${runs} (${cores} workers)`, `${median(small).toFixed(0)} ms`, '≤ 0.5 s']);
+  rows.push([`100 × 100 map, request to drawn, median of ${runs} (${workers} workers)`, `${median(small).toFixed(0)} ms`, '≤ 0.5 s']);
 
   const side = 400;
   const big = page.evaluate(() => new Promise((resolve) => {
@@ -151,10 +188,21 @@ try {
   const browserTimes = [];
   for (let run = 0; run < 3; ++run) browserTimes.push(await mapTime(page, side, side));
   const browserRate = side * side / (median(browserTimes) / 1000);
-  const nativeRate = side * side / (nativeSweep(side, cores) / 1000);
-  rows.push([`${side} × ${side} map in ${cores} workers, points/s (median of 3)`, `${(browserRate / 1000).toFixed(0)} k/s`, '']);
-  rows.push([`pid-trace --sweep over the same grid, --jobs ${cores} (${availableParallelism()} cores), points/s`, `${(nativeRate / 1000).toFixed(0)} k/s`, '']);
+  const nativeRate = side * side / (sweepTime([options.trace], side, workers) / 1000);
+  rows.push([`${side} × ${side} map in ${workers} workers, points/s (median of 3)`, `${(browserRate / 1000).toFixed(0)} k/s`, '']);
+  rows.push([`pid-trace --sweep over the same grid, --jobs ${workers} (${availableParallelism()} cores), points/s`, `${(nativeRate / 1000).toFixed(0)} k/s`, '']);
   rows.push(['Browser map / pid-trace --jobs', `${(browserRate / nativeRate).toFixed(2)}`, '≥ 1/3']);
+
+  // A point's cost in the browser, beside Node's: the map in one worker.
+  const alone = await openPage(browser, site.url, { cores: 1 });
+  const oneSide = 200, points = oneSide * oneSide;
+  const oneWorker = [];
+  for (let run = 0; run < 3; ++run) oneWorker.push(await mapTime(alone, oneSide, oneSide));
+  const underNode = sweepTime(['node', options['node-trace']], oneSide, 1);
+  const perPoint = (ms) => `${(1000 * ms / points).toFixed(1)} µs`;
+  rows.push([`${oneSide} × ${oneSide} map in one worker, a point (median of 3) / the same engine under Node, pid-trace.js --sweep --jobs 1 (its start-up and lines included)`,
+    `${perPoint(median(oneWorker))} / ${perPoint(underNode)}`, '']);
+  await alone.close();
 } finally {
   await browser.close();
   await site.close();

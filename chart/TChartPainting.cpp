@@ -3,14 +3,16 @@
 // rubber band of a zoom.
 #include "chart/TChartLayout.h"
 
+#include "chart/ColumnReduction.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -41,39 +43,15 @@ QPointF DevicePoint(long double x, long double y) {
 
 using PixelPoints = std::vector<std::pair<long double, long double>>;
 
-// A curve of many more points than the plot has pixel columns (a long run) is drawn through the
-// first, the lowest, the highest and the last of its points in each column, in their order: the
-// same strokes at the cost of the columns instead of the points. A point without a place (an
-// infinite or NaN value) is kept, as it breaks the curve.
-constexpr std::size_t kPointsPerColumn = 4;
-
 void ReduceToColumns(PixelPoints& pixels) {
-    const auto placed = [&](std::size_t i) {
-        return std::isfinite(pixels[i].first) && std::isfinite(pixels[i].second);
+    const auto columnOf = [&](std::size_t i) -> std::optional<long double> {
+        const auto& [x, y] = pixels[i];
+        return std::isfinite(x) && std::isfinite(y) ? std::optional(std::floor(x)) : std::nullopt;
     };
     PixelPoints kept;
-    std::size_t i = 0;
-    while (i < pixels.size()) {
-        if (!placed(i)) {
-            kept.push_back(pixels[i++]);
-            continue;
-        }
-        const long double column = std::floor(pixels[i].first);
-        std::size_t end = i;
-        std::size_t lowest = i;
-        std::size_t highest = i;
-        while (end < pixels.size() && placed(end) && std::floor(pixels[end].first) == column) {
-            lowest = pixels[end].second < pixels[lowest].second ? end : lowest;
-            highest = pixels[end].second > pixels[highest].second ? end : highest;
-            ++end;
-        }
-        std::array<std::size_t, 4> picks{i, lowest, highest, end - 1};
-        std::sort(picks.begin(), picks.end());
-        const auto last = std::unique(picks.begin(), picks.end());
-        for (auto pick = picks.begin(); pick != last; ++pick) {
-            kept.push_back(pixels[*pick]);
-        }
-        i = end;
+    for (const std::size_t pick :
+         ColumnPicks(pixels.size(), columnOf, [&](std::size_t i) { return pixels[i].second; })) {
+        kept.push_back(pixels[pick]);
     }
     pixels.swap(kept);
 }
@@ -157,8 +135,7 @@ void TChart::drawSeries(QPainter& painter, const Layout& layout) const {
             pixels.emplace_back(layout.BottomMap.ToPixel(point.x()),
                                 layout.LeftMap.ToPixel(point.y()));
         }
-        if (pixels.size() >
-            kPointsPerColumn * static_cast<std::size_t>(std::max(plot.width(), 1))) {
+        if (DrawnReduced(pixels.size(), static_cast<std::size_t>(std::max(plot.width(), 1)))) {
             ReduceToColumns(pixels);
         }
         const auto placed = [&](std::size_t i) {

@@ -8,6 +8,7 @@
 #include "simulation/ExtendedFloat.h"
 #include "text/NumberText.h"
 #include "text/ReportText.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -247,7 +248,7 @@ bool HasSlider(FieldInput field) {
     return std::find(kSliderFields.begin(), kSliderFields.end(), field) != kSliderFields.end();
 }
 
-InputTexts ExplorerStartTexts() {
+InputTexts ExplorerStartTexts(char32_t separator) {
     // The output has to follow the process's drift of about one unit a step: a bound of 100.
     constexpr std::array<std::pair<FieldInput, std::string_view>, 6> kChanged{{
         {FieldInput::Kp, "-1"},
@@ -260,6 +261,13 @@ InputTexts ExplorerStartTexts() {
     InputTexts texts = DefaultInputTexts();
     for (const auto& [field, text] : kChanged) {
         texts[Slot(field)] = std::string(text);
+    }
+    const std::string written = EncodeUtf8(separator);
+    for (std::string& text : texts) {
+        for (std::size_t comma = text.find(','); comma != std::string::npos;
+             comma = text.find(',', comma + written.size())) {
+            text.replace(comma, 1, written);
+        }
     }
     return texts;
 }
@@ -280,7 +288,7 @@ ModelChanges ModelChanges::Field(FieldInput field) {
 }
 
 ExplorerModel::ExplorerModel(char32_t separator)
-    : separator_(separator), texts_(ExplorerStartTexts()) {
+    : separator_(separator), texts_(ExplorerStartTexts(separator)) {
     for (std::size_t index = 0; index < kSliderFields.size(); ++index) {
         setStartRange(index);
     }

@@ -56,8 +56,9 @@ bool ReadBy(ProcessKind kind, FieldInput field);
 
 // The texts the explorer starts with: a step of 5 from a process at rest, a bound the
 // regulator's output can follow the process's drift with, and gains that make the step slowly,
-// with overshoot and a lasting error, for a learner to improve.
-InputTexts ExplorerStartTexts();
+// with overshoot and a lasting error, for a learner to improve. Their decimals are written with
+// the separator the model reads, so that a reader of points starts with a run and not an error.
+InputTexts ExplorerStartTexts(char32_t separator);
 
 // The fields a map can sweep: the gains, the setpoint, the error bounds and the scenario's
 // numbers; not the output bound, which is also the initial output in the main window.

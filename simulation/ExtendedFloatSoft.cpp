@@ -87,32 +87,22 @@ X SoftExtended::AddSpecial(X a, X b) {
     if (IsNaN(a) || IsNaN(b)) {
         return PropagateNaN(a, b);
     }
+    // One of them infinite, the other infinite or finite.
     const bool aInfinite = a.exponent_ == kSpecialExponent;
     const bool bInfinite = b.exponent_ == kSpecialExponent;
-    if (aInfinite || bInfinite) {
-        if (aInfinite && bInfinite && a.negative_ != b.negative_) {
-            return Indefinite();
-        }
-        return aInfinite ? a : b;
+    if (aInfinite && bInfinite && a.negative_ != b.negative_) {
+        return Indefinite();
     }
-    if (a.significand_ == 0 && b.significand_ == 0) {
-        // Rounding to nearest: -0 only for -0 + -0.
-        return {a.negative_ && b.negative_, 0, 0};
-    }
-    return a.significand_ == 0 ? b : a;
+    return aInfinite ? a : b;
 }
 
 X SoftExtended::MultiplySpecial(X a, X b) {
     if (IsNaN(a) || IsNaN(b)) {
         return PropagateNaN(a, b);
     }
-    const bool negative = a.negative_ != b.negative_;
-    const bool infinite = a.exponent_ == kSpecialExponent || b.exponent_ == kSpecialExponent;
+    // One of them infinite: 0 * inf is invalid.
     const bool zero = a.significand_ == 0 || b.significand_ == 0;
-    if (infinite) {
-        return zero ? Indefinite() : Infinity(negative);
-    }
-    return {negative, 0, 0};
+    return zero ? Indefinite() : Infinity(a.negative_ != b.negative_);
 }
 
 X SoftExtended::DivideSpecial(X a, X b) {

@@ -40,6 +40,11 @@ struct SoftExtended {
         return value;
     }
 
+    // Neither infinite nor NaN: the special exponent is the largest.
+    static bool BothFinite(X a, X b) {
+        return std::max(a.exponent_, b.exponent_) != kSpecialExponent;
+    }
+
     static X Make(bool negative, std::int32_t exponent, std::uint64_t significand) {
         return {negative, exponent, significand};
     }
@@ -59,29 +64,47 @@ struct SoftExtended {
     // Rounds (-1)^negative * m * 2^(exponent - 127) to the format, m with bit 127 set; bits lost
     // before (a sticky bit) are ORed into bit 0, well below the rounding position.
     static X Round(bool negative, std::int32_t exponent, U128 m) {
+        return RoundHalves(negative, exponent, static_cast<std::uint64_t>(m >> 64),
+                           static_cast<std::uint64_t>(m));
+    }
+
+    // Round with m as its 64-bit halves, as the operations compute it: GCC keeps a 128-bit sum
+    // in memory where it keeps two 64-bit ones in registers.
+    [[gnu::always_inline]] static X RoundHalves(bool negative, std::int32_t exponent,
+                                                std::uint64_t high, std::uint64_t low) {
         // One test for both edges: below the normal range, and where rounding may overflow.
         if (static_cast<std::uint32_t>(exponent - kMinNormalExponent) >=
             static_cast<std::uint32_t>(kMaxExponent - kMinNormalExponent)) [[unlikely]] {
-            return RoundAtEdge(negative, exponent, m);
+            return RoundAtEdge(negative, exponent, (static_cast<U128>(high) << 64) | low);
         }
         // Up when the rest is above half, or exactly half and the kept part odd: just then
-        // adding 2^63 - 1 and the kept part's last bit carries into the kept part.
-        const auto odd = static_cast<std::uint64_t>(m >> 64) & 1;
-        const auto high = static_cast<std::uint64_t>((m + (kTopBit - 1 + odd)) >> 64);
-        if (high == 0) [[unlikely]] {
+        // adding 2^63 - 1 and the kept part's last bit to the rest carries into the kept part.
+        const std::uint64_t addend = kTopBit - 1 + (high & 1);
+        const std::uint64_t rounded = high + static_cast<std::uint64_t>(low > ~addend);
+        if (rounded == 0) [[unlikely]] {
             // All ones, rounded up to 2^64; exponent < kMaxExponent here.
             return {negative, exponent + 1, kTopBit};
         }
-        return {negative, exponent, high};
+        return {negative, exponent, rounded};
     }
 
-    static X Add(X a, X b) { return Sum(a, b, false); }
-    static X Subtract(X a, X b) { return Sum(a, b, true); }
+    [[gnu::always_inline]] static X Add(X a, X b) { return Sum(a, b, false); }
+    [[gnu::always_inline]] static X Subtract(X a, X b) { return Sum(a, b, true); }
 
-    // a + b, or a - b when subtract is set.
-    static X Sum(X a, X b, bool subtract) {
+    // a + b, or a - b when subtract is set. Always inline: a call passes and returns its
+    // operands through memory in WebAssembly, which costs as much as the sum itself.
+    [[gnu::always_inline]] static X Sum(X a, X b, bool subtract) {
         if (!BothOrdinary(a, b)) [[unlikely]] {
-            return AddSpecial(a, subtract ? Negate(b) : b);
+            if (!BothFinite(a, b)) {
+                return AddSpecial(a, subtract ? Negate(b) : b);
+            }
+            // A zero term, which a run's sums meet at every step where a gain is 0: the other
+            // term exactly, and for two zeros -0 only for -0 + -0 (rounding to nearest).
+            b.negative_ ^= static_cast<std::uint32_t>(subtract);
+            if (a.significand_ != 0) {
+                return a;
+            }
+            return b.significand_ != 0 ? b : X{a.negative_ != 0 && b.negative_ != 0, 0, 0};
         }
         b.negative_ ^= static_cast<std::uint32_t>(subtract);
         // The operand of the larger exponent at bits 125 .. 62, the other aligned below it; the
@@ -94,32 +117,40 @@ struct SoftExtended {
         if (distance > 62) [[unlikely]] {
             return AddFar(larger, smaller);
         }
-        // The smaller shifted left by 62 - distance, in 64-bit halves.
-        const U128 other =
-            (static_cast<U128>((smaller.significand_ >> 2) >> distance) << 64) |
-            (smaller.significand_ << (62 - distance));
-        const U128 aligned = static_cast<U128>(larger.significand_) << 62;
-        U128 result = larger.negative_ == smaller.negative_ ? aligned + other : aligned - other;
-        // A difference of equal exponents may fall below zero: then its magnitude, sign flipped.
-        const auto flip = static_cast<std::uint64_t>(result >> 127);
-        result = (result ^ (U128{0} - flip)) + flip;
+        // The larger shifted left by 62 and the smaller by 62 - distance, in 64-bit halves, and
+        // their sum or difference with its carry or borrow.
+        const std::uint64_t alignedHigh = larger.significand_ >> 2;
+        const std::uint64_t alignedLow = larger.significand_ << 62;
+        const std::uint64_t otherHigh = (smaller.significand_ >> 2) >> distance;
+        const std::uint64_t otherLow = smaller.significand_ << (62 - distance);
+        std::uint64_t high;
+        std::uint64_t low;
+        if (larger.negative_ == smaller.negative_) {
+            low = alignedLow + otherLow;
+            high = alignedHigh + otherHigh + static_cast<std::uint64_t>(low < alignedLow);
+        } else {
+            low = alignedLow - otherLow;
+            high = alignedHigh - otherHigh - static_cast<std::uint64_t>(alignedLow < otherLow);
+        }
+        // A difference of equal exponents may fall below zero: then its magnitude, sign flipped
+        // (the complement plus one, the one carried into the high half when the low one is 0).
+        const std::uint64_t flip = high >> 63;
+        const std::uint64_t mask = std::uint64_t{0} - flip;
+        low = (low ^ mask) + flip;
+        high = (high ^ mask) + static_cast<std::uint64_t>(low < flip);
         const bool negative = (larger.negative_ ^ static_cast<std::uint32_t>(flip)) != 0;
-        const auto high = static_cast<std::uint64_t>(result >> 64);
-        const auto low = static_cast<std::uint64_t>(result);
         if (high == 0) [[unlikely]] {
             // 62 or more leading bits cancelled (exponents at most one apart): exact, or zero.
             if (low == 0) {
                 return {false, 0, 0};
             }
             const int zeros = std::countl_zero(low);
-            return Round(negative, larger.exponent_ - 62 - zeros,
-                         static_cast<U128>(low << zeros) << 64);
+            return RoundHalves(negative, larger.exponent_ - 62 - zeros, low << zeros, 0);
         }
         // The result is below 2^127: 1 .. 63 leading zeros.
         const int zeros = std::countl_zero(high);
-        const U128 normalized =
-            (static_cast<U128>((high << zeros) | (low >> (64 - zeros))) << 64) | (low << zeros);
-        return Round(negative, larger.exponent_ + 2 - zeros, normalized);
+        return RoundHalves(negative, larger.exponent_ + 2 - zeros,
+                           (high << zeros) | (low >> (64 - zeros)), low << zeros);
     }
 
     static int LeadingZeros(U128 value) {
@@ -136,14 +167,18 @@ struct SoftExtended {
         return x;
     }
 
-    static X Multiply(X a, X b) {
+    [[gnu::always_inline]] static X Multiply(X a, X b) {
         if (!BothOrdinary(a, b)) [[unlikely]] {
-            return MultiplySpecial(a, b);
+            // Finite, so one of them is zero: a zero of the product's sign.
+            return BothFinite(a, b) ? X{a.negative_ != b.negative_, 0, 0} : MultiplySpecial(a, b);
         }
         const U128 product = MultiplyWide(a.significand_, b.significand_);
-        const bool top = (product >> 127) != 0;
-        return Round(a.negative_ != b.negative_, a.exponent_ + b.exponent_ + (top ? 1 : 0),
-                     top ? product : product << 1);
+        const auto high = static_cast<std::uint64_t>(product >> 64);
+        const auto low = static_cast<std::uint64_t>(product);
+        // The product is 2^126 or more: shifted up by one bit when below 2^127.
+        const bool top = (high >> 63) != 0;
+        return RoundHalves(a.negative_ != b.negative_, a.exponent_ + b.exponent_ + (top ? 1 : 0),
+                           top ? high : (high << 1) | (low >> 63), top ? low : low << 1);
     }
 
     static X Divide(X a, X b) {
@@ -162,8 +197,8 @@ struct SoftExtended {
                                        : remainder < rest  ? 1
                                        : remainder == rest ? kTopBit
                                                            : kTopBit | 1;
-        return Round(a.negative_ != b.negative_, a.exponent_ - b.exponent_ - (smaller ? 1 : 0),
-                     (static_cast<U128>(quotient) << 64) | fraction);
+        return RoundHalves(a.negative_ != b.negative_,
+                           a.exponent_ - b.exponent_ - (smaller ? 1 : 0), quotient, fraction);
     }
 
     // dividend / divisor, whose quotient fits in 64 bits; divisor has bit 63 set.
@@ -289,6 +324,7 @@ struct SoftExtended {
     static X RoundTiny(bool negative, std::int32_t exponent, U128 m);
     // Add where the exponents lie more than 62 apart: the smaller becomes a sticky bit.
     static X AddFar(X larger, X smaller);
+    // Sum and product where an operand is infinite or NaN.
     static X AddSpecial(X a, X b);
     static X MultiplySpecial(X a, X b);
     static X DivideSpecial(X a, X b);
@@ -301,13 +337,13 @@ inline ExtendedFloat::ExtendedFloat(double value)
     : ExtendedFloat(SoftExtended::FromDouble(value)) {}
 inline ExtendedFloat::ExtendedFloat(std::int32_t value)
     : ExtendedFloat(SoftExtended::FromInteger(value)) {}
-inline ExtendedFloat operator+(ExtendedFloat a, ExtendedFloat b) {
+[[gnu::always_inline]] inline ExtendedFloat operator+(ExtendedFloat a, ExtendedFloat b) {
     return SoftExtended::Add(a, b);
 }
-inline ExtendedFloat operator-(ExtendedFloat a, ExtendedFloat b) {
+[[gnu::always_inline]] inline ExtendedFloat operator-(ExtendedFloat a, ExtendedFloat b) {
     return SoftExtended::Subtract(a, b);
 }
-inline ExtendedFloat operator*(ExtendedFloat a, ExtendedFloat b) {
+[[gnu::always_inline]] inline ExtendedFloat operator*(ExtendedFloat a, ExtendedFloat b) {
     return SoftExtended::Multiply(a, b);
 }
 inline ExtendedFloat operator/(ExtendedFloat a, ExtendedFloat b) {

@@ -15,8 +15,11 @@ char* ScientificDoubleChars(char* first, char* last, double value, int precision
 
 #else
 
+#include "simulation/ExtendedFloat.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -39,7 +42,53 @@ void Scientific(double magnitude, int precision, std::string& digits, int& expon
     exponent = std::atoi(text.c_str() + e + 1);
 }
 
+// The significant digits printf writes once for a magnitude, from which the shorter ones are cut.
+constexpr int kWideDigits = 26;
+
+// The magnitude rounded to `count` < kWideDigits significant digits, cut from its wide digits:
+// the true value lies within half a wide unit of them, so rounding them again gives printf's
+// count digits unless a midpoint of count digits lies between, and then it is the wide digits
+// themselves (its rest exactly 5000...): there printf is asked for count digits. One printf
+// where the shortest form needs up to three, each costing in WebAssembly some 113-bit
+// long double operations.
+void RoundedDigits(const std::string& wide, int wideExponent, double magnitude, int count,
+                   std::string& digits, int& exponent) {
+    const auto size = static_cast<std::size_t>(count);
+    if (wide[size] == '5' && wide.find_first_not_of('0', size + 1) == std::string::npos) {
+        Scientific(magnitude, count - 1, digits, exponent);
+        return;
+    }
+    digits = wide.substr(0, size);
+    exponent = wideExponent;
+    if (wide[size] < '5') {
+        return;
+    }
+    const std::size_t lastBelowNine = digits.find_last_not_of('9');
+    if (lastBelowNine == std::string::npos) {
+        digits.assign(size, '0');
+        digits[0] = '1';
+        ++exponent;
+        return;
+    }
+    ++digits[lastBelowNine];
+    std::fill(digits.begin() + static_cast<std::ptrdiff_t>(lastBelowNine) + 1, digits.end(), '0');
+}
+
+// The double "d.ddd" (digits) x 10^exponent reads as, strtod's. Through the extended format when
+// the value rounded to 64 bits is no midpoint between normal doubles: both roundings are monotone
+// and every such midpoint is a 64-bit number, so rounding once more to a double gives the double
+// nearest the value itself. strtod in WebAssembly takes a 113-bit remainder at every call.
 double Read(const std::string& digits, int exponent) {
+    const auto value = ExtendedFloat::FromDecimal(false, digits,
+                                                  static_cast<std::int64_t>(exponent) -
+                                                      static_cast<std::int64_t>(digits.size()) + 1);
+    if (value) {
+        const ExtendedBits bits = value->Bits();
+        const bool normal = bits.Exponent >= -1022 && bits.Exponent <= 1023;
+        if (normal && (bits.Significand & 0x7FF) != 0x400) {
+            return value->RoundToDouble();
+        }
+    }
     return std::strtod(
         (digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent)).c_str(),
         nullptr);
@@ -48,9 +97,10 @@ double Read(const std::string& digits, int exponent) {
 // The digits of `precision` + 1 significant digits that read back to magnitude, or "". printf
 // gives the nearest such decimal; where that misses (the rounding interval is lopsided at a power
 // of two), its neighbour on the other side may still hit, as std::to_chars would find it.
-std::string ReadingBack(double magnitude, int precision, int& exponent) {
+std::string ReadingBack(const std::string& wide, int wideExponent, double magnitude, int precision,
+                        int& exponent) {
     std::string digits;
-    Scientific(magnitude, precision, digits, exponent);
+    RoundedDigits(wide, wideExponent, magnitude, precision + 1, digits, exponent);
     const double nearest = Read(digits, exponent);
     if (nearest == magnitude) {
         return digits;
@@ -82,8 +132,11 @@ char* ShortestDoubleChars(char* first, char* last, double value) {
     // three conversions instead of up to seventeen. A subnormal has fewer bits and is searched
     // from one digit up.
     const bool normal = magnitude >= std::numeric_limits<double>::min();
+    std::string wide;
+    int wideExponent = 0;
+    Scientific(magnitude, kWideDigits - 1, wide, wideExponent);
     for (int precision = normal ? 14 : 0; digits.empty(); ++precision) {
-        digits = ReadingBack(magnitude, precision, exponent);
+        digits = ReadingBack(wide, wideExponent, magnitude, precision, exponent);
     }
     if (normal) {
         digits.erase(std::max<std::size_t>(digits.find_last_not_of('0') + 1, 1));

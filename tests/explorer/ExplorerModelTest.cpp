@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExplorerModel, StartsWithAStepItsFiguresMeasure) {
     ExplorerModel model(U',');
-    const InputTexts start = ExplorerStartTexts();
+    const InputTexts start = ExplorerStartTexts(U',');
     for (const FieldInput field : kExplorerFields) {
         EXPECT_EQ(model.Text(field), start[Slot(field)]) << InputName(field);
         EXPECT_FALSE(model.FieldError(field));
@@ -147,6 +147,26 @@ TEST(ExplorerModel, StartsWithAStepItsFiguresMeasure) {
         EXPECT_FALSE(model.BeyondSlider(field)) << static_cast<int>(field);
         EXPECT_GT(model.SliderPosition(field), 0) << static_cast<int>(field);
         EXPECT_LT(model.SliderPosition(field), kSliderSteps) << static_cast<int>(field);
+    }
+}
+
+// A reader of points (or of another separator) starts with the same run, not with an error in
+// each field whose start text has a decimal comma.
+TEST(ExplorerModel, StartsWithTheSameRunWhateverItsSeparator) {
+    const ExplorerModel comma(U',');
+    for (const auto& [separator, errorMax] :
+         {std::pair{U'.', "1.2"}, std::pair{U'\u066B', "1\u066B2"}}) {
+        const ExplorerModel model(separator);
+        SCOPED_TRACE(errorMax);
+        EXPECT_EQ(model.Text(FieldInput::ErrorMax), errorMax);
+        for (const FieldInput field : kExplorerFields) {
+            EXPECT_FALSE(model.FieldError(field)) << InputName(field);
+        }
+        for (const FieldInput field : kScenarioFields) {
+            EXPECT_FALSE(model.FieldError(field)) << InputName(field);
+        }
+        EXPECT_TRUE(SameBits(SeriesOf(model, SeriesIndex::Output),
+                             SeriesOf(comma, SeriesIndex::Output)));
     }
 }
 

@@ -69,6 +69,9 @@ std::vector<double> EdgeValues() {
                                0.30000000000000004,
                                100.0,
                                1e-5};
+    // Exact midpoints of 15 digits, where the shorter digits are not cut from printf's wide
+    // ones, and nines that round up into the next power of ten.
+    values.insert(values.end(), {1234567890123455.0, 123456789012345.5, 0.9999999999999999});
     for (int exponent = -1074; exponent <= 1023; ++exponent) {
         const double power = std::ldexp(1.0, exponent);
         values.insert(values.end(),

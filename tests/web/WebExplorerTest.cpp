@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -210,25 +212,120 @@ TEST(WebExplorer, TheNoisesLinesAreTheCopiedCommands) {
     EXPECT_EQ(lines, Output(command)) << command;
 }
 
-// The view carries the setpoint of each step, which the page draws as a staircase, and with
-// noise the output the regulator measured, y_(k-1) + n_k: what the step lines print as the
-// output before each step and its noise.
-TEST(WebExplorer, TheViewCarriesTheSetpointsAndWithNoiseTheMeasuredOutput) {
+// The curves carry the setpoint of each step as a staircase, and with noise the output the
+// regulator measured, y_(k-1) + n_k: what the step lines print as the output before each step and
+// its noise.
+TEST(WebExplorer, TheCurvesCarryTheSetpointsAndWithNoiseTheMeasuredOutput) {
+    const WebChartWindow whole{0.0, 10.0, 600.0};
     WebExplorer explorer(",");
     explorer.SetText(kSetpoint, "3");
     explorer.SetText(kSetpointStep, "4");
     explorer.SetText(kSetpoint2, "-2");
-    const std::string quiet = explorer.View();
-    EXPECT_NE(quiet.find("\"measured\":null"), std::string::npos);
-    const std::size_t setpoints = quiet.find("\"setpoints\":[");
-    ASSERT_NE(setpoints, std::string::npos);
-    EXPECT_EQ(quiet.substr(setpoints, 130),
-              "\"setpoints\":[3.0000000000000000e+00,3.0000000000000000e+00,"
-              "3.0000000000000000e+00,-2.0000000000000000e+00,-2.0000000000000000e+00,");
+    EXPECT_NE(explorer.View().find("\"measured\":false"), std::string::npos);
+    EXPECT_FALSE(explorer.Curves(whole).Measured);
+    // Step 4 is the first taken against the second setpoint: the jump lies at its start.
+    EXPECT_EQ(explorer.Curves(whole).Setpoint,
+              (std::vector<double>{0.0, 3.0, 0.3, 3.0, 0.3, -2.0, 10.0, -2.0}));
     explorer.SetText(kNoise, "0,4");
-    const std::string noisy = explorer.View();
-    EXPECT_EQ(noisy.find("\"measured\":null"), std::string::npos);
-    EXPECT_NE(noisy.find("\"measured\":["), std::string::npos);
+    EXPECT_NE(explorer.View().find("\"measured\":true"), std::string::npos);
+    const WebCurves noisy = explorer.Curves(whole);
+    ASSERT_TRUE(noisy.Measured);
+    EXPECT_EQ(noisy.Measured->size(), 2 * 100u);
+}
+
+constexpr int kSteps = 20;
+
+// The bits of every value a curve's points carry, and their times.
+std::vector<std::uint64_t> Bits(const WebChartPoints& points) {
+    std::vector<std::uint64_t> bits;
+    for (const double value : points) {
+        bits.push_back(std::bit_cast<std::uint64_t>(value));
+    }
+    return bits;
+}
+
+// A long run leaves the engine through each pixel column's first, lowest, highest and last
+// point: in every column the same extremes as the full run, so the chart draws the same strokes;
+// a window over a few steps (a zoom) carries every point there, bit for bit, and one on each side.
+TEST(WebExplorer, LongCurvesComeReducedToTheColumnsOfTheirWindow) {
+    WebExplorer explorer(",");
+    explorer.SetText(kSteps, "200000");
+    explorer.SetText(kKp, "1,7");
+    explorer.SetText(kKi, "0,05");
+    constexpr double kColumns = 600.0;
+    const WebCurves whole = explorer.Curves({0.0, 20000.0, kColumns});
+    ASSERT_TRUE(whole.Series[3]);
+    const WebChartPoints& output = *whole.Series[3];
+    EXPECT_LE(output.size(), 2 * 4 * static_cast<std::size_t>(kColumns));
+    EXPECT_GE(output.size(), 2 * static_cast<std::size_t>(kColumns));
+    std::vector<double> low(600, INFINITY), high(600, -INFINITY);
+    for (int j = 0; j < 200000; ++j) {
+        const double value = explorer.ShownValue(3, j);
+        const auto column =
+            static_cast<std::size_t>(std::floor((j + 1) / 10.0 * kColumns / 20000.0));
+        if (column < low.size()) {
+            low[column] = std::min(low[column], value);
+            high[column] = std::max(high[column], value);
+        }
+    }
+    std::vector<double> keptLow(600, INFINITY), keptHigh(600, -INFINITY);
+    for (std::size_t i = 0; i < output.size(); i += 2) {
+        const double time = output[i];
+        const auto j = static_cast<int>(std::lround(time * 10.0)) - 1;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(output[i + 1]),
+                  std::bit_cast<std::uint64_t>(explorer.ShownValue(3, j)));
+        const auto column = static_cast<std::size_t>(std::floor(time * kColumns / 20000.0));
+        if (column < keptLow.size()) {
+            keptLow[column] = std::min(keptLow[column], output[i + 1]);
+            keptHigh[column] = std::max(keptHigh[column], output[i + 1]);
+        }
+    }
+    EXPECT_EQ(Bits(keptLow), Bits(low));
+    EXPECT_EQ(Bits(keptHigh), Bits(high));
+
+    // Steps 1001 .. 1100 lie at 100.1 .. 110 s; the window holds them and step 1000 and 1101.
+    const WebCurves zoomed = explorer.Curves({100.05, 110.0, kColumns});
+    ASSERT_TRUE(zoomed.Series[3]);
+    WebChartPoints expected;
+    for (int j = 999; j <= 1100; ++j) {
+        expected.push_back((j + 1) / 10.0);
+        expected.push_back(explorer.ShownValue(3, j));
+    }
+    EXPECT_EQ(Bits(*zoomed.Series[3]), Bits(expected));
+}
+
+// A window no chart spans (empty, reversed, without columns or not a number) gives no points,
+// whatever the page passes.
+TEST(WebExplorer, AWindowWithoutExtentGivesNoPoints) {
+    WebExplorer explorer(",");
+    explorer.SetText(kSetpointStep, "4");
+    explorer.SetText(kNoise, "0,4");
+    ASSERT_TRUE(explorer.Pin(true));
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    for (const WebChartWindow& window :
+         {WebChartWindow{5.0, 5.0, 600.0}, WebChartWindow{6.0, 5.0, 600.0},
+          WebChartWindow{0.0, 10.0, 0.0}, WebChartWindow{0.0, 10.0, kNaN},
+          WebChartWindow{kNaN, 10.0, 600.0}, WebChartWindow{0.0, kInfinity, 600.0},
+          WebChartWindow{-kInfinity, 10.0, 600.0}}) {
+        const WebCurves curves = explorer.Curves(window);
+        EXPECT_TRUE(curves.Series[3] && curves.Series[3]->empty());
+        EXPECT_TRUE(curves.Setpoint.empty());
+        EXPECT_TRUE(curves.Measured && curves.Measured->empty());
+        ASSERT_EQ(curves.Pins.size(), 1u);
+        EXPECT_TRUE(curves.Pins[0].Output.empty());
+        EXPECT_TRUE(curves.Pins[0].Regulator && curves.Pins[0].Regulator->empty());
+    }
+}
+
+// Entries the shown run does not have read as NaN, never outside its traces.
+TEST(WebExplorer, AShownValueOutsideTheRunIsNaN) {
+    WebExplorer explorer(",");
+    EXPECT_FALSE(std::isnan(explorer.ShownValue(3, 99)));
+    for (const auto& [series, entry] : {std::pair{3, 100}, std::pair{3, -1}, std::pair{0, 0},
+                                        std::pair{4, 0}, std::pair{-1, 0}}) {
+        EXPECT_TRUE(std::isnan(explorer.ShownValue(series, entry))) << series << ' ' << entry;
+    }
 }
 
 // The shown figures name their row: the load's three only while the run has a load.
@@ -274,13 +371,9 @@ TEST(WebExplorer, AMapOfTheLoadsPeakIsPidTracesSweep) {
     std::getline(printed, line);
     const std::size_t column = static_cast<std::size_t>(std::count(
         line.begin(), line.begin() + static_cast<std::ptrdiff_t>(line.find("load_peak")), '\t'));
-    // {"values":[v0,v1,...]}: the values between the brackets, a comma after each.
-    const std::string values = explorer.MapValues(across, up, "load_peak", 0, 6);
-    std::istringstream shown(
-        values.substr(values.find('[') + 1, values.rfind(']') - values.find('[') - 1) + ',');
-    for (int point = 0; point < 6; ++point) {
-        std::string value;
-        ASSERT_TRUE(std::getline(shown, value, ','));
+    const std::vector<double> values = explorer.MapValues(across, up, "load_peak", 0, 6);
+    ASSERT_EQ(values.size(), 6U);
+    for (std::size_t point = 0; point < 6; ++point) {
         ASSERT_TRUE(std::getline(printed, line));
         std::istringstream cells(line);
         std::string cell;
@@ -288,11 +381,11 @@ TEST(WebExplorer, AMapOfTheLoadsPeakIsPidTracesSweep) {
             std::getline(cells, cell, '\t');
         }
         if (cell == "NA") {
-            EXPECT_EQ(value, "\"-inf\"") << point;
+            EXPECT_EQ(values[point], -std::numeric_limits<double>::infinity()) << point;
         } else {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(std::strtod(value.c_str(), nullptr)),
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(values[point]),
                       std::bit_cast<std::uint64_t>(std::strtod(cell.c_str(), nullptr)))
-                << point << ": " << value << " " << cell;
+                << point << ": " << values[point] << " " << cell;
         }
         EXPECT_EQ(cell == "NA", point < 2) << point;
     }
@@ -314,7 +407,7 @@ TEST_P(MapPlanProblemTest, NamesTheProblem) {
     const std::string plan = explorer.MapPlan(c.Across, c.Up, c.Metric);
     EXPECT_NE(plan.find(std::string("\"problem\":\"") + c.Problem + "\""), std::string::npos)
         << plan;
-    EXPECT_EQ(explorer.MapValues(c.Across, c.Up, c.Metric, 0, 10), "{\"values\":[]}");
+    EXPECT_TRUE(explorer.MapValues(c.Across, c.Up, c.Metric, 0, 10).empty());
     EXPECT_EQ(explorer.MapLines(c.Across, c.Up, c.Metric, 0, 10), "");
 }
 
@@ -336,8 +429,49 @@ TEST(WebExplorer, MapValuesMarkStoppedRuns) {
     explorer.SetText(kKd, "x");
     const WebMapSide across{"Kp", "0", "1", 2};
     const WebMapSide up{"Ki", "0", "1", 2};
-    EXPECT_EQ(explorer.MapValues(across, up, "iae", 0, 4),
-              "{\"values\":[\"nan\",\"nan\",\"nan\",\"nan\"]}");
+    const std::vector<double> values = explorer.MapValues(across, up, "iae", 0, 4);
+    ASSERT_EQ(values.size(), 4U);
+    for (const double value : values) {
+        EXPECT_TRUE(std::isnan(value)) << value;
+    }
+}
+
+// What the map draws is the metric of pid-trace's line for the same point, bit for bit, in
+// whatever shares the workers take it.
+TEST(WebExplorer, MapValuesAreTheSweepLinesMetricBitForBit) {
+    WebExplorer explorer(",");
+    explorer.SetPresses(2);
+    const WebMapSide across{"Kp", "0", "3", 4};
+    const WebMapSide up{"Ki", "0,1", "2", 5};
+    const std::string plan = explorer.MapPlan(across, up, "itae");
+    const std::string header = Member(plan, "header");
+    const auto column = static_cast<std::size_t>(std::count(
+        header.begin(), header.begin() + static_cast<std::ptrdiff_t>(header.find("itae")), '\t'));
+    std::vector<double> values = explorer.MapValues(across, up, "itae", 0, 7);
+    const std::vector<double> rest = explorer.MapValues(across, up, "itae", 7, 20);
+    values.insert(values.end(), rest.begin(), rest.end());
+    ASSERT_EQ(values.size(), 20U);
+    // Each point's last press gives its value.
+    std::istringstream lines(explorer.MapLines(across, up, "itae", 0, 20));
+    std::vector<double> printed;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream cellStream(line);
+        std::vector<std::string> cells;
+        for (std::string cell; std::getline(cellStream, cell, '\t');) {
+            cells.push_back(cell);
+        }
+        ASSERT_GT(cells.size(), column) << line;
+        // The columns after the two fields: the press, then the figures.
+        if (cells[2] == "2") {
+            std::replace(cells[column].begin(), cells[column].end(), ',', '.');
+            printed.push_back(std::strtod(cells[column].c_str(), nullptr));
+        }
+    }
+    ASSERT_EQ(printed.size(), values.size());
+    for (std::size_t p = 0; p < values.size(); ++p) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(values[p]), std::bit_cast<std::uint64_t>(printed[p]))
+            << "point " << p << ": " << values[p] << " against " << printed[p];
+    }
 }
 
 } // namespace

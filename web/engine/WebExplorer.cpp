@@ -3,6 +3,7 @@
 
 #include "analysis/PointSession.h"
 #include "analysis/TraceLines.h"
+#include "chart/ColumnReduction.h"
 #include "chart/Ticks.h"
 #include "explorer/ExplorerCaptions.h"
 #include "explorer/TraceCommand.h"
@@ -62,23 +63,6 @@ std::optional<FieldInput> FieldNamed(const std::string& name) {
     return field;
 }
 
-void AppendBuffer(std::string& out, const Curve& buffer) {
-    out += '[';
-    for (std::size_t j = 0; j < buffer.size(); ++j) {
-        out += j == 0 ? "" : ",";
-        AppendJsonNumber(out, buffer[j]);
-    }
-    out += ']';
-}
-
-void AppendOptionalBuffer(std::string& out, const std::optional<Curve>& buffer) {
-    if (buffer) {
-        AppendBuffer(out, *buffer);
-    } else {
-        out += "null";
-    }
-}
-
 template <typename Items, typename Append>
 void AppendArray(std::string& out, const Items& items, Append append) {
     out += '[';
@@ -106,18 +90,6 @@ private:
     char32_t separator_;
     bool noise_;
 };
-
-// A map value: a number, or the string "inf" (a figure without bound) or "nan" (the run
-// stopped), which the map draws in colours of their own.
-void AppendMapValue(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out += "\"nan\"";
-    } else if (std::isinf(value)) {
-        out += value > 0 ? "\"inf\"" : "\"-inf\"";
-    } else {
-        AppendJsonNumber(out, value);
-    }
-}
 
 const char* ProblemName(MapProblem problem) {
     switch (problem) {
@@ -237,22 +209,17 @@ void AppendSettings(std::string& out, const ExplorerModel& model) {
     out += ",\"maxPresses\":" + std::to_string(kMaxPresses);
 }
 
-// The shown run, its figures, the pins and the pid-trace command that reproduces the view.
+// The shown run, its figures, the pins and the pid-trace command that reproduces the view; of the
+// curves only how many entries each has, their points coming from Curves.
 void AppendRun(std::string& out, const ExplorerModel& model) {
     const ShownRun& shown = model.Shown();
     out += ",\"series\":";
-    AppendArray(out, shown.Series, [&](const auto& series) { AppendOptionalBuffer(out, series); });
-    // The setpoint each completed step's error was taken against, step k's at k - 1.
-    out += ",\"setpoints\":";
-    AppendArray(out, shown.Samples.Setpoints, [&](double value) { AppendJsonNumber(out, value); });
-    // With noise, the output the regulator measured at each completed step, step k's at k - 1.
-    out += ",\"measured\":";
-    if (shown.Samples.Noisy) {
-        AppendArray(out, shown.Samples.Measured,
-                    [&](double value) { AppendJsonNumber(out, value); });
-    } else {
-        out += "null";
-    }
+    AppendArray(out, shown.Series, [&](const auto& series) {
+        out += series ? std::to_string(series->size()) : std::string("null");
+    });
+    // The completed steps of the last press, each with its setpoint and measured output.
+    out += ",\"steps\":" + std::to_string(shown.Samples.Setpoints.size());
+    out += shown.Samples.Noisy ? ",\"measured\":true" : ",\"measured\":false";
     out += ",\"startupError\":";
     AppendJsonOptional(out, shown.StartupError);
     out += ",\"runError\":";
@@ -270,11 +237,7 @@ void AppendRun(std::string& out, const ExplorerModel& model) {
         out += "{\"id\":" + std::to_string(pin.Id) + ",\"colour\":" + std::to_string(pin.Colour) +
                ",\"label\":";
         AppendJsonString(out, pin.Label);
-        out += ",\"output\":";
-        AppendBuffer(out, pin.Output);
-        out += ",\"regulator\":";
-        AppendOptionalBuffer(out, pin.Regulator);
-        out += '}';
+        out += pin.Regulator ? ",\"regulator\":true}" : ",\"regulator\":false}";
     });
     out += ",\"maxPins\":" + std::to_string(kMaxPins);
     out += ",\"command\":";
@@ -291,6 +254,126 @@ std::string WebExplorer::View() const {
     AppendRun(out, model_);
     out += '}';
     return out;
+}
+
+namespace {
+
+// A curve's points in the window: `count` entries whose times, increasing, are timeOf(j). Where
+// the window holds many more of them than it has columns, they are picked by the desktop chart's
+// rule, so the page's chart draws the same strokes.
+template <typename TimeOf, typename ValueOf>
+WebChartPoints WindowPoints(std::size_t count, TimeOf timeOf, ValueOf valueOf,
+                            const WebChartWindow& window) {
+    // A window the page cannot mean (empty, reversed or not finite) shows nothing.
+    if (!std::isfinite(window.From) || !std::isfinite(window.To) || !(window.To > window.From) ||
+        !(window.Columns >= 1.0)) {
+        return {};
+    }
+    const auto firstFrom = [&](double time) {
+        std::size_t low = 0, high = count;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (timeOf(middle) < time) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low;
+    };
+    // One point outside on each side, so the curve reaches the plot's edges.
+    const std::size_t begin = std::max<std::size_t>(firstFrom(window.From), 1) - 1;
+    const std::size_t end = std::min(count, firstFrom(std::nextafter(window.To, INFINITY)) + 1);
+    const std::size_t shown = end > begin ? end - begin : 0;
+    const double scale = window.Columns / (window.To - window.From);
+    const auto columnOf = [&](std::size_t i) -> std::optional<double> {
+        const double value = valueOf(begin + i);
+        return std::isfinite(value)
+                   ? std::optional(std::floor((timeOf(begin + i) - window.From) * scale))
+                   : std::nullopt;
+    };
+    const auto columns = static_cast<std::size_t>(std::min(window.Columns, 1e9));
+    WebChartPoints points;
+    const auto add = [&](std::size_t j) {
+        points.push_back(timeOf(j));
+        points.push_back(valueOf(j));
+    };
+    if (DrawnReduced(shown, columns)) {
+        for (const std::size_t pick :
+             ColumnPicks(shown, columnOf, [&](std::size_t i) { return valueOf(begin + i); })) {
+            add(begin + pick);
+        }
+    } else {
+        for (std::size_t j = begin; j < end; ++j) {
+            add(j);
+        }
+    }
+    return points;
+}
+
+// A trace's entries at their times as the desktop chart over time places them: step j + 1's
+// output at its end, its error and regulator signal, setpoint and measured output at its start,
+// when the output they came from was measured.
+WebChartPoints TracePoints(const std::vector<double>& trace, bool atStepEnd,
+                           const WebChartWindow& window) {
+    const double shift = atStepEnd ? 1.0 : 0.0;
+    return WindowPoints(
+        trace.size(), [&](std::size_t j) { return (static_cast<double>(j) + shift) / 10.0; },
+        [&](std::size_t j) { return trace[j]; }, window);
+}
+
+std::optional<WebChartPoints> OptionalTracePoints(const std::optional<Curve>& trace, bool atStepEnd,
+                                                  const WebChartWindow& window) {
+    return trace ? std::optional(TracePoints(*trace, atStepEnd, window)) : std::nullopt;
+}
+
+// The setpoint as a staircase: step k's from (k - 1)T to kT, a change a vertical jump.
+WebChartPoints SetpointPoints(const std::vector<double>& setpoints, const WebChartWindow& window) {
+    std::vector<std::pair<double, double>> stairs;
+    for (std::size_t i = 0; i < setpoints.size(); ++i) {
+        if (i == 0 || setpoints[i] != setpoints[i - 1]) {
+            if (i > 0) {
+                stairs.emplace_back(static_cast<double>(i) / 10.0, setpoints[i - 1]);
+            }
+            stairs.emplace_back(static_cast<double>(i) / 10.0, setpoints[i]);
+        }
+    }
+    if (!setpoints.empty()) {
+        stairs.emplace_back(static_cast<double>(setpoints.size()) / 10.0, setpoints.back());
+    }
+    return WindowPoints(
+        stairs.size(), [&](std::size_t j) { return stairs[j].first; },
+        [&](std::size_t j) { return stairs[j].second; }, window);
+}
+
+} // namespace
+
+WebCurves WebExplorer::Curves(const WebChartWindow& window) const {
+    constexpr std::size_t kOutput = 3;
+    const ShownRun& shown = model_.Shown();
+    WebCurves curves;
+    for (std::size_t series = 0; series < shown.Series.size(); ++series) {
+        curves.Series[series] =
+            OptionalTracePoints(shown.Series[series], series == kOutput, window);
+    }
+    curves.Setpoint = SetpointPoints(shown.Samples.Setpoints, window);
+    if (shown.Samples.Noisy) {
+        curves.Measured = TracePoints(shown.Samples.Measured, false, window);
+    }
+    for (const ::Pin& pin : model_.Pins()) {
+        curves.Pins.push_back({TracePoints(pin.Output, true, window),
+                               OptionalTracePoints(pin.Regulator, false, window)});
+    }
+    return curves;
+}
+
+double WebExplorer::ShownValue(int series, int entry) const {
+    const auto& shown = model_.Shown().Series;
+    if (series < 0 || static_cast<std::size_t>(series) >= shown.size() || !shown[series] ||
+        entry < 0 || static_cast<std::size_t>(entry) >= shown[series]->size()) {
+        return std::nan("");
+    }
+    return (*shown[series])[static_cast<std::size_t>(entry)];
 }
 
 std::string WebExplorer::NumberText(double value) const {
@@ -435,21 +518,18 @@ void WebExplorer::runPoints(const Plan& plan, double begin, double end, PointRep
     }
 }
 
-std::string WebExplorer::MapValues(const WebMapSide& across, const WebMapSide& up,
-                                   const std::string& metric, double begin, double end) const {
+std::vector<double> WebExplorer::MapValues(const WebMapSide& across, const WebMapSide& up,
+                                           const std::string& metric, double begin,
+                                           double end) const {
     const Plan plan = this->plan(across, up, metric);
-    std::string values = "{\"values\":[";
-    bool first = true;
+    std::vector<double> values;
     runPoints(plan, begin, end,
               [&](const SweepGrid&, const InputTexts&, std::uint64_t run, const RunReport& report) {
                   // A point's value is that of its last press.
                   if (run == static_cast<std::uint64_t>(model_.Presses())) {
-                      values += first ? "" : ",";
-                      first = false;
-                      AppendMapValue(values, MapValue(report.Metrics, plan.Request.Metric));
+                      values.push_back(MapValue(report.Metrics, plan.Request.Metric));
                   }
               });
-    values += "]}";
     return values;
 }
 

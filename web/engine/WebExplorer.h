@@ -3,8 +3,11 @@
 
 #include "explorer/ExplorerModel.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 // One side of a map as the page's form holds it: the field by its pid-trace name, the range
 // texts as typed and the number of values.
@@ -13,6 +16,29 @@ struct WebMapSide {
     std::string FromText;
     std::string ToText;
     int Count = 0;
+};
+
+// The part of the time axis a chart's plot shows, from From to To seconds over Columns pixel
+// columns.
+struct WebChartWindow {
+    double From = 0.0;
+    double To = 1.0;
+    double Columns = 1.0;
+};
+
+// The chart's curves as the page draws them, each its points as time (s) and value one after the
+// other: those inside the window and the one on each side of it, reduced to the window's pixel
+// columns where there are many more of them than columns.
+using WebChartPoints = std::vector<double>;
+struct WebPinCurves {
+    WebChartPoints Output;
+    std::optional<WebChartPoints> Regulator;
+};
+struct WebCurves {
+    std::array<std::optional<WebChartPoints>, 4> Series;
+    WebChartPoints Setpoint;
+    std::optional<WebChartPoints> Measured;
+    std::vector<WebPinCurves> Pins;
 };
 
 // The explorer's model as the web page drives it: texts in, JSON texts out. Fields are numbered
@@ -29,8 +55,13 @@ public:
     bool Pin(bool withRegulatorSignal);
     void Unpin(int id);
 
-    // Everything the page shows of the model, as one JSON object.
+    // Everything the page shows of the model but the curves' points, as one JSON object.
     std::string View() const;
+    // The curves of the shown run and the pins in the window: numbers, not texts, since a long
+    // run's would be millions of them.
+    WebCurves Curves(const WebChartWindow& window) const;
+    // Entry `entry` of the shown run's series `series`, NaN where it has none.
+    double ShownValue(int series, int entry) const;
     // A figure as the window shows it (a map cell's value), with the regional separator.
     std::string NumberText(double value) const;
     // The chart's round labels over [low, high] on an axis of axisPixels, labelPixels apart at
@@ -53,10 +84,11 @@ public:
     std::string MapTicks(const WebMapSide& across, const WebMapSide& up, const std::string& metric,
                          double acrossPixels, double upPixels, double charPixels,
                          double lineHeight) const;
-    // The values of the map's points [begin, end), in point order, as {"values":[...]}: what
-    // the map draws. Empty when the request has a problem.
-    std::string MapValues(const WebMapSide& across, const WebMapSide& up, const std::string& metric,
-                          double begin, double end) const;
+    // The values of the map's points [begin, end), in point order, NaN where a run stopped on
+    // an error: what the map draws, as numbers, since writing and reading texts would cost a
+    // map point more than a tenth of its run. Empty when the request has a problem.
+    std::vector<double> MapValues(const WebMapSide& across, const WebMapSide& up,
+                                  const std::string& metric, double begin, double end) const;
     // The summary lines pid-trace prints for the points [begin, end), in point order: what the
     // map's export writes, asked for only then (writing them costs twice the runs). Empty when
     // the request has a problem.

@@ -90,7 +90,7 @@ RegulatorField FieldNamed(const QString& name) {
 // pid-trace's fields for the explorer's start texts with some typed over them: the texts that
 // differ from the main window's, which pid-trace starts from.
 QStringList TraceFields(const FieldTexts& typed = {}) {
-    InputTexts texts = ExplorerStartTexts();
+    InputTexts texts = ExplorerStartTexts(U',');
     for (const auto& [name, text] : typed) {
         texts[Slot(InputNamed(name))] = text.toStdString();
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The engine's face as the page sees it: a WebExplorer in WebAssembly, texts in, JSON out.
+// The engine's face as the page sees it: a WebExplorer in WebAssembly, texts in, JSON out (and
+// the chart's curves and the map's values as numbers).
 
 export interface MapSide { field: string; fromText: string; toText: string; count: number }
 
@@ -11,20 +12,33 @@ export interface NativeExplorer {
   pin(withRegulator: boolean): boolean;
   unpin(id: number): void;
   view(): string;
+  // The chart's curves over the times from .. to of a plot `columns` pixels wide.
+  curves(from: number, to: number, columns: number): ChartCurves;
+  shownValue(series: number, entry: number): number;
   numberText(value: number): string;
   axisTicks(low: number, high: number, axisPixels: number, labelPixels: number): string;
   runLines(): string;
   mapPlan(across: MapSide, up: MapSide, metric: string): string;
   mapTicks(across: MapSide, up: MapSide, metric: string, acrossPixels: number, upPixels: number,
     charPixels: number, lineHeight: number): string;
-  mapValues(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;
+  mapValues(across: MapSide, up: MapSide, metric: string, begin: number, end: number): Float64Array;
   mapLines(across: MapSide, up: MapSide, metric: string, begin: number, end: number): string;
 }
 
 export interface Engine { WebExplorer: new (separator: string) => NativeExplorer }
 
 export interface SliderView { field: number; fromText: string; toText: string; error: string | null; position: number }
-export interface PinView { id: number; colour: number; label: string; output: number[]; regulator: number[] | null }
+export interface PinView { id: number; colour: number; label: string; regulator: boolean }
+
+// A curve's points as time (s) and value, one after the other: those between the chart's ends
+// and one on each side, reduced to the plot's pixel columns where there are many more of them.
+export type CurvePoints = Float64Array;
+export interface ChartCurves {
+  series: (CurvePoints | null)[];
+  setpoint: CurvePoints;
+  measured: CurvePoints | null;
+  pins: { output: CurvePoints; regulator: CurvePoints | null }[];
+}
 export interface View {
   separator: string;
   // By field number: captions in Russian as the window writes them, for tr().
@@ -40,11 +54,12 @@ export interface View {
   sliderSteps: number;
   presses: number;
   maxPresses: number;
-  series: (number[] | null)[];
-  // The setpoint of each completed step of the last press, step k's at k - 1.
-  setpoints: number[];
-  // With noise, the output the regulator measured at each completed step, step k's at k - 1.
-  measured: number[] | null;
+  // How many entries each of the chart's four series has, null for one it does not show.
+  series: (number | null)[];
+  // The completed steps of the last press, each with its setpoint.
+  steps: number;
+  // Whether the run had noise, so the chart shows the output the regulator measured.
+  measured: boolean;
   startupError: string | null;
   runError: string | null;
   outputText: string;
@@ -66,7 +81,8 @@ export interface MapPlan {
   header?: string;
 }
 
-export type MapValue = number | 'nan' | 'inf' | '-inf';
+// A map point's value: NaN where its run stopped on an error, an infinity for a figure without bound.
+export type MapValue = number;
 
 export async function loadEngine(): Promise<Engine> {
   const module = await import('./engine.mjs' as string);

@@ -2,7 +2,7 @@
 // The explorer's page: every figure, line and message comes from the engine; this file only
 // shows them, reads the controls, keeps the link and hands the map to workers.
 import { FIELD_NAMES, loadEngine, MapPlan, MapSide, MapValue, METRICS, NativeExplorer, PROCESS_FIELD, SCENARIO_FIELDS, View } from './engine';
-import { chartShapes, drawShapes, entryTime, plotArea, stepNearest, svgOf } from './chart';
+import { chartScale, ChartZoom, chartShapes, drawShapes, entryTime, leftDrag, plotArea, plotTimes, rubberBand, Shape, stepNearest, svgOf, valueRange } from './chart';
 import { readFragment, writeFragment } from './fragment';
 import { browserSeparator, english, tr } from './messages';
 import { MapView } from './map';
@@ -19,6 +19,24 @@ let view: View;
 let startTexts: string[] = [];
 const startRanges = new Map<number, [string, string]>();
 let status = '';
+let zoom: ChartZoom | null = null;
+
+// What the user asked of the engine since the last run, the latest of each control only, applied
+// at the next frame: a burst of slider keys during a long run becomes one run, the last key's.
+const pending = new Map<string, () => void>();
+let frame = 0;
+
+function request(control: string, intent: () => void): void {
+  pending.delete(control);
+  pending.set(control, intent);
+  if (!frame) frame = requestAnimationFrame(() => { frame = 0; refresh(); });
+}
+
+function applyPending(): void {
+  const intents = [...pending.values()];
+  pending.clear();
+  for (const intent of intents) intent();
+}
 
 function download(name: string, data: BlobPart, type: string): void {
   const url = URL.createObjectURL(new Blob([data], { type }));
@@ -41,16 +59,17 @@ function buildFields(): void {
     div.innerHTML = `<label for="field-${field}"></label><input id="field-${field}" type="text" spellcheck="false" autocomplete="off" aria-describedby="field-${field}-error"><p class="error" id="field-${field}-error" aria-live="polite"></p>`;
     (div.querySelector('label') as HTMLLabelElement).textContent = tr(view.captions[field]);
     const input = div.querySelector('input') as HTMLInputElement;
-    input.addEventListener('input', () => { explorer.setText(field, input.value); refresh(); });
+    input.addEventListener('input', () => request(`field-${field}`, () => explorer.setText(field, input.value)));
     input.addEventListener('focus', () => input.select());
     box.append(div);
   }
   const process = $<HTMLSelectElement>('process');
   for (const name of view.processes) process.add(new Option(name, name));
-  process.addEventListener('change', () => { explorer.setText(PROCESS_FIELD, process.value); refresh(); });
+  process.addEventListener('change', () => request(`field-${PROCESS_FIELD}`, () => explorer.setText(PROCESS_FIELD, process.value)));
   const presses = $<HTMLInputElement>('presses');
   presses.addEventListener('input', () => {
-    if (/^\d+$/.test(presses.value)) { explorer.setPresses(Number(presses.value)); refresh(); }
+    const count = presses.value;
+    if (/^\d+$/.test(count)) request('presses', () => explorer.setPresses(Number(count)));
   });
 }
 
@@ -70,8 +89,14 @@ function buildSliders(): void {
     const from = $in(div, `from-${slider.field}`), to = $in(div, `to-${slider.field}`);
     from.setAttribute('aria-label', `${name} ${tr('от')}`);
     to.setAttribute('aria-label', `${name} ${tr('до')}`);
-    range.addEventListener('input', () => { explorer.moveSlider(slider.field, Number(range.value)); refresh(); });
-    const setRange = () => { explorer.setRange(slider.field, from.value, to.value); refresh(); };
+    range.addEventListener('input', () => {
+      const position = Number(range.value);
+      request(`field-${slider.field}`, () => explorer.moveSlider(slider.field, position));
+    });
+    const setRange = () => {
+      const [fromText, toText] = [from.value, to.value];
+      request(`range-${slider.field}`, () => explorer.setRange(slider.field, fromText, toText));
+    };
     from.addEventListener('input', setRange);
     to.addEventListener('input', setRange);
     if (SCENARIO_FIELDS.includes(slider.field)) {
@@ -102,6 +127,8 @@ function setValue(input: HTMLInputElement, text: string): void {
 }
 
 function refresh(): void {
+  if (frame) { cancelAnimationFrame(frame); frame = 0; }
+  applyPending();
   view = JSON.parse(explorer.view());
   for (const field of TEXT_FIELDS) {
     const input = $<HTMLInputElement>(`field-${field}`);
@@ -143,9 +170,29 @@ function refresh(): void {
   history.replaceState(null, '', location.pathname + location.search + linkFragment());
 }
 
+// Anything the user asked that has not run yet, run, so an export has what the page shows.
+function settle(): void {
+  if (pending.size) refresh();
+}
+
+// The chart as drawn last: its shapes, which a zoom drag draws its rubber band over, and the
+// values its plot spans.
+let drawn: { shapes: Shape[]; low: number; high: number } = { shapes: [], low: 0, high: 1 };
+
+// The chart's shapes for the canvas and the SVG: the curves over the plot's times from the
+// engine, as many points as the plot has columns to show.
+function shapesOf(canvas: HTMLCanvasElement) {
+  const { left, right } = plotArea(view, canvas.width, canvas.height);
+  const { from, to } = plotTimes(view, canvas.width, canvas.height, zoom);
+  const curves = explorer.curves(from, to, right - left);
+  const [low, high] = valueRange(curves, zoom);
+  return { shapes: chartShapes(view, curves, canvas.width, canvas.height, axisTicks, zoom), low, high };
+}
+
 function drawChart(): void {
   const canvas = $<HTMLCanvasElement>('chart');
-  drawShapes(canvas, chartShapes(view, canvas.width, canvas.height, axisTicks));
+  drawn = shapesOf(canvas);
+  drawShapes(canvas, drawn.shapes);
   const errors: string[] = [];
   if (view.startupError) errors.push(tr('При запуске: %1', view.startupError));
   if (view.runError) errors.push(tr('Последний запуск: %1', view.runError));
@@ -155,20 +202,57 @@ function drawChart(): void {
   $('chart-description').textContent = description;
 }
 
+// A point of the chart under the mouse, in the canvas's pixels.
+function canvasPoint(canvas: HTMLCanvasElement, event: MouseEvent): [number, number] {
+  const box = canvas.getBoundingClientRect();
+  return [(event.clientX - box.left) * canvas.width / box.width, (event.clientY - box.top) * canvas.height / box.height];
+}
+
+// Zoom as on the desktop chart: a drag with the left button from inside the plot, down and
+// right into the rectangle it spans (with the full run's detail there), up or left back to the
+// whole run. The zoom stays while the run changes.
+function buildZoom(): void {
+  const canvas = $<HTMLCanvasElement>('chart');
+  let start: [number, number] | null = null;
+  canvas.addEventListener('mousedown', (event) => {
+    const [px, py] = canvasPoint(canvas, event);
+    const { left, right, top, bottom } = plotArea(view, canvas.width, canvas.height);
+    if (event.button === 0 && px >= left && px <= right && py >= top && py <= bottom) {
+      start = [px, py];
+      event.preventDefault();
+    }
+  });
+  canvas.addEventListener('mousemove', (event) => {
+    if (start) drawShapes(canvas, [...drawn.shapes, rubberBand(start, canvasPoint(canvas, event))]);
+  });
+  window.addEventListener('mouseup', (event) => {
+    if (!start) return;
+    const [from, to] = [start, canvasPoint(canvas, event)];
+    start = null;
+    const drag = leftDrag(to[0] - from[0], to[1] - from[1]);
+    if (drag === 'zoom') {
+      const scale = chartScale(view, canvas.width, canvas.height, zoom, drawn.low, drawn.high);
+      zoom = { from: scale.time(from[0]), to: scale.time(to[0]), low: scale.value(to[1]), high: scale.value(from[1]) };
+    } else if (drag === 'undo') {
+      zoom = null;
+    }
+    drawChart();
+  });
+}
+
 // The step whose output lies nearest the pointer, its time and the shown run's values there, as
 // the desktop explorer's hover tells them; empty off the plot or without a run.
 function hoverText(event: MouseEvent): string {
   const canvas = event.currentTarget as HTMLCanvasElement;
-  const box = canvas.getBoundingClientRect();
-  const px = (event.clientX - box.left) * canvas.width / box.width, py = (event.clientY - box.top) * canvas.height / box.height;
-  const { left, right, top, bottom, end } = plotArea(view, canvas.width, canvas.height);
+  const [px, py] = canvasPoint(canvas, event);
+  const { left, right, top, bottom } = plotArea(view, canvas.width, canvas.height);
   const output = view.series[3];
-  if (!output || px < left || px > right || py < top || py > bottom) return '';
-  const step = stepNearest((px - left) / (right - left) * end, output.length);
+  if (output === null || px < left || px > right || py < top || py > bottom) return '';
+  const step = stepNearest(chartScale(view, canvas.width, canvas.height, zoom, 0, 1).time(px), output);
   const number = (value: number) => explorer.numberText(value);
-  let text = tr('Шаг %1, t = %2 с: выход %3', step, number(entryTime(3, step - 1)), number(output[step - 1]));
-  if (view.series[1]) text += tr(', сигнал ПИД %1', number(view.series[1][step - 1]));
-  if (view.series[2]) text += tr(', ошибка %1', number(view.series[2][step - 1]));
+  let text = tr('Шаг %1, t = %2 с: выход %3', step, number(entryTime(3, step - 1)), number(explorer.shownValue(3, step - 1)));
+  if (view.series[1] !== null) text += tr(', сигнал ПИД %1', number(explorer.shownValue(1, step - 1)));
+  if (view.series[2] !== null) text += tr(', ошибка %1', number(explorer.shownValue(2, step - 1)));
   return text;
 }
 
@@ -180,7 +264,7 @@ function drawPins(): void {
     button.type = 'button';
     button.textContent = tr('&Убрать');
     button.setAttribute('aria-label', `${tr('&Убрать')} ${pin.label}`);
-    button.addEventListener('click', () => { explorer.unpin(pin.id); refresh(); });
+    button.addEventListener('click', () => { applyPending(); explorer.unpin(pin.id); refresh(); });
     item.append(pin.label + ' ', button);
     return item;
   }));
@@ -208,14 +292,18 @@ function buildSaveButtons(): void {
     box.append(b);
     return b;
   };
-  add('Копировать ссылку', () => copy(location.href, tr('Ссылка скопирована.')));
-  add('Копировать ко&манду', () => copy(view.command, tr('Команда pid-trace скопирована.')));
-  add('Сохранить график (PNG)', () => $<HTMLCanvasElement>('chart').toBlob((b) => b && download('pid-explorer.png', b, 'image/png')));
-  add('Сохранить график (SVG)', () => {
-    const c = $<HTMLCanvasElement>('chart');
-    download('pid-explorer.svg', svgOf(chartShapes(view, c.width, c.height, axisTicks), c.width, c.height), 'image/svg+xml');
+  add('Копировать ссылку', () => { settle(); void copy(location.href, tr('Ссылка скопирована.')); });
+  add('Копировать ко&манду', () => { settle(); void copy(view.command, tr('Команда pid-trace скопирована.')); });
+  add('Сохранить график (PNG)', () => {
+    settle();
+    $<HTMLCanvasElement>('chart').toBlob((b) => b && download('pid-explorer.png', b, 'image/png'));
   });
-  add('Сохранить с&троки…', () => download('pid-explorer.tsv', explorer.runLines(), 'text/tab-separated-values'));
+  add('Сохранить график (SVG)', () => {
+    settle();
+    const c = $<HTMLCanvasElement>('chart');
+    download('pid-explorer.svg', svgOf(shapesOf(c).shapes, c.width, c.height), 'image/svg+xml');
+  });
+  add('Сохранить с&троки…', () => { settle(); download('pid-explorer.tsv', explorer.runLines(), 'text/tab-separated-values'); });
   add('Строки карт&ы…', async () => {
     const lines = map.lines();
     if (lines === null) { setStatus(tr('Карты пока нет.')); return; }
@@ -249,6 +337,7 @@ function showLinkProblems(problems: ReturnType<typeof readFragment>['problems'])
 }
 
 function applyLink(): void {
+  applyPending();
   const { state, problems } = readFragment(location.hash);
   for (const [field, [from, to]] of state.ranges) explorer.setRange(field, from, to);
   for (const [field, text] of state.texts) explorer.setText(field, text);
@@ -300,9 +389,11 @@ async function start(): Promise<void> {
   buildSliders();
   buildFigures();
   buildSaveButtons();
-  map = new MapView(explorer, () => view, (field: number, text: string) => explorer.setText(field, text), refresh);
+  map = new MapView(explorer, () => view, (field: number, text: string) => request(`field-${field}`, () => explorer.setText(field, text)), refresh);
   $('chart').addEventListener('mousemove', (event) => { $('chart-hover').textContent = hoverText(event); });
+  buildZoom();
   $('pin').addEventListener('click', () => {
+    applyPending();
     explorer.pin($<HTMLInputElement>('pin-regulator').checked);
     refresh();
   });

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The map of a metric over two fields, computed in Web Workers, one engine each, every core busy.
-import { FIELD_NAMES, MAP_FIELD_NAMES, MapPlan, MapSide, MapValue, METRICS, NativeExplorer, View } from './engine';
+import { FIELD_NAMES, MAP_FIELD_NAMES, MapPlan, MapSide, METRICS, NativeExplorer, View } from './engine';
 import { tr } from './messages';
 
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
@@ -23,21 +23,57 @@ function scaleColour(fraction: number): number[] {
   return [channel(0), channel(8), channel(4), 0xff];
 }
 
-interface Share { begin: number; end: number; values?: MapValue[]; lines?: string }
+interface Share { begin: number; end: number; values?: Float64Array; lines?: string }
 
-// The drawn map's points in contiguous blocks over one worker per core, each with its engine.
-function spread(drawn: Drawn, separator: string, lines: boolean, received: (share: Share) => void): Worker[] {
+// Points per block a worker takes: progress shows, a cancelled map stops soon, and the message
+// per block costs nothing beside its runs.
+const BLOCK = 250;
+// Workers kept from one map to the next with their engines started: starting a worker and its
+// engine takes longer than a small map's points.
+const spare: Worker[] = [];
+
+// The drawn map's points over one worker per core, each taking the next block of points as it
+// hands one in, so that no core idles while points are left; each holds two blocks, so that it
+// starts the next while the page takes in the last. Returns the stop: workers still computing
+// are ended, the others kept for the next map; it comes by itself once every block is in.
+function spread(drawn: Drawn, separator: string, lines: boolean, received: (share: Share) => void): () => void {
   const points = drawn.plan.points!;
-  const jobs = Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 32, points));
+  const jobs = Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 32, Math.ceil(points / BLOCK)));
+  const request = { separator, texts: drawn.texts, presses: drawn.presses, lines, across: drawn.across, up: drawn.up, metric: drawn.metric };
   const workers: Worker[] = [];
+  // The blocks each worker holds.
+  const held = new Map<Worker, number>();
+  let next = 0, stopped = false;
+  const stop = () => {
+    if (stopped) return;
+    stopped = true;
+    for (const worker of workers) {
+      worker.onmessage = null;
+      if (held.get(worker)! > 0) worker.terminate(); else spare.push(worker);
+    }
+  };
+  const hand = (worker: Worker) => {
+    if (next >= points) {
+      if ([...held.values()].every((blocks) => blocks === 0)) stop();
+      return;
+    }
+    const begin = next;
+    next = Math.min(points, next + BLOCK);
+    held.set(worker, held.get(worker)! + 1);
+    worker.postMessage({ ...request, begin, end: next });
+  };
   for (let k = 0; k < jobs; ++k) {
-    const worker = new Worker('map-worker.js', { type: 'module' });
-    worker.onmessage = (e: MessageEvent<Share>) => received(e.data);
-    worker.postMessage({ separator, texts: drawn.texts, presses: drawn.presses, lines, across: drawn.across, up: drawn.up,
-      metric: drawn.metric, begin: Math.floor(points * k / jobs), end: Math.floor(points * (k + 1) / jobs) });
+    const worker = spare.pop() ?? new Worker('map-worker.js', { type: 'module' });
+    held.set(worker, 0);
+    worker.onmessage = (e: MessageEvent<Share>) => {
+      held.set(worker, held.get(worker)! - 1);
+      received(e.data);
+      if (!stopped) hand(worker);
+    };
     workers.push(worker);
   }
-  return workers;
+  for (let round = 0; round < 2; ++round) workers.forEach(hand);
+  return stop;
 }
 
 // A tick of a map's axis: where its value lies among the grid's values (0 at the first) and its text.
@@ -55,10 +91,9 @@ function plotRect(canvas: HTMLCanvasElement) {
 }
 
 export class MapView {
-  private workers: Worker[] = [];
-  private running = 0;
+  private stop: (() => void) | null = null;
   private id = 0;
-  private values: MapValue[] = [];
+  private values = new Float64Array(0);
   private done: Uint8Array = new Uint8Array(0);
   private drawPending = false;
   private received_ = 0;
@@ -140,14 +175,13 @@ export class MapView {
       CHARACTER_WIDTH, LABEL_SIZE + 2));
     this.current = { across, up, metric, texts: [...view.texts], presses: view.presses, plan, ticks };
     const points = plan.points!;
-    this.values = new Array(points).fill('nan');
+    this.values = new Float64Array(points).fill(NaN);
     this.done = new Uint8Array(points);
     this.received_ = 0;
     this.finished = false;
     const id = ++this.id;
     $('map-status').textContent = tr('Карта строится…');
-    this.workers = spread(this.current, view.separator, false, (share) => this.received(id, share));
-    this.running = this.workers.length;
+    this.stop = spread(this.current, view.separator, false, (share) => this.received(id, share));
     this.draw();
   }
 
@@ -163,7 +197,7 @@ export class MapView {
 
   private received(id: number, share: Share): void {
     if (id !== this.id) return;
-    share.values!.forEach((v, i) => { this.values[share.begin + i] = v; });
+    this.values.set(share.values!, share.begin);
     this.done.fill(1, share.begin, share.end);
     this.received_ += share.end - share.begin;
     const points = this.current!.plan.points!;
@@ -184,13 +218,12 @@ export class MapView {
   }
 
   private stopWorkers(): void {
-    for (const w of this.workers) w.terminate();
-    this.workers = [];
-    this.running = 0;
+    this.stop?.();
+    this.stop = null;
   }
 
   cancel(): void {
-    if (this.running > 0) {
+    if (this.stop !== null) {
       this.stopWorkers();
       ++this.id;
       $('map-status').textContent = tr('Построение отменено.');
@@ -200,7 +233,7 @@ export class MapView {
   private best(): number | null {
     let best: number | null = null;
     this.values.forEach((v, i) => {
-      if (typeof v === 'number' && (best === null || v < (this.values[best] as number))) best = i;
+      if (Number.isFinite(v) && (best === null || v < this.values[best])) best = i;
     });
     return best;
   }
@@ -216,11 +249,11 @@ export class MapView {
     const nx = this.current.across.count, ny = this.current.up.count;
     let low = Infinity, high = -Infinity;
     this.values.forEach((v, point) => {
-      if (this.done[point] && typeof v === 'number') { low = Math.min(low, v); high = Math.max(high, v); }
+      if (this.done[point] && Number.isFinite(v)) { low = Math.min(low, v); high = Math.max(high, v); }
     });
     const image = new ImageData(nx, ny);
     this.values.forEach((v, point) => {
-      const colour = !this.done[point] ? PENDING : v === 'nan' ? FAILED : v === 'inf' || v === '-inf' ? INFINITE
+      const colour = !this.done[point] ? PENDING : Number.isNaN(v) ? FAILED : !Number.isFinite(v) ? INFINITE
         : scaleColour(high > low ? (v - low) / (high - low) : 0);
       image.data.set(colour, ((ny - 1 - point % ny) * nx + Math.floor(point / ny)) * 4);
     });
@@ -282,7 +315,7 @@ export class MapView {
     const d = this.current!, ny = d.up.count;
     const v = this.values[point];
     return `${d.across.field}=${d.plan.across![Math.floor(point / ny)]}, ${d.up.field}=${d.plan.up![point % ny]}: ` +
-      (typeof v === 'number' ? this.explorer.numberText(v) : v === 'nan' ? tr('запуск остановлен ошибкой') : v);
+      (Number.isFinite(v) ? this.explorer.numberText(v) : Number.isNaN(v) ? tr('запуск остановлен ошибкой') : v > 0 ? 'inf' : '-inf');
   }
 
   private hover(point: number | null): void {
@@ -304,7 +337,7 @@ export class MapView {
     const best = this.best();
     const bestText = best === null ? tr('каждый запуск остановлен ошибкой')
       : tr('лучшая клетка %1=%2, %3=%4, значение %5', d.across.field, d.plan.across![Math.floor(best / d.up.count)],
-        d.up.field, d.plan.up![best % d.up.count], this.explorer.numberText(this.values[best] as number));
+        d.up.field, d.plan.up![best % d.up.count], this.explorer.numberText(this.values[best]));
     const text = tr('Карта %1 по полям %2 (%3 точек) и %4 (%5 точек); %6.', d.metric, d.across.field, d.across.count, d.up.field, d.up.count, bestText);
     const labels = (ticks: Tick[]) => ticks.map(([, label]) => label).join('; ');
     $('map-description').textContent = text + ' ' + tr('Подписи осей: %1 — %2; %3 — %4.', d.across.field, labels(d.ticks.across),
@@ -330,12 +363,10 @@ export class MapView {
     const shares: string[] = [];
     let received = 0;
     return new Promise((resolve) => {
-      const workers = spread(drawn, separator, true, (share) => {
+      spread(drawn, separator, true, (share) => {
         shares[share.begin] = share.lines!;
         received += share.end - share.begin;
-        if (received < drawn.plan.points!) return;
-        for (const w of workers) w.terminate();
-        resolve(drawn.plan.header! + shares.filter((s) => s !== undefined).join(''));
+        if (received === drawn.plan.points!) resolve(drawn.plan.header! + shares.filter((s) => s !== undefined).join(''));
       });
     });
   }

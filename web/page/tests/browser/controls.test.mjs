@@ -135,6 +135,30 @@ test('a map in a link is computed at once; a clicked cell sets its texts; its li
   await page.close();
 });
 
+// The map's workers stay for the next map: a map after other texts is computed from those, its
+// best cell and its lines pid-trace's for them.
+test('a second map after a field changed is computed from the new texts by the same workers', async () => {
+  const page = await openPage(browser, site.url, { fragment: '#Kd=0,2&map=Kp:0:5:12;Ki:0:2:10&metric=iae' });
+  const settled = () => page.waitForFunction(() => document.getElementById('map-status').textContent.startsWith('Наведите'));
+  await settled();
+  await page.click('#field-4', { clickCount: 3 });
+  await page.keyboard.type('0,4');
+  await page.waitForFunction(() => document.getElementById('map-status').textContent.startsWith('Карта устарела'));
+  await page.click('#map-draw');
+  await settled();
+  const native = pidTrace(['--separator', ',', 'Kd=0,4', 'Setpoint=5', 'OutputBound=100', 'InitialOutput=0',
+    '--sweep', 'Kp=0:5:12', '--sweep', 'Ki=0:2:10']);
+  assert.equal(native.status, 0, native.stderr);
+  const [header, ...rows] = native.stdout.toString().trimEnd().split('\n').map((line) => line.split('\t'));
+  const iae = header.indexOf('iae');
+  // The first smallest value in point order, as the map marks it.
+  const best = rows.reduce((b, row) => (Number(row[iae].replace(',', '.')) < Number(b[iae].replace(',', '.')) ? row : b));
+  assert.match(await page.$eval('#map-description', (e) => e.textContent), new RegExp(`лучшая клетка Kp=${best[0]}, Ki=${best[1]},`));
+  const tsv = await download(() => clickButton(page, 'Строки карты…'));
+  assert.deepEqual(tsv.bytes, native.stdout);
+  await page.close();
+});
+
 test('the map\'s axes carry round labels and their labelled ends, from the engine\'s ticks', async () => {
   const page = await openPage(browser, site.url, { fragment: '#map=Kp:-0,3:4,7:12;Ki:0:2:10&metric=iae' });
   await page.waitForFunction(() => document.getElementById('map-description').textContent !== '');

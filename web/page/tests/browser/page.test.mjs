@@ -35,7 +35,10 @@ test('Russian by default; English with a point as separator when the browser\'s 
   assert.equal(await page.$eval('html', (e) => e.lang), 'en');
   assert.equal(await page.$eval('#title', (e) => e.textContent), english('pid-explorer: подбор коэффициентов ПИД-регулятора'));
   assert.equal(await page.$eval('label[for=field-2]', (e) => e.textContent), english('К &amp;пропорц.'));
-  assert.equal(await page.$eval('#field-2-error', (e) => e.textContent), '');
+  // The start texts are written with the point too: no field starts with an error.
+  assert.deepEqual(await page.$$eval('[id^="field-"][id$="-error"]',
+    (boxes) => boxes.map((box) => box.textContent).filter((text) => text !== '')), []);
+  assert.equal(await page.$eval('#field-0', (e) => e.value), '1.2');
   assert.match(await page.$eval('#command', (e) => e.textContent), /^pid-trace --separator \. /);
   const cyrillic = await page.evaluate(() => document.body.innerText.match(/[А-Яа-яЁё][^\n]*/g) ?? []);
   assert.deepEqual(cyrillic, []);

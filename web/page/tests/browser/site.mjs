@@ -45,15 +45,17 @@ export async function launchBrowser(language = 'ru-RU') {
   });
 }
 
-// A page at the site's address (plus `fragment`), in `language`, once the engine has drawn.
-export async function openPage(browser, url, { fragment = '', language = 'ru-RU', width = 1280, height = 900 } = {}) {
+// A page at the site's address (plus `fragment`), in `language`, once the engine has drawn;
+// `cores` in place of the machine's for the map's workers, when given.
+export async function openPage(browser, url, { fragment = '', language = 'ru-RU', width = 1280, height = 900, cores } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height });
   await page.setExtraHTTPHeaders({ 'Accept-Language': language });
-  await page.evaluateOnNewDocument((lang) => {
+  await page.evaluateOnNewDocument((lang, count) => {
     Object.defineProperty(navigator, 'language', { get: () => lang });
     Object.defineProperty(navigator, 'languages', { get: () => [lang] });
-  }, language);
+    if (count) Object.defineProperty(navigator, 'hardwareConcurrency', { get: () => count });
+  }, language, cores);
   await page.goto(url + fragment);
   await page.waitForSelector('body[data-ready="true"], #page-error:not([hidden])');
   return page;
