@@ -84,12 +84,14 @@ test('a link with a second-order lag draws that run and exports pid-trace\'s lin
   assert.equal(await page.$eval('#page-error', (box) => box.hidden), true);
   assert.equal(await page.$eval('#process', (select) => select.value), 'lag2');
   assert.ok(await outputPixels(page) > 200, 'the output series is drawn');
+  const command = await page.$eval('#command', (box) => box.textContent);
+  assert.match(command, / Process=lag2 Damping=0,3 NaturalFrequency=2$/);
   const tsv = await download(() => clickButton(page, 'Сохранить строки…'));
-  const native = pidTrace(['--separator', ',', ...START, 'Process=lag2', 'Damping=0,3', 'NaturalFrequency=2']);
+  // The copied command prints those bytes.
+  const native = pidTrace(command.split(' ').slice(1));
   assert.equal(native.status, 0, native.stderr);
   assert.ok(native.stdout.length > 1000);
   assert.deepEqual(tsv.bytes, native.stdout);
-  assert.match(await page.$eval('#command', (box) => box.textContent), / Process=lag2 Damping=0,3 NaturalFrequency=2$/);
   await page.close();
 });
 
@@ -142,14 +144,16 @@ test('a link names the process and the scenario; the chooser shows its equation 
   assert.equal(await page.$eval('#field-10', (input) => input.disabled), false);
   assert.equal(await page.$eval('#field-11', (input) => input.disabled), true);
   assert.match(await page.$eval('#command', (box) => box.textContent), / Process=lag1 TimeConstant=2 Disturbance=-1$/);
-  // The WebAssembly engine computes the sine alone and says so as the run's error.
-  assert.match(await page.$eval('#chart-description', (box) => box.textContent), /this build has only the sine process/);
+  // The WebAssembly engine runs the lag as every build does.
+  assert.equal(await page.$eval('#page-error', (box) => box.hidden), true);
+  assert.ok(await outputPixels(page) > 200, 'the lag\'s output series is drawn');
+  const lagDescription = await page.$eval('#chart-description', (box) => box.textContent);
 
   await page.click('#scenario summary');
   await page.select('#process', 'sine');
   await page.waitForFunction(() => document.getElementById('equation').textContent === 'y_(k+1) = 10 sin((k + 1 - v_k) / 40)');
   assert.equal(await page.$eval('#field-10', (input) => input.disabled), true);
-  assert.doesNotMatch(await page.$eval('#chart-description', (box) => box.textContent), /sine process/);
+  await page.waitForFunction((before) => document.getElementById('chart-description').textContent !== before, {}, lagDescription);
   const command = await page.$eval('#command', (box) => box.textContent);
   assert.match(command, / Disturbance=-1$/);
   assert.doesNotMatch(command, /Process|TimeConstant/);
