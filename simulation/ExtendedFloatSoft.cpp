@@ -2,7 +2,7 @@
 // The rare cases of the soft extended format, and what needs exact arithmetic on numbers of any
 // size: reading decimal texts and the sine rounded to nearest.
 #include "simulation/ExtendedFloat.h"
-#include "simulation/Natural.h"
+#include "simulation/WideUnsigned.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -180,8 +180,8 @@ constexpr std::size_t kDecidingDigits = 11520;
 constexpr std::int64_t kLargestLeadingPower = 4932;
 constexpr std::int64_t kSmallestLeadingPower = -4952;
 
-Natural NaturalOfDigits(std::string_view digits) {
-    Natural value;
+WideUnsigned NaturalOfDigits(std::string_view digits) {
+    WideUnsigned value;
     std::size_t start = 0;
     const std::size_t head = digits.size() % 9;
     for (std::size_t end = head == 0 ? 9 : head; start < digits.size(); end = start + 9) {
@@ -191,9 +191,21 @@ Natural NaturalOfDigits(std::string_view digits) {
             chunk = chunk * 10 + static_cast<std::uint32_t>(digits[start] - '0');
             scale *= 10;
         }
-        value.MultiplyAdd(scale, chunk);
+        value.MultiplyBy(scale) += WideUnsigned(chunk);
     }
     return value;
+}
+
+// 10^exponent.
+WideUnsigned PowerOfTen(std::uint64_t exponent) {
+    WideUnsigned power(1);
+    for (; exponent >= 19; exponent -= 19) {
+        power.MultiplyBy(10'000'000'000'000'000'000U);
+    }
+    for (; exponent > 0; --exponent) {
+        power.MultiplyBy(10);
+    }
+    return power;
 }
 
 } // namespace
@@ -222,15 +234,15 @@ std::optional<ExtendedFloat> ExtendedFloat::ReadDecimal(bool negative, std::stri
         significant += '1';
     }
     // value = numerator / denominator * 2^shift with 1/2 <= numerator / denominator < 1.
-    Natural numerator = NaturalOfDigits(significant);
-    Natural denominator(1);
+    WideUnsigned numerator = NaturalOfDigits(significant);
+    WideUnsigned denominator(1);
     if (exponent >= 0) {
         numerator = numerator * PowerOfTen(static_cast<std::uint64_t>(exponent));
     } else {
         denominator = PowerOfTen(static_cast<std::uint64_t>(-exponent));
     }
-    auto shift = static_cast<std::int64_t>(numerator.BitLength()) -
-                 static_cast<std::int64_t>(denominator.BitLength());
+    auto shift = static_cast<std::int64_t>(numerator.BitWidth()) -
+                 static_cast<std::int64_t>(denominator.BitWidth());
     if (shift >= 0) {
         denominator.ShiftLeft(static_cast<std::size_t>(shift));
     } else {

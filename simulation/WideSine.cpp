@@ -5,7 +5,7 @@
 // so never a midpoint between two numbers of the format, and the bound shrinks with the
 // precision. No MPFR: the same code runs natively and in WebAssembly.
 #include "simulation/ExtendedFloat.h"
-#include "simulation/Natural.h"
+#include "simulation/WideUnsigned.h"
 
 #include <algorithm>
 #include <optional>
@@ -18,15 +18,15 @@ using X = ExtendedFloat;
 // rounded down at every step (within 1.05 units, as each division by m^2 >= 25 shrinks the error
 // before adding one), each term power / (2i + 1) within 2.05, and the series stops where the
 // power is 0, so the omitted alternating tail is below 1.05.
-Natural ArctanOfInverse(std::uint32_t m, std::size_t bits, std::size_t& terms) {
-    Natural power(1);
+WideUnsigned ArctanOfInverse(std::uint32_t m, std::size_t bits, std::size_t& terms) {
+    WideUnsigned power(1);
     power.ShiftLeft(bits);
     power.DivideBy(m);
-    Natural positive = power;
-    Natural negative;
+    WideUnsigned positive = power;
+    WideUnsigned negative;
     for (std::uint32_t i = 1; !power.IsZero(); ++i) {
         power.DivideBy(m * m);
-        Natural term = power;
+        WideUnsigned term = power;
         term.DivideBy(2 * i + 1);
         (i % 2 == 0 ? positive : negative) += term;
         ++terms;
@@ -38,12 +38,12 @@ Natural ArctanOfInverse(std::uint32_t m, std::size_t bits, std::size_t& terms) {
 // pi/2 * 2^bits within 2 units: Machin's pi = 16 arctan(1/5) - 4 arctan(1/239) with 32 guard
 // bits, whose error (20 * (2.05 (terms + 1) + 1.05) units) stays below 2^31 for every precision
 // asked for here (fewer than 2^24 terms), then shifted down by 33, which adds at most 1.
-Natural ComputeHalfPi(std::size_t bits) {
+WideUnsigned ComputeHalfPi(std::size_t bits) {
     const std::size_t guarded = bits + 32;
     std::size_t terms = 0;
-    Natural pi = ArctanOfInverse(5, guarded, terms);
+    WideUnsigned pi = ArctanOfInverse(5, guarded, terms);
     pi.ShiftLeft(4);
-    Natural smaller = ArctanOfInverse(239, guarded, terms);
+    WideUnsigned smaller = ArctanOfInverse(239, guarded, terms);
     smaller.ShiftLeft(2);
     pi -= smaller;
     pi.ShiftRight(33);
@@ -52,13 +52,13 @@ Natural ComputeHalfPi(std::size_t bits) {
 
 // The same from one value kept for the arguments runs meet: shifting a value within 2 units down
 // by s >= 1 bits leaves it within 1 + 2^(1-s) <= 2 units.
-Natural HalfPi(std::size_t bits) {
+WideUnsigned HalfPi(std::size_t bits) {
     constexpr std::size_t kKeptBits = 2048;
     if (bits >= kKeptBits) {
         return ComputeHalfPi(bits);
     }
-    static const Natural kKept = ComputeHalfPi(kKeptBits);
-    Natural half = kKept;
+    static const WideUnsigned kKept = ComputeHalfPi(kKeptBits);
+    WideUnsigned half = kKept;
     half.ShiftRight(kKeptBits - bits);
     return half;
 }
@@ -66,11 +66,11 @@ Natural HalfPi(std::size_t bits) {
 // The alternating series sum_i (-1)^i t_i, t_0 = first, t_i = t_(i-1) * z / ((2i + a - 1)(2i + a))
 // (a = 1 for the sine from t_0 = r, a = 0 for the cosine from t_0 = 1), in fixed point with
 // `bits` fraction bits, each step rounded down; counts its terms.
-Natural AlternatingSeries(Natural first, const Natural& z, std::size_t bits, std::uint32_t offset,
+WideUnsigned AlternatingSeries(WideUnsigned first, const WideUnsigned& z, std::size_t bits, std::uint32_t offset,
                           std::size_t& terms) {
-    Natural positive = first;
-    Natural negative;
-    Natural term = std::move(first);
+    WideUnsigned positive = first;
+    WideUnsigned negative;
+    WideUnsigned term = std::move(first);
     for (std::uint32_t i = 1;; ++i) {
         term = term * z;
         term.ShiftRight(bits);
@@ -85,9 +85,9 @@ Natural AlternatingSeries(Natural first, const Natural& z, std::size_t bits, std
     return positive;
 }
 
-X RoundFixed(bool negative, const Natural& value, std::size_t bits) {
+X RoundFixed(bool negative, const WideUnsigned& value, std::size_t bits) {
     const auto exponent =
-        static_cast<std::int64_t>(value.BitLength()) - 1 - static_cast<std::int64_t>(bits);
+        static_cast<std::int64_t>(value.BitWidth()) - 1 - static_cast<std::int64_t>(bits);
     return SoftExtended::Round(negative, static_cast<std::int32_t>(exponent), value.Leading128());
 }
 
@@ -107,29 +107,29 @@ X RoundFixed(bool negative, const Natural& value, std::size_t bits) {
 // |x| = k pi/2 + r: |r| * 2^fraction rounded down, k mod 4 and the sign of r, as note 1 below
 // says; below 1/2 (< pi/4) k is 0 and r = |x|, exact at that scale.
 struct Reduced {
-    Natural Rest;
+    WideUnsigned Rest;
     unsigned Quadrant = 0;
     bool RestNegative = false;
 };
 
 Reduced ReduceByHalfPi(const ExtendedBits& x, std::size_t fraction) {
     const std::int64_t e = x.Exponent;
-    Reduced reduced{Natural(x.Significand), 0, false};
+    Reduced reduced{WideUnsigned(x.Significand), 0, false};
     if (e < -1) {
         reduced.Rest.ShiftLeft(
             static_cast<std::size_t>(static_cast<std::int64_t>(fraction) + e - 63));
         return reduced;
     }
     const std::size_t piBits = fraction + static_cast<std::size_t>(e) + 5;
-    const Natural half = HalfPi(piBits);
+    const WideUnsigned half = HalfPi(piBits);
     // 2|x| 2^K + h = q (2h) + rest, k = q: then 2 r 2^K = rest - h.
-    Natural scaled(x.Significand);
+    WideUnsigned scaled(x.Significand);
     scaled.ShiftLeft(static_cast<std::size_t>(static_cast<std::int64_t>(piBits) + e - 63 + 1));
     scaled += half;
-    Natural divisor = half;
+    WideUnsigned divisor = half;
     divisor.ShiftLeft(1);
-    const std::size_t quotientBits = scaled.BitLength() >= divisor.BitLength()
-                                         ? scaled.BitLength() - divisor.BitLength() + 1
+    const std::size_t quotientBits = scaled.BitWidth() >= divisor.BitWidth()
+                                         ? scaled.BitWidth() - divisor.BitWidth() + 1
                                          : 0;
     divisor.ShiftLeft(quotientBits);
     reduced.Quadrant = static_cast<unsigned>(DivideBits(scaled, divisor, quotientBits) & 3);
@@ -151,25 +151,25 @@ std::optional<X> SineAtPrecision(const ExtendedBits& x, std::size_t precision) {
     const std::size_t fraction =
         precision + static_cast<std::size_t>(std::max<std::int64_t>(0, -e)) + 64;
     Reduced reduced = ReduceByHalfPi(x, fraction);
-    Natural r = std::move(reduced.Rest);
+    WideUnsigned r = std::move(reduced.Rest);
     const bool restNegative = reduced.RestNegative;
     const unsigned quadrant = reduced.Quadrant;
     const bool useSine = quadrant % 2 == 0;
-    Natural z = r * r;
+    WideUnsigned z = r * r;
     z.ShiftRight(fraction);
     std::size_t terms = 0;
-    Natural one(1);
+    WideUnsigned one(1);
     one.ShiftLeft(fraction);
-    const Natural sum = useSine ? AlternatingSeries(std::move(r), z, fraction, 1, terms)
+    const WideUnsigned sum = useSine ? AlternatingSeries(std::move(r), z, fraction, 1, terms)
                                 : AlternatingSeries(std::move(one), z, fraction, 0, terms);
     const bool negative = (x.Negative != (quadrant >= 2)) != (useSine && restNegative);
-    const Natural bound(4 * terms + 16);
+    const WideUnsigned bound(4 * terms + 16);
     if (!(bound < sum)) {
         return std::nullopt;
     }
-    Natural low = sum;
+    WideUnsigned low = sum;
     low -= bound;
-    Natural high = sum;
+    WideUnsigned high = sum;
     high += bound;
     const X lowSine = RoundFixed(negative, low, fraction);
     if (!(lowSine.Bits() == RoundFixed(negative, high, fraction).Bits())) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-__extension__ typedef unsigned __int128 Double;
+using Double = WideUInt128;
 
 } // namespace
 
@@ -53,6 +53,16 @@ bool WideUnsigned::AnyBitBelow(std::size_t index) const {
     const unsigned rest = index % 64;
     return whole < limbs_.size() && whole == index / 64 && rest != 0 &&
            (limbs_[whole] & ((std::uint64_t{1} << rest) - 1)) != 0;
+}
+
+WideUInt128 WideUnsigned::Leading128() const {
+    const std::size_t width = BitWidth();
+    if (width <= 128) {
+        return ((Double{BitsFrom(64)} << 64) | BitsFrom(0)) << (128 - width);
+    }
+    const std::size_t start = width - 128;
+    return (Double{BitsFrom(start + 64)} << 64) | BitsFrom(start) |
+           static_cast<Double>(AnyBitBelow(start));
 }
 
 WideUnsigned& WideUnsigned::operator+=(const WideUnsigned& other) {
@@ -179,4 +189,17 @@ void WideUnsigned::trim() {
     while (!limbs_.empty() && limbs_.back() == 0) {
         limbs_.pop_back();
     }
+}
+
+WideUInt128 DivideBits(WideUnsigned& remainder, const WideUnsigned& divisor, std::size_t bits) {
+    Double quotient = 0;
+    for (std::size_t k = 0; k < bits; ++k) {
+        remainder.ShiftLeft(1);
+        quotient <<= 1;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            quotient |= 1;
+        }
+    }
+    return quotient;
 }

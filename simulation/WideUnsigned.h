@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+__extension__ typedef unsigned __int128 WideUInt128;
+
 // A natural number of any size on 64-bit limbs (least significant first, no leading zero limb),
-// for the slow evaluations of the noise's functions that must decide every rounding: the
-// fixed-point numbers there are an integer over a power of two the caller keeps. Divisions and
+// for the exact and slow steps that must decide every rounding: the noise's functions, the soft
+// extended format's reading of decimal texts of any length and its sine to growing precision.
+// Fixed-point numbers there are an integer over a power of two the caller keeps. Divisions and
 // right shifts round down; nothing here ever rounds up.
 class WideUnsigned {
 public:
@@ -25,6 +28,8 @@ public:
     std::uint64_t BitsFrom(std::size_t index) const;
     // Whether any bit below `index` is set.
     bool AnyBitBelow(std::size_t index) const;
+    // The 128 bits from the highest set bit down, every lower bit ORed into bit 0; nonzero only.
+    WideUInt128 Leading128() const;
 
     WideUnsigned& operator+=(const WideUnsigned& other);
     // other must not exceed this.
@@ -42,3 +47,7 @@ private:
     void trim();
     std::vector<std::uint64_t> limbs_;
 };
+
+// With remainder < divisor: the low 128 bits of floor(remainder * 2^bits / divisor), leaving the
+// rest of that division in remainder. One bit a step, as the quotients wanted are short.
+WideUInt128 DivideBits(WideUnsigned& remainder, const WideUnsigned& divisor, std::size_t bits);
