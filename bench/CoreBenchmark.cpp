@@ -4,7 +4,6 @@
 #include "simulation/RegulatorField.h"
 #include "simulation/RegulatorRun.h"
 #include "simulation/RegulatorSteps.h"
-#include "simulation/WideCoefficients.h"
 #include "text/NumberText.h"
 
 #include <benchmark/benchmark.h>
@@ -77,8 +76,8 @@ BENCHMARK_CAPTURE(BM_WholeRunOf, sine, Scenario());
 BENCHMARK_CAPTURE(BM_WholeRunOf, noisy, Noisy());
 BENCHMARK_CAPTURE(BM_WholeRunOf, lag2, OscillatingLag2());
 
-// A run's coefficients, from MPFR (the native builds') and on wide numbers (the WebAssembly
-// build's), for each kind of poles.
+// A run's coefficients on wide numbers (every build's) beside MPFR's (the tests' oracle), for
+// each kind of poles.
 ProcessSettings Coefficients(ProcessKind kind, double zeta) {
     ProcessSettings s;
     s.Kind = kind;
@@ -90,12 +89,12 @@ ProcessSettings Coefficients(ProcessKind kind, double zeta) {
 }
 void BM_MpfrCoefficients(benchmark::State& bench, ProcessSettings s) {
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(ComputeCoefficients(s));
+        benchmark::DoNotOptimize(MpfrCoefficients(s));
     }
 }
 void BM_WideCoefficients(benchmark::State& bench, ProcessSettings s) {
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(WideCoefficients(s));
+        benchmark::DoNotOptimize(ComputeCoefficients(s));
     }
 }
 #define PID_COEFFICIENT_BENCHMARKS(function)                                                      \

@@ -12,7 +12,7 @@
 // An exp below 2^-(10^9) is taken as 0, as MPFR takes it: the terms it multiplies drop out, and
 // what is left is again such a sum, or a rational computed exactly (K, K tau, K (1 - 10 tau) / 10
 // where the division is exact), a point ball, or one that is no dyadic rational.
-#include "simulation/WideCoefficients.h"
+#include "simulation/ProcessCoefficients.h"
 
 #include "simulation/WideFloat.h"
 
@@ -196,7 +196,7 @@ ExtendedFloat ToExtended(const Rounded64& r) {
 
 } // namespace
 
-LinearCoefficients WideCoefficients(const ProcessSettings& settings) {
+LinearCoefficients ComputeCoefficients(const ProcessSettings& settings) {
     for (std::size_t p = kFirstPrecision;; p *= 2) {
         const Balls balls = Evaluate(settings, p);
         std::array<ExtendedFloat, 4> rounded{ExtendedFloat(0), ExtendedFloat(0), ExtendedFloat(0),

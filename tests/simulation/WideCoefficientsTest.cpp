@@ -5,7 +5,6 @@
 // The count per row is the build's; PID_DIFFERENTIAL_OPERANDS raises it for a long run and
 // PID_DIFFERENTIAL_SEED draws other parameters, as for the arithmetic.
 #include "simulation/ProcessCoefficients.h"
-#include "simulation/WideCoefficients.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +53,8 @@ std::string Described(const ProcessSettings& s) {
 }
 
 testing::AssertionResult SameBits(const ProcessSettings& s) {
-    const LinearCoefficients wide = WideCoefficients(s);
-    const LinearCoefficients mpfr = ComputeCoefficients(s);
+    const LinearCoefficients wide = ComputeCoefficients(s);
+    const LinearCoefficients mpfr = MpfrCoefficients(s);
     const ExtendedFloat LinearCoefficients::*members[] = {
         &LinearCoefficients::C1, &LinearCoefficients::C2, &LinearCoefficients::B1,
         &LinearCoefficients::B2};

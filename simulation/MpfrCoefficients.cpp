@@ -176,7 +176,7 @@ bool SameBits(const std::array<ExtendedFloat, 4>& a, const std::array<ExtendedFl
 
 } // namespace
 
-LinearCoefficients ComputeCoefficients(const ProcessSettings& settings) {
+LinearCoefficients MpfrCoefficients(const ProcessSettings& settings) {
     Exact first(kFirstPrecision);
     Evaluate(settings, first);
     std::array<ExtendedFloat, 4> rounded = RoundedAll(first);
