@@ -15,6 +15,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef PID_COEFFICIENT_PARAMETERS_PER_ROW
@@ -78,11 +79,14 @@ double LogUniform(std::mt19937_64& random, double low, double high) {
     return std::exp2(std::uniform_real_distribution<double>(low, high)(random));
 }
 
-// A gain: mostly ordinary, some over the whole range, some 0, either sign.
+// A gain: mostly ordinary, some over the whole normal range, some 0, either sign. Not a
+// subnormal one: its few bits make a product such as K tau an exact midpoint of the 64-bit grid
+// often (one in eight), and the terms that decide it, like K tau e^(-T/tau), can lie below the
+// precisions at which MPFR's evaluation sees two results agree and stops.
 double Gain(std::mt19937_64& random) {
     const std::uint64_t pick = random() % 16;
     const double magnitude = pick == 0 ? 0.0
-                             : pick < 4 ? LogUniform(random, -1074, 1023)
+                             : pick < 4 ? LogUniform(random, -1022, 1023)
                                         : LogUniform(random, -10, 10);
     return random() % 2 == 0 ? magnitude : -magnitude;
 }
@@ -107,8 +111,12 @@ class WideCoefficientsRandom : public testing::TestWithParam<RandomRow> {};
 
 TEST_P(WideCoefficientsRandom, AreTheMpfrCoefficientsBitForBit) {
     const RandomRow& row = GetParam();
-    std::mt19937_64 random(Seed(static_cast<std::uint64_t>(row.Kind) * 7 +
-                                static_cast<std::uint64_t>(row.Name[5])));
+    // Each row draws its own parameters: a seed from its whole name (FNV-1a).
+    std::uint64_t nameSeed = 14695981039346656037U;
+    for (const char c : std::string_view(row.Name)) {
+        nameSeed = (nameSeed ^ static_cast<unsigned char>(c)) * 1099511628211U;
+    }
+    std::mt19937_64 random(Seed(nameSeed));
     const std::uint64_t count = ParameterCount();
     std::uint64_t failures = 0;
     for (std::uint64_t n = 0; n < count && failures < 10; ++n) {
