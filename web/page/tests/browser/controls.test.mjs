@@ -2,24 +2,11 @@
 // The sliders by keyboard and by pointer, and the map: computed in workers, its cell clicked into
 // the fields, its lines equal to pid-trace --sweep's.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { SITE, chartPixels, clickButton, downloadsInto, launchBrowser, openPage, pidTrace, serveSite } from './site.mjs';
+import { test } from 'node:test';
+import { chartPixels, clickButton, openPage, pidTrace, siteWithDownloads } from './site.mjs';
 
-let site, browser, download, folder;
-before(async () => {
-  site = await serveSite(SITE);
-  browser = await launchBrowser();
-  folder = mkdtempSync(join(tmpdir(), 'pid-web-downloads-'));
-  download = await downloadsInto(browser, folder);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  rmSync(folder, { recursive: true, force: true });
-});
+let site, browser, download;
+siteWithDownloads((shared) => ({ site, browser, download } = shared));
 
 const KP = 2, KI = 3;
 const fieldText = (page, field) => page.$eval(`#field-${field}`, (input) => input.value);

@@ -2,24 +2,11 @@
 // A link with texts opens that view: the transient drawn, the figures shown, and the exports are
 // what pid-trace writes for the same texts; a bad text or name shows the window's message.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { SITE, clickButton, downloadsInto, launchBrowser, openPage, outputPixels, pidTrace, serveSite } from './site.mjs';
+import { test } from 'node:test';
+import { clickButton, openPage, outputPixels, pidTrace, siteWithDownloads } from './site.mjs';
 
-let site, browser, download, folder;
-before(async () => {
-  site = await serveSite(SITE);
-  browser = await launchBrowser();
-  folder = mkdtempSync(join(tmpdir(), 'pid-web-downloads-'));
-  download = await downloadsInto(browser, folder);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  rmSync(folder, { recursive: true, force: true });
-});
+let site, browser, download;
+siteWithDownloads((shared) => ({ site, browser, download } = shared));
 
 const fieldText = (page, field) => page.$eval(`#field-${field}`, (input) => input.value);
 // The explorer's start texts that differ from the main window's, which pid-trace keeps.

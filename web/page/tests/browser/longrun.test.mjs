@@ -2,24 +2,11 @@
 // A long run in the page: drawn through its pixel columns yet exported whole, a burst of slider
 // keys ending in the last key's run, and a zoom that shows every step of its range.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { SITE, chartPixels, clickButton, downloadsInto, launchBrowser, openPage, outputPixels, pidTrace, serveSite } from './site.mjs';
+import { test } from 'node:test';
+import { chartPixels, clickButton, openPage, outputPixels, pidTrace, siteWithDownloads } from './site.mjs';
 
-let site, browser, download, folder;
-before(async () => {
-  site = await serveSite(SITE);
-  browser = await launchBrowser();
-  folder = mkdtempSync(join(tmpdir(), 'pid-web-downloads-'));
-  download = await downloadsInto(browser, folder);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  rmSync(folder, { recursive: true, force: true });
-});
+let site, browser, download;
+siteWithDownloads((shared) => ({ site, browser, download } = shared));
 
 const LONG = 'Steps=200000';
 

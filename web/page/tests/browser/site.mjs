@@ -3,8 +3,11 @@
 // Chromium headless under puppeteer-core, and waits on the page's own state (never on time).
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { extname, join, normalize, sep } from 'node:path';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const TYPES = {
@@ -84,6 +87,23 @@ export async function downloadsInto(browser, folder) {
     const { name, bytes } = await saved;
     return { name, bytes: await bytes };
   };
+}
+
+// The site served, a browser and a downloads folder for the cases of one file: set up before
+// them, removed after them, and handed to `take` (which keeps them in the file's variables).
+export function siteWithDownloads(take) {
+  let site, browser, folder;
+  before(async () => {
+    site = await serveSite(SITE);
+    browser = await launchBrowser();
+    folder = mkdtempSync(join(tmpdir(), 'pid-web-downloads-'));
+    take({ site, browser, download: await downloadsInto(browser, folder) });
+  });
+  after(async () => {
+    await browser?.close();
+    await site?.close();
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
 }
 
 // Clicks the button whose caption is `caption`.
