@@ -305,6 +305,28 @@ void AddValueOptions(CLI::App& app, RawOptions& raw, const std::vector<ValueOpti
     }
 }
 
+// --plot and what shapes the picture, last in the help as they act after the runs.
+void AddPictureOptions(CLI::App& app, RawOptions& raw) {
+    AddValueOptions(
+        app, raw,
+        {{"--plot", "FILE",
+          "Draw the chart after the runs, or with two swept fields a heat map of the metric, "
+          "into FILE.png or FILE.svg",
+          &RawOptions::Plot},
+         {"--plot-size", "WxH",
+          "Picture size (default 769x465, at most " + std::to_string(kMaxPlotSide) + ")",
+          &RawOptions::PlotSize},
+         {"--plot-scale", "linear|log",
+          "A heat map's colour scale: linear (default) or log, for a metric spanning decades; "
+          "log refuses values of 0 or less",
+          &RawOptions::PlotScale},
+         {"--plot-look", "explorer|window",
+          "A run's chart: explorer (the default), pid-explorer's over time in seconds with the "
+          "setpoint and, with noise, the measured output; or window, the main window's own "
+          "Chart1 over the trace entries",
+          &RawOptions::PlotLook}});
+}
+
 void Configure(CLI::App& app, RawOptions& raw) {
     app.description("Performs regulator runs as the window would from start-up and prints them as\n"
                     "tab-separated values: every completed step, or one summary line per run;\n"
@@ -359,28 +381,12 @@ void Configure(CLI::App& app, RawOptions& raw) {
                        MetricList().substr(4) + " (of the steady-state error its magnitude)")
         ->type_name("[METRIC]")
         ->expected(0, 1);
-    AddValueOptions(
-        app, raw,
-        {{"--seed", "N",
-          "Seed of the tuning's global search (default 1, at most " + std::to_string(kMaxSeed) +
-              ")",
-          &RawOptions::Seed},
-         {"--plot", "FILE",
-          "Draw the chart after the runs, or with two swept fields a heat map of the metric, "
-          "into FILE.png or FILE.svg",
-          &RawOptions::Plot},
-         {"--plot-size", "WxH",
-          "Picture size (default 769x465, at most " + std::to_string(kMaxPlotSide) + ")",
-          &RawOptions::PlotSize},
-         {"--plot-scale", "linear|log",
-          "A heat map's colour scale: linear (default) or log, for a metric spanning decades; "
-          "log refuses values of 0 or less",
-          &RawOptions::PlotScale},
-         {"--plot-look", "explorer|window",
-          "A run's chart: explorer (the default), pid-explorer's over time in seconds with the "
-          "setpoint and, with noise, the measured output; or window, the main window's own "
-          "Chart1 over the trace entries",
-          &RawOptions::PlotLook}});
+    AddValueOptions(app, raw,
+                    {{"--seed", "N",
+                      "Seed of the tuning's global search (default 1, at most " +
+                          std::to_string(kMaxSeed) + ")",
+                      &RawOptions::Seed}});
+    AddPictureOptions(app, raw);
     app.footer(HelpFooter());
 }
 
