@@ -246,7 +246,7 @@ struct SoftExtended {
     }
 
     // The full product of two 64-bit numbers.
-    static U128 MultiplyWide(std::uint64_t a, std::uint64_t b) {
+    static constexpr U128 MultiplyWide(std::uint64_t a, std::uint64_t b) {
 #if defined(__wasm32__)
         // WebAssembly has no 64 x 64 -> 128 instruction; four 32 x 32 products inline are
         // faster than the 128 x 128 routine the compiler would call.

@@ -6,7 +6,7 @@
 namespace reduced_sine {
 
 // High is sin(j pi/64) rounded to double, Low the rest rounded to double.
-const std::array<SineOfMultiple, 128> kSineOfMultiple = {{
+constexpr std::array<SineOfMultiple, 128> kSineOfMultiple = {{
     {0x0p+0, 0x0p+0},
     {0x1.91f65f10dd814p-5, -0x1.912bd0d569a9p-61},
     {0x1.917a6bc29b42cp-4, -0x1.e2718d26ed688p-60},
@@ -136,6 +136,60 @@ const std::array<SineOfMultiple, 128> kSineOfMultiple = {{
     {-0x1.917a6bc29b42cp-4, 0x1.e2718d26ed688p-60},
     {-0x1.91f65f10dd814p-5, 0x1.912bd0d569a9p-61},
 }};
+
+#if PID_EXTENDED_SOFT
+
+namespace {
+
+// value 2^scale exactly, for a double whose last bit lies at 2^-scale or above; as a magnitude.
+constexpr FixedWord FixedMagnitude(double value, int scale) {
+    value = value < 0 ? -value : value;
+    // Scaled up to an integer below 2^63 first: a double converts to no wider integer.
+    int step = 0;
+    while (value != static_cast<double>(static_cast<std::uint64_t>(value))) {
+        value *= 2;
+        ++step;
+    }
+    if (step > scale || !(value < 0x1p63)) {
+        throw "not exact at this scale";
+    }
+    return static_cast<FixedWord>(static_cast<std::uint64_t>(value)) << (scale - step);
+}
+
+// High + Low at scale 2^-126 (both of one sign, or Low the smaller), and its sign.
+struct FixedSum {
+    FixedWord Magnitude;
+    bool Negative;
+};
+
+constexpr FixedSum FixedOf(const SineOfMultiple& entry) {
+    const FixedWord high = FixedMagnitude(entry.High, 126);
+    const FixedWord low = FixedMagnitude(entry.Low, 126);
+    const bool sameSign = (entry.High < 0) == (entry.Low < 0);
+    return {sameSign ? high + low : high - low, entry.High < 0};
+}
+
+// round(2^132 pi/64).
+constexpr FixedWord kStepOver2To132 =
+    (static_cast<FixedWord>(0xc90fdaa22168c234) << 64) | 0xc4c6628b80dc1cd1;
+
+constexpr std::array<FixedMultiple, 128> FixedTable() {
+    std::array<FixedMultiple, 128> table{};
+    for (std::size_t j = 0; j < table.size(); ++j) {
+        const FixedSum sine = FixedOf(kSineOfMultiple[j]);
+        const FixedSum cosine = FixedOf(kSineOfMultiple[(j + 32) % 128]);
+        // 2^-126 times 2^-132 over 2^128 is 2^-130: two more bits for 2^-132.
+        table[j] = {sine.Magnitude, MultiplyOver2To128(cosine.Magnitude, kStepOver2To132) << 2,
+                    sine.Negative, cosine.Negative};
+    }
+    return table;
+}
+
+} // namespace
+
+constexpr std::array<FixedMultiple, 128> kFixedMultiple = FixedTable();
+
+#endif
 
 } // namespace reduced_sine
 

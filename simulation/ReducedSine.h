@@ -7,16 +7,13 @@
 #include <cstdint>
 #include <optional>
 
-// The sine of the arguments runs meet, from extended arithmetic alone, so every build computes
-// the same bits: x = n pi/64 + r by a three-part reduction, then
-// sin x = S + (S (cos r - 1) + C sin r) with S, C = sin, cos (n pi/64) from a table and short
-// Taylor polynomials in r (|r| <= pi/128). Its relative error is below kReducedSineUnits * 2^-64;
-// nothing for |x| >= 2^16 and for x within 2^-20 of a multiple of pi/64, where the reduction
-// would lose bits. Inline, and its constants doubles, so that a run's step compiles to one
-// stretch of x87 arithmetic the processor overlaps across the points of a sweep.
+// The sine of the arguments runs meet, within kReducedSineUnits * 2^-64 relatively, fast: by
+// x = n pi/64 + r, sin x = S + (S (cos r - 1) + C sin r) with S, C = sin, cos (n pi/64) from a table
+// and short Taylor polynomials in r (|r| <= pi/128). Nothing for |x| >= 2^16 and where the
+// reduction would lose bits. Its value only settles the stored output (SettledOutput), which the
+// true sine alone decides, so each format evaluates it its own fastest way: the soft format in
+// fixed point on integers (ReducedSineSoft.h), the others in extended arithmetic below.
 inline std::optional<ExtendedFloat> ReducedSine(ExtendedFloat x);
-
-inline constexpr int kReducedSineUnits = 6;
 
 namespace reduced_sine {
 
@@ -86,6 +83,15 @@ std::optional<ExtendedFloat> NearestOfSum(ExtendedFloat high, ExtendedFloat low)
 
 } // namespace reduced_sine
 
+#if PID_EXTENDED_SOFT
+#include "simulation/ReducedSineSoft.h"
+#else
+
+// In extended arithmetic, inline and its constants doubles, so that a run's step compiles to one
+// stretch of x87 arithmetic the processor overlaps across the points of a sweep. Nothing for x
+// within 2^-20 of a multiple of pi/64 either.
+inline constexpr int kReducedSineUnits = 6;
+
 // Why the relative error is below 5.4u (u = 2^-64; every operation rounds to nearest at 64 bits,
 // a relative error of at most u; rho = x - n pi/64 exactly, A = |sin x|):
 // 1. n is x * 64/pi rounded to an integer: |n| < 2^16 * 20.4 < 2^21, |rho| <= pi/128 + 2^-36.
@@ -149,6 +155,8 @@ inline ExtendedFloat SineOfReduced(const ReducedArgument& argument) {
     const X correction = ((X(s.High) * cosineR1 + X(s.Low)) + X(c.Low) * sineR) + X(c.High) * sineR;
     return X(s.High) + correction;
 }
+
+#endif
 
 inline std::optional<ExtendedFloat> ReducedSine(ExtendedFloat x) {
     const std::optional<ReducedArgument> reduced = ReduceForSine(x);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <mpfr.h>
 #include <optional>
 #include <random>
@@ -159,21 +160,59 @@ TEST_P(ReducedSineAgainstMpfr, WithinItsBoundAndTheStoredOutputIsTheNearestSines
                 row.Name, reduced, decided, doubleLength, library, nearest, worst);
 }
 
+// Where each sine gives nothing: beyond its limit, and where its reduction would lose bits.
 TEST(ReducedSine, GivesNothingWhereItsReductionWouldLoseBits) {
-    // The double-length sine reduces more exactly and takes smaller rests.
     using Sine = std::optional<X> (*)(X);
-    for (const auto& [sine, smallest] : {std::pair<Sine, double>{ReducedSine, 0x1p-20},
-                                         std::pair<Sine, double>{ReducedNearestSine, 0x1p-30}}) {
-        EXPECT_EQ(sine(X(0.0)), std::nullopt);
-        EXPECT_EQ(sine(X(smallest / 2)), std::nullopt);
-        EXPECT_NE(sine(X(smallest)), std::nullopt);
-        EXPECT_EQ(sine(X(0x1p16)), std::nullopt);
-        EXPECT_EQ(sine(X(-0x1p16)), std::nullopt);
-        EXPECT_NE(sine(X(0x1p16) - X(0x1p-48)), std::nullopt);
-        EXPECT_EQ(sine(NearMultipleOfPiOver128(2, 0)), std::nullopt) << "pi/64 itself";
-        EXPECT_EQ(sine(NearMultipleOfPiOver128(64, 0)), std::nullopt) << "pi/2 itself";
-        EXPECT_EQ(sine(NearMultipleOfPiOver128(-192, 3)), std::nullopt) << "near -3 pi/2";
-    }
+    struct Case {
+        const char* Name;
+        X Argument;
+        bool Gives;
+    };
+    const auto expect = [](Sine sine, const char* sineName, std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(sine(c.Argument).has_value(), c.Gives) << sineName << " of " << c.Name;
+        }
+    };
+    const X pi = NearMultipleOfPiOver128(128, 0);
+    const std::initializer_list<Case> limits = {
+        {"0", X(0.0), false},
+        {"2^16", X(0x1p16), false},
+        {"-2^16", X(-0x1p16), false},
+        {"just below 2^16", X(0x1p16) - X(0x1p-48), true},
+        {"pi itself", pi, false},
+    };
+    expect(ReducedSine, "ReducedSine", limits);
+    expect(ReducedNearestSine, "ReducedNearestSine", limits);
+#if PID_EXTENDED_SOFT
+    // In fixed point only the arguments below 2^-32 and those near a multiple of pi but 0 lose
+    // bits: the reduction keeps 121 of them.
+    expect(ReducedSine, "ReducedSine",
+           {{"2^-33", X(0x1p-33), false},
+            {"2^-32", X(0x1p-32), true},
+            {"pi/64 itself", NearMultipleOfPiOver128(2, 0), true},
+            {"pi/2 itself", NearMultipleOfPiOver128(64, 0), true},
+            {"near -3 pi/2", NearMultipleOfPiOver128(-192, 3), true},
+            {"pi + 2^-42", pi + X(0x1p-42), false},
+            {"pi + 2^-40", pi + X(0x1p-40), true},
+            {"-pi - 2^-40", X(0.0) - pi - X(0x1p-40), true}});
+#else
+    // In extended arithmetic x within 2^-20 of every multiple of pi/64.
+    expect(ReducedSine, "ReducedSine",
+           {{"2^-21", X(0x1p-21), false},
+            {"2^-20", X(0x1p-20), true},
+            {"pi/64 itself", NearMultipleOfPiOver128(2, 0), false},
+            {"pi/2 itself", NearMultipleOfPiOver128(64, 0), false},
+            {"near -3 pi/2", NearMultipleOfPiOver128(-192, 3), false},
+            {"pi + 2^-21", pi + X(0x1p-21), false},
+            {"pi + 2^-19", pi + X(0x1p-19), true}});
+#endif
+    // The double-length sine reduces more exactly and takes smaller rests.
+    expect(ReducedNearestSine, "ReducedNearestSine",
+           {{"2^-31", X(0x1p-31), false},
+            {"2^-30", X(0x1p-30), true},
+            {"pi/64 itself", NearMultipleOfPiOver128(2, 0), false},
+            {"pi/2 itself", NearMultipleOfPiOver128(64, 0), false},
+            {"near -3 pi/2", NearMultipleOfPiOver128(-192, 3), false}});
 }
 
 struct SumCase {
