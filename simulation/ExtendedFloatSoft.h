@@ -187,7 +187,9 @@ struct SoftExtended {
         }
         // A 64-bit quotient with bit 63 set: the dividend shifted by 64 or by 63.
         const bool smaller = a.significand_ < b.significand_;
-        const U128 dividend = static_cast<U128>(a.significand_) << (smaller ? 64 : 63);
+        const std::uint64_t dividendHigh = smaller ? a.significand_ : a.significand_ >> 1;
+        const std::uint64_t dividendLow = smaller ? 0 : a.significand_ << 63;
+        const U128 dividend = (static_cast<U128>(dividendHigh) << 64) | dividendLow;
         std::uint64_t quotient;
         std::uint64_t remainder;
         DivideWide(dividend, b.significand_, quotient, remainder);

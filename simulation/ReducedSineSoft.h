@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -94,21 +95,28 @@ inline std::optional<ReducedArgument> ReduceForSine(ExtendedFloat x) {
     const FixedWord low = SoftExtended::MultiplyWide(bits.Significand, kSixtyFourOverPiLow);
     const FixedWord high = SoftExtended::MultiplyWide(bits.Significand, kSixtyFourOverPiHigh);
     const FixedWord middle = (low >> 64) + static_cast<std::uint64_t>(high);
-    const FixedWord lowerWords = (middle << 64) | static_cast<std::uint64_t>(low);
+    const auto p0 = static_cast<std::uint64_t>(low);
+    const auto p1 = static_cast<std::uint64_t>(middle);
     const std::uint64_t p2 = HighWord(high) + HighWord(middle);
-    // t 2^121 truncated, modulo 2^128: the bits from 65 - e (50 .. 97) on.
-    const int shift = 65 - bits.Exponent;
-    const FixedWord scaled = (lowerWords >> shift) | (static_cast<FixedWord>(p2) << (128 - shift));
+    // t 2^121 truncated, modulo 2^128: the bits from 65 - e (50 .. 97) on, p shifted by 50 and
+    // then by the rest on 64-bit words (a variable 128-bit shift is a library call in WebAssembly).
+    const std::uint64_t w2 = p2 >> 50;
+    const std::uint64_t w1 = (p2 << 14) | (p1 >> 50);
+    const std::uint64_t w0 = (p1 << 14) | (p0 >> 50);
+    const int further = 15 - bits.Exponent;
+    const std::uint64_t scaledLow = (w0 >> further) | ((w1 << 1) << (63 - further));
+    const std::uint64_t scaledHigh = (w1 >> further) | ((w2 << 1) << (63 - further));
+    const FixedWord scaled = (static_cast<FixedWord>(scaledHigh) << 64) | scaledLow;
     // Half added: the seven top bits are then n mod 128 for n = t rounded, the rest f + 1/2.
     const FixedWord rounded = scaled + kHalfRest;
     const FixedWord fraction = rounded & ((kOne << 121) - 1);
     const bool restNegative = fraction < kHalfRest;
-    const FixedWord rest = restNegative ? kHalfRest - fraction : fraction - kHalfRest;
+    const FixedWord magnitude = restNegative ? kHalfRest - fraction : fraction - kHalfRest;
     const auto j = static_cast<unsigned>(rounded >> 121);
-    if ((j & 63) == 0 && rest < (kOne << 85)) {
+    if ((j & 63) == 0 && magnitude < (kOne << 85)) {
         return std::nullopt;
     }
-    return ReducedArgument{rest, &kFixedMultiple[j], restNegative, bits.Negative};
+    return ReducedArgument{magnitude, &kFixedMultiple[j], restNegative, bits.Negative};
 }
 
 // sin x = S cos r + C sin r = S (1 - (1 - cos r)) + T f (1 - (1 - sin r / r)), with T = C pi/64,
@@ -141,11 +149,14 @@ inline ExtendedFloat SineOfReduced(const ReducedArgument& argument) {
         magnitude = stepPart - sinePart;
         negative = stepNegative;
     }
-    // At least 2^-41 (the proof's 5.), so nonzero; bit 127 set after the shift.
-    const int zeros = SoftExtended::LeadingZeros(magnitude);
-    const FixedWord normalised = magnitude << zeros;
+    // At least 2^-41 (the proof's 5.), so the high word is nonzero: shifted on words until its
+    // bit 63 is set.
+    const std::uint64_t high = HighWord(magnitude);
+    const auto low = static_cast<std::uint64_t>(magnitude);
+    const int zeros = std::countl_zero(high);
     return SoftExtended::RoundHalves(negative != argument.Negative, 1 - zeros,
-                                     HighWord(normalised), static_cast<std::uint64_t>(normalised));
+                                     (high << zeros) | ((low >> 1) >> (63 - zeros)),
+                                     low << zeros);
 }
 
 // Why the relative error is below 1.6u (u = 2^-64; phi = |x 64/pi - n| exactly, r = phi pi/64,
