@@ -12,7 +12,9 @@
 #include "web/engine/JsonText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <variant>
 
 namespace {
@@ -508,12 +510,31 @@ void WebExplorer::runPoints(const Plan& plan, double begin, double end, PointRep
     const auto first = static_cast<std::uint64_t>(std::clamp(begin, 0.0, 1e18));
     const std::uint64_t last =
         std::min(grid->PointCount(), static_cast<std::uint64_t>(std::clamp(end, 0.0, 1e18)));
+    // As pid-trace's sweep runs them: up to kMostTogether points pressed side by side, their
+    // traces not kept, each point's reports handed on with all its presses done.
+    constexpr std::size_t kLanes = PointSession::kMostTogether;
+    const auto presses = static_cast<std::size_t>(model_.Presses());
     SweepTexts points(*grid);
-    for (std::uint64_t p = first; p < last; ++p) {
-        const InputTexts& texts = points.At(p);
-        PointSession session(texts, model_.Separator(), ExplorerModel::kMetrics);
-        for (int run = 1; run <= model_.Presses(); ++run) {
-            point(*grid, texts, static_cast<std::uint64_t>(run), session.Press());
+    std::vector<std::array<RunReport, kLanes>> reports(presses);
+    for (std::uint64_t group = first; group < last; group += kLanes) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kLanes, last - group));
+        // Reserved, so that the lanes' pointers stay valid.
+        std::vector<PointSession> sessions;
+        sessions.reserve(count);
+        std::array<PointSession*, kLanes> lanes{};
+        for (std::size_t l = 0; l < count; ++l) {
+            lanes[l] = &sessions.emplace_back(points.At(group + l), model_.Separator(),
+                                              ExplorerModel::kMetrics, PointSession::Traces::Unkept);
+        }
+        for (std::size_t run = 0; run < presses; ++run) {
+            PointSession::PressTogether(std::span(lanes.data(), count),
+                                        std::span(reports[run].data(), count));
+        }
+        for (std::size_t l = 0; l < count; ++l) {
+            const InputTexts& texts = points.At(group + l);
+            for (std::size_t run = 0; run < presses; ++run) {
+                point(*grid, texts, run + 1, reports[run][l]);
+            }
         }
     }
 }
