@@ -92,33 +92,22 @@ void MetricsObserver::disturbanceFigures(RunMetrics& m, double band) const {
     }
 }
 
-RunMetrics MetricsObserver::Result(bool stopped) const {
-    RunMetrics m;
-    m.Steps = steps_;
-    m.Stopped = stopped;
-    m.SaturatedSteps = saturatedSteps_;
-    m.BandSteps = bandSteps_;
-    E iae(0.0);
-    E ise(0.0);
-    E itae(0.0);
-    int peakStep = 0;
-    int tenPercentStep = 0;
-    int ninetyPercentStep = 0;
-    const int recorded = std::min(steps_, context_.Steps);
+MetricsObserver::StepPass MetricsObserver::passSteps(const ActiveStep& active,
+                                                     int recorded) const {
+    StepPass pass;
     // The loop's constants, each computed as the figures below write it, once.
-    const ActiveStep active = activeStep();
     const E stepSize = active.Size;
     const E tenDirection = E(10.0) * active.Direction;
     const E ninetyPercent = E(9.0) * stepSize;
     const bool upward = active.Setpoint >= active.StartOutput;
-    int lastStepOutsideBand = active.FirstStep - 1;
+    pass.LastStepOutsideBand = active.FirstStep - 1;
     for (int k = 1; k <= recorded; ++k) {
         const double error = errorOf(k);
         const double output = outputs_[k - 1];
         const E absError = Abs(E(error));
-        iae = iae + absError;
-        ise = ise + E(error) * E(error);
-        itae = itae + E(k - 1) * E(kTimeStep) * absError;
+        pass.Iae = pass.Iae + absError;
+        pass.Ise = pass.Ise + E(error) * E(error);
+        pass.Itae = pass.Itae + E(k - 1) * E(kTimeStep) * absError;
         if (k < active.FirstStep) {
             continue;
         }
@@ -126,42 +115,55 @@ RunMetrics MetricsObserver::Result(bool stopped) const {
         const double finalError = errorAfter(active, k, recorded);
         // s * (y - Setpoint) rounded: s is +-1 and rounding to nearest is symmetric.
         const double overshoot = upward ? -finalError : finalError;
-        if (overshoot > m.Overshoot) {
-            m.Overshoot = overshoot;
-            peakStep = k;
+        if (overshoot > pass.Overshoot) {
+            pass.Overshoot = overshoot;
+            pass.PeakStep = k;
         }
         // Ten times the distance covered from y0 towards the setpoint, against 1 and 9 tenths.
         const E covered = tenDirection * (E(output) - E(active.StartOutput));
-        if (tenPercentStep == 0 && !(covered < stepSize)) {
-            tenPercentStep = k;
+        if (pass.TenPercentStep == 0 && !(covered < stepSize)) {
+            pass.TenPercentStep = k;
         }
-        if (ninetyPercentStep == 0 && !(covered < ninetyPercent)) {
-            ninetyPercentStep = k;
+        if (pass.NinetyPercentStep == 0 && !(covered < ninetyPercent)) {
+            pass.NinetyPercentStep = k;
         }
 
-        m.FinalError = finalError;
+        pass.FinalError = finalError;
         if (!(std::fabs(finalError) <= active.SettleBand)) {
-            lastStepOutsideBand = k;
+            pass.LastStepOutsideBand = k;
         }
     }
-    m.Iae = RoundMetric(E(kTimeStep) * iae);
-    m.Ise = RoundMetric(E(kTimeStep) * ise);
-    m.Itae = RoundMetric(E(kTimeStep) * itae);
-    const bool noStep = !(E(0.0) < stepSize);
-    if (!noStep && ninetyPercentStep != 0) {
-        m.RiseTime = StepsTime(ninetyPercentStep - tenPercentStep);
+    return pass;
+}
+
+RunMetrics MetricsObserver::Result(bool stopped) const {
+    RunMetrics m;
+    m.Steps = steps_;
+    m.Stopped = stopped;
+    m.SaturatedSteps = saturatedSteps_;
+    m.BandSteps = bandSteps_;
+    const ActiveStep active = activeStep();
+    const StepPass pass = passSteps(active, std::min(steps_, context_.Steps));
+    m.Overshoot = pass.Overshoot;
+    m.FinalError = pass.FinalError;
+    m.Iae = RoundMetric(E(kTimeStep) * pass.Iae);
+    m.Ise = RoundMetric(E(kTimeStep) * pass.Ise);
+    m.Itae = RoundMetric(E(kTimeStep) * pass.Itae);
+    const bool noStep = !(E(0.0) < active.Size);
+    if (!noStep && pass.NinetyPercentStep != 0) {
+        m.RiseTime = StepsTime(pass.NinetyPercentStep - pass.TenPercentStep);
     }
     // Times from the step's start: the run's, or the end of the step before the setpoint step.
     const int start = active.FirstStep - 1;
-    if (peakStep != 0) {
-        m.PeakTime = StepsTime(peakStep - start);
+    if (pass.PeakStep != 0) {
+        m.PeakTime = StepsTime(pass.PeakStep - start);
     }
     if (!noStep) {
-        m.OvershootPct = RoundMetric(E(100.0) * E(m.Overshoot) / stepSize);
+        m.OvershootPct = RoundMetric(E(100.0) * E(m.Overshoot) / active.Size);
     }
-    const int stepsInBand = m.Steps - lastStepOutsideBand;
+    const int stepsInBand = m.Steps - pass.LastStepOutsideBand;
     if (stepsInBand > 0 && static_cast<std::uint64_t>(stepsInBand) >= context_.Settings.Tail) {
-        m.SettlingTime = StepsTime(lastStepOutsideBand + 1 - start);
+        m.SettlingTime = StepsTime(pass.LastStepOutsideBand + 1 - start);
     }
     m.SteadyStateError = steadyStateError(active);
     disturbanceFigures(m, active.SettleBand);

@@ -122,6 +122,20 @@ private:
         double SettleBand;
     };
     ActiveStep activeStep() const;
+    // What one pass over the recorded steps gives: the error integrals' sums, the peak and the
+    // steps that cross a tenth and nine tenths of the step and that leave the settling band last.
+    struct StepPass {
+        ExtendedFloat Iae{0.0};
+        ExtendedFloat Ise{0.0};
+        ExtendedFloat Itae{0.0};
+        double Overshoot = 0.0;
+        std::optional<double> FinalError;
+        int PeakStep = 0;
+        int TenPercentStep = 0;
+        int NinetyPercentStep = 0;
+        int LastStepOutsideBand = 0;
+    };
+    StepPass passSteps(const ActiveStep& active, int recorded) const;
     std::optional<double> steadyStateError(const ActiveStep& active) const;
     // Setpoint - y after step k rounded to double, of the first `recorded` steps.
     double errorAfter(const ActiveStep& active, int k, int recorded) const;
