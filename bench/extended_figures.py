@@ -16,8 +16,9 @@ import statistics
 import subprocess
 import time
 
-RUNS = ["--separator", ",", "--summary", "--runs", "20000"]
-SWEEP = ["--separator", ",", "--jobs", "1", "--sweep", "Kp=0:3:100", "--sweep", "Ki=0:2:100"]
+# Long enough that Node's start-up (about 0.1 s) weighs little against the work.
+RUNS = ["--separator", ",", "--summary", "--runs", "200000"]
+SWEEP = ["--separator", ",", "--jobs", "1", "--sweep", "Kp=0:3:300", "--sweep", "Ki=0:2:300"]
 
 
 def benchmark_median(program, name, repetitions):
@@ -66,8 +67,8 @@ def main():
                      "%.2f ×" % (b / a)))
     native = os.path.join(options.x87, "bin", "pid-trace")
     soft_trace = os.path.join(options.soft, "bin", "pid-trace")
-    for label, arguments in (("pid-trace, 20,000 runs", RUNS),
-                             ("pid-trace, 100 × 100 sweep, one job", SWEEP)):
+    for label, arguments in (("pid-trace, 200,000 runs", RUNS),
+                             ("pid-trace, 300 × 300 sweep, one job", SWEEP)):
         a = process_seconds([native] + arguments, options.repetitions)
         b = process_seconds([soft_trace] + arguments, options.repetitions)
         rows.append((label + ", soft", "%.2f s" % a, "%.2f s" % b, "%.2f ×" % (b / a)))
