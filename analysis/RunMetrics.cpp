@@ -92,8 +92,7 @@ void MetricsObserver::disturbanceFigures(RunMetrics& m, double band) const {
     }
 }
 
-MetricsObserver::StepPass MetricsObserver::passSteps(const ActiveStep& active,
-                                                     int recorded) const {
+MetricsObserver::StepPass MetricsObserver::passSteps(const ActiveStep& active, int recorded) const {
     StepPass pass;
     // The loop's constants, each computed as the figures below write it, once.
     const E stepSize = active.Size;

@@ -8,8 +8,8 @@
 #include <optional>
 
 // The sine of the arguments runs meet, within kReducedSineUnits * 2^-64 relatively, fast: by
-// x = n pi/64 + r, sin x = S + (S (cos r - 1) + C sin r) with S, C = sin, cos (n pi/64) from a table
-// and short Taylor polynomials in r (|r| <= pi/128). Nothing for |x| >= 2^16 and where the
+// x = n pi/64 + r, sin x = S + (S (cos r - 1) + C sin r) with S, C = sin, cos (n pi/64) from a
+// table and short Taylor polynomials in r (|r| <= pi/128). Nothing for |x| >= 2^16 and where the
 // reduction would lose bits. Its value only settles the stored output (SettledOutput), which the
 // true sine alone decides, so each format evaluates it its own fastest way: the soft format in
 // fixed point on integers (ReducedSineSoft.h), the others in extended arithmetic below.

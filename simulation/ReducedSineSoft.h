@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-// The relative error is below 1.6 * 2^-64 (the proof below SineOfReduced).
+// The relative error is below 1.3 * 2^-64 (the proof below SineOfReduced).
 inline constexpr int kReducedSineUnits = 2;
 
 namespace reduced_sine {
@@ -128,13 +128,13 @@ inline ExtendedFloat SineOfReduced(const ReducedArgument& argument) {
     const std::uint64_t w = MultiplyHigh(g, g);
     const FixedWord stepRest = MultiplyOver2To128(entry.CosineStep, argument.Rest) << 1;
     const FixedWord stepPart =
-        stepRest - (SoftExtended::MultiplyWide(static_cast<std::uint64_t>(stepRest >> 62), Loss(w, kSineLoss)) >>
-         13);
+        stepRest - (SoftExtended::MultiplyWide(static_cast<std::uint64_t>(stepRest >> 62),
+                                               Loss(w, kSineLoss)) >>
+                    13);
     const FixedWord sinePart =
-        entry.Sine -
-        (SoftExtended::MultiplyWide(static_cast<std::uint64_t>(entry.Sine >> 63),
-                                    Loss(w, kCosineLoss)) >>
-         10);
+        entry.Sine - (SoftExtended::MultiplyWide(static_cast<std::uint64_t>(entry.Sine >> 63),
+                                                 Loss(w, kCosineLoss)) >>
+                      10);
     // ±sinePart ± stepPart; the sine part is 0 where the table's sine is.
     const bool stepNegative = entry.CosineNegative != argument.RestNegative;
     FixedWord magnitude;
@@ -155,11 +155,10 @@ inline ExtendedFloat SineOfReduced(const ReducedArgument& argument) {
     const auto low = static_cast<std::uint64_t>(magnitude);
     const int zeros = std::countl_zero(high);
     return SoftExtended::RoundHalves(negative != argument.Negative, 1 - zeros,
-                                     (high << zeros) | ((low >> 1) >> (63 - zeros)),
-                                     low << zeros);
+                                     (high << zeros) | ((low >> 1) >> (63 - zeros)), low << zeros);
 }
 
-// Why the relative error is below 1.6u (u = 2^-64; phi = |x 64/pi - n| exactly, r = phi pi/64,
+// Why the relative error is below 1.3u (u = 2^-64; phi = |x 64/pi - n| exactly, r = phi pi/64,
 // w = phi^2; "units" are those of a value's scale):
 // 1. K = round(2^123 64/pi) errs by at most 1/2, so t errs by at most m 2^(e - 187) < 2^-108, and
 //    the truncation to 2^-121 adds 2^-121: Rest 2^-121 is phi within 2^-107.9. For n = 0 the
@@ -177,7 +176,7 @@ inline ExtendedFloat SineOfReduced(const ReducedArgument& argument) {
 //    plus the loss's error times |T f| <= 0.0246: within 2^-76.6. S's loss: |S| truncated to 2^-63
 //    times 1 - cos r <= 3.02e-4, plus 2^-71.57: within 2^-71.4. In all within 2^-71.33.
 // 5. n mod 64 != 0: x lies at least pi/128 from every multiple of pi, |sin x| >= 2^-5.3487, so
-//    the sum is within 2^-65.98 = 0.51u of the sine relatively. n mod 64 = 0: S = 0 exactly and
+//    the sum is within 2^-65.98 = 0.26u of the sine relatively. n mod 64 = 0: S = 0 exactly and
 //    T = +-pi/64, the sine is +-r (1 - loss), r >= 2^-36 pi/64 for n != 0: phi's relative error
 //    2^-71.9, T f's truncation 2^-83, the loss's errors against r below 0.006u; in all 0.011u.
-// 6. Rounding the sum to 64 bits adds less than 1u.
+// 6. Rounding the sum R to 64 bits moves it by at most u |R|: within (1 + 0.26u) u + 0.26u < 1.3u.

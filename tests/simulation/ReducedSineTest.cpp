@@ -175,10 +175,8 @@ TEST(ReducedSine, GivesNothingWhereItsReductionWouldLoseBits) {
     };
     const X pi = NearMultipleOfPiOver128(128, 0);
     const std::initializer_list<Case> limits = {
-        {"0", X(0.0), false},
-        {"2^16", X(0x1p16), false},
-        {"-2^16", X(-0x1p16), false},
-        {"just below 2^16", X(0x1p16) - X(0x1p-48), true},
+        {"0", X(0.0), false},         {"2^16", X(0x1p16), false},
+        {"-2^16", X(-0x1p16), false}, {"just below 2^16", X(0x1p16) - X(0x1p-48), true},
         {"pi itself", pi, false},
     };
     expect(ReducedSine, "ReducedSine", limits);

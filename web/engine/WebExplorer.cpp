@@ -523,8 +523,9 @@ void WebExplorer::runPoints(const Plan& plan, double begin, double end, PointRep
         sessions.reserve(count);
         std::array<PointSession*, kLanes> lanes{};
         for (std::size_t l = 0; l < count; ++l) {
-            lanes[l] = &sessions.emplace_back(points.At(group + l), model_.Separator(),
-                                              ExplorerModel::kMetrics, PointSession::Traces::Unkept);
+            lanes[l] =
+                &sessions.emplace_back(points.At(group + l), model_.Separator(),
+                                       ExplorerModel::kMetrics, PointSession::Traces::Unkept);
         }
         for (std::size_t run = 0; run < presses; ++run) {
             PointSession::PressTogether(std::span(lanes.data(), count),
