@@ -332,12 +332,11 @@ struct PointSession::Lane {
     }
 };
 
-void PointSession::PressTogether(std::span<PointSession* const> sessions,
-                                 std::span<RunReport> reports) {
+void PointSession::PressTogether(std::span<PointSession> sessions, std::span<RunReport> reports) {
     std::array<std::optional<Lane>, kMostTogether> lanes;
     const std::size_t count = std::min(sessions.size(), kMostTogether);
     for (std::size_t l = 0; l < count; ++l) {
-        lanes[l].emplace(*sessions[l]).Start();
+        lanes[l].emplace(sessions[l]).Start();
     }
     // Step by step across the lanes, each step in three passes: each lane's process model is a
     // long chain of dependent extended operations, and the processor overlaps the chains of
@@ -350,7 +349,7 @@ void PointSession::PressTogether(std::span<PointSession* const> sessions,
     std::array<double, kMostTogether> outputs{};
     int longest = 0;
     for (std::size_t l = 0; l < count; ++l) {
-        longest = std::max(longest, sessions[l]->state_.StepCount);
+        longest = std::max(longest, sessions[l].state_.StepCount);
     }
     for (int k = 0; k < longest; ++k) {
         for (std::size_t l = 0; l < count; ++l) {

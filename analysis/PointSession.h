@@ -49,8 +49,7 @@ public:
     // Presses the start button of up to kMostTogether sessions once each, their steps taken in
     // turn, and gives each report as Press would (without steps or chart).
     static constexpr std::size_t kMostTogether = 8;
-    static void PressTogether(std::span<PointSession* const> sessions,
-                              std::span<RunReport> reports);
+    static void PressTogether(std::span<PointSession> sessions, std::span<RunReport> reports);
 
     // The traces of a run longer than kTraceCapacity are empty unless the session keeps them.
     const RunState& State() const { return state_; }

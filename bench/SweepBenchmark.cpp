@@ -105,13 +105,8 @@ void BM_PointRunsTogether(benchmark::State& bench) {
             sessions.emplace_back(texts, U',');
             point = (point + 1) % grid.PointCount();
         }
-        std::array<PointSession*, PointSession::kMostTogether> lanes{};
         std::array<RunReport, PointSession::kMostTogether> reports;
-        for (std::size_t l = 0; l < together; ++l) {
-            lanes[l] = &sessions[l];
-        }
-        PointSession::PressTogether(std::span(lanes.data(), together),
-                                    std::span(reports.data(), together));
+        PointSession::PressTogether(sessions, std::span(reports.data(), together));
         benchmark::DoNotOptimize(reports.data());
     }
     bench.SetItemsProcessed(static_cast<std::int64_t>(bench.iterations() * together));

@@ -94,10 +94,9 @@ TEST(NoisyRun, PressedTogetherAsAlone) {
         together.emplace_back(NoisyTexts("lag1", "0,2", seed), U',');
         alone.emplace_back(NoisyTexts("lag1", "0,2", seed), U',');
     }
-    std::array<PointSession*, 3> lanes{&together[0], &together[1], &together[2]};
     for (int press = 1; press <= 2; ++press) {
         std::array<RunReport, 3> reports;
-        PointSession::PressTogether(lanes, reports);
+        PointSession::PressTogether(together, reports);
         for (std::size_t l = 0; l < 3; ++l) {
             const RunReport single = alone[l].Press();
             EXPECT_EQ(reports[l].Metrics.Iae, single.Metrics.Iae) << l;

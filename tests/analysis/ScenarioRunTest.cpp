@@ -129,18 +129,14 @@ TEST_P(ScenarioLoop, StoresWhatTheWrittenEquationsGive) {
     for (int l = 0; l < 8; ++l) {
         sessions.emplace_back(l % 3 == 1 ? PointTexts({}) : texts, U'.');
     }
-    std::vector<PointSession*> lanes;
-    for (PointSession& s : sessions) {
-        lanes.push_back(&s);
-    }
-    std::vector<RunReport> reports(lanes.size());
-    PointSession::PressTogether(lanes, reports);
-    for (std::size_t l = 0; l < lanes.size(); ++l) {
+    std::vector<RunReport> reports(sessions.size());
+    PointSession::PressTogether(sessions, reports);
+    for (std::size_t l = 0; l < sessions.size(); ++l) {
         if (l % 3 != 1) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(lanes[l]->State().ProcessOutput),
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(sessions[l].State().ProcessOutput),
                       std::bit_cast<std::uint64_t>(expected.back().Output))
                 << "lane " << l;
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(lanes[l]->State().OutputTrace[57]),
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(sessions[l].State().OutputTrace[57]),
                       std::bit_cast<std::uint64_t>(expected[57].Output))
                 << "lane " << l;
         }

@@ -116,23 +116,20 @@ void WriteTogether(const TraceOptions& options, const SweepGrid& grid, SweepText
                    const ReportShown& shown, std::span<PointOutcome> outcomes) {
     constexpr std::size_t kLanes = PointSession::kMostTogether;
     const std::size_t count = last - first;
-    // Reserved, so that the lanes' pointers stay valid; an array of optionals GCC would clear
-    // whole (kilobytes) before filling.
+    // A vector, not an array of optionals GCC would clear whole (kilobytes) before filling.
     std::vector<PointSession> sessions;
     sessions.reserve(count);
     std::array<std::string, kLanes> prefixes;
-    std::array<PointSession*, kLanes> lanes{};
     for (std::size_t l = 0; l < count; ++l) {
         const InputTexts& texts = points.At(first + l);
         prefixes[l] = SweptPrefix(grid, texts);
-        lanes[l] = &sessions.emplace_back(texts, options.Separator, options.Metrics,
-                                          PointSession::Traces::Unkept);
+        sessions.emplace_back(texts, options.Separator, options.Metrics,
+                              PointSession::Traces::Unkept);
     }
     std::vector<std::array<RunReport, kLanes>> reports(options.Runs);
     std::uint64_t runs = 0;
     while (runs < options.Runs && !out.Stopping()) {
-        PointSession::PressTogether(std::span(lanes.data(), count),
-                                    std::span(reports[runs].data(), count));
+        PointSession::PressTogether(sessions, std::span(reports[runs].data(), count));
         ++runs;
     }
     const bool disturbance = GridMayHave(grid, FieldInput::Disturbance);

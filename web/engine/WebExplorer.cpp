@@ -107,10 +107,6 @@ const char* ProblemName(MapProblem problem) {
     return "text";
 }
 
-} // namespace
-
-namespace {
-
 // The characters of a UTF-8 text: its bytes that do not continue a character.
 std::size_t CharacterCount(const std::string& text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
@@ -518,18 +514,14 @@ void WebExplorer::runPoints(const Plan& plan, double begin, double end, PointRep
     std::vector<std::array<RunReport, kLanes>> reports(presses);
     for (std::uint64_t group = first; group < last; group += kLanes) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kLanes, last - group));
-        // Reserved, so that the lanes' pointers stay valid.
         std::vector<PointSession> sessions;
         sessions.reserve(count);
-        std::array<PointSession*, kLanes> lanes{};
         for (std::size_t l = 0; l < count; ++l) {
-            lanes[l] =
-                &sessions.emplace_back(points.At(group + l), model_.Separator(),
-                                       ExplorerModel::kMetrics, PointSession::Traces::Unkept);
+            sessions.emplace_back(points.At(group + l), model_.Separator(), ExplorerModel::kMetrics,
+                                  PointSession::Traces::Unkept);
         }
         for (std::size_t run = 0; run < presses; ++run) {
-            PointSession::PressTogether(std::span(lanes.data(), count),
-                                        std::span(reports[run].data(), count));
+            PointSession::PressTogether(sessions, std::span(reports[run].data(), count));
         }
         for (std::size_t l = 0; l < count; ++l) {
             const InputTexts& texts = points.At(group + l);
