@@ -37,6 +37,8 @@ public:
     PointSession(InputTexts texts, char32_t separator, const MetricsSettings& metrics = {},
                  Traces traces = Traces::Kept);
 
+    // The field texts it was started with.
+    const InputTexts& Texts() const { return texts_; }
     // The error report of start-up, when the initial output's text was not a number.
     const std::optional<std::string>& StartupError() const { return startupError_; }
 

@@ -524,9 +524,8 @@ void WebExplorer::runPoints(const Plan& plan, double begin, double end, PointRep
             PointSession::PressTogether(sessions, std::span(reports[run].data(), count));
         }
         for (std::size_t l = 0; l < count; ++l) {
-            const InputTexts& texts = points.At(group + l);
             for (std::size_t run = 0; run < presses; ++run) {
-                point(*grid, texts, run + 1, reports[run][l]);
+                point(*grid, sessions[l].Texts(), run + 1, reports[run][l]);
             }
         }
     }
