@@ -68,26 +68,14 @@ void ClearTimeTrace(TChart& chart, SeriesIndex series) {
 }
 
 void ShowStepSamples(TChart& chart, const StepSamples& samples) {
-    const std::vector<double>& r = samples.Setpoints;
-    const int steps = static_cast<int>(r.size());
-    // Step k's setpoint holds from (k - 1)T to kT; a change is a vertical jump.
     QVector<QPointF> setpoints;
-    for (int k = 1; k <= steps; ++k) {
-        const double value = r[static_cast<std::size_t>(k - 1)];
-        if (k > 1 && value != r[static_cast<std::size_t>(k - 2)]) {
-            setpoints.append(QPointF(StepsTime(k - 1), r[static_cast<std::size_t>(k - 2)]));
-        }
-        if (k == 1 || value != r[static_cast<std::size_t>(k - 2)]) {
-            setpoints.append(QPointF(StepsTime(k - 1), value));
-        }
-    }
-    if (steps > 0) {
-        setpoints.append(QPointF(StepsTime(steps), r.back()));
+    for (const auto& [time, value] : SetpointStairs(samples.Setpoints)) {
+        setpoints.append(QPointF(time, value));
     }
     TChartSeries& setpoint = chart.Series(static_cast<int>(TimeSeries::Setpoint));
     setpoint.Clear();
     setpoint.AddPoints(setpoints);
-    setpoint.SetShowInLegend(steps > 0);
+    setpoint.SetShowInLegend(!samples.Setpoints.empty());
 
     QVector<QPointF> measured;
     if (samples.Noisy) {

@@ -2,6 +2,7 @@
 #include "web/engine/WebExplorer.h"
 
 #include "analysis/PointSession.h"
+#include "analysis/StepSamples.h"
 #include "analysis/TraceLines.h"
 #include "chart/ColumnReduction.h"
 #include "chart/Ticks.h"
@@ -325,20 +326,9 @@ std::optional<WebChartPoints> OptionalTracePoints(const std::optional<Curve>& tr
     return trace ? std::optional(TracePoints(*trace, atStepEnd, window)) : std::nullopt;
 }
 
-// The setpoint as a staircase: step k's from (k - 1)T to kT, a change a vertical jump.
+// The setpoint as the desktop chart draws it, a staircase.
 WebChartPoints SetpointPoints(const std::vector<double>& setpoints, const WebChartWindow& window) {
-    std::vector<std::pair<double, double>> stairs;
-    for (std::size_t i = 0; i < setpoints.size(); ++i) {
-        if (i == 0 || setpoints[i] != setpoints[i - 1]) {
-            if (i > 0) {
-                stairs.emplace_back(static_cast<double>(i) / 10.0, setpoints[i - 1]);
-            }
-            stairs.emplace_back(static_cast<double>(i) / 10.0, setpoints[i]);
-        }
-    }
-    if (!setpoints.empty()) {
-        stairs.emplace_back(static_cast<double>(setpoints.size()) / 10.0, setpoints.back());
-    }
+    const std::vector<std::pair<double, double>> stairs = SetpointStairs(setpoints);
     return WindowPoints(
         stairs.size(), [&](std::size_t j) { return stairs[j].first; },
         [&](std::size_t j) { return stairs[j].second; }, window);
