@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "simulation/ProcessCoefficients.h"
 #include "tests/support/LinearProcessReference.h"
+#include "tests/support/ProcessSettingsOf.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,6 @@ struct CoefficientCase {
 
 void PrintTo(const CoefficientCase& c, std::ostream* out) {
     *out << c.Name;
-}
-
-ProcessSettings Make(ProcessKind kind, double gain, double tau, double zeta, double wn,
-                     int delay = 0) {
-    ProcessSettings s;
-    s.Kind = kind;
-    s.Gain = gain;
-    s.TimeConstant = tau;
-    s.Damping = zeta;
-    s.NaturalFrequency = wn;
-    s.DelaySteps = delay;
-    s.DeadTime = delay / 10.0;
-    return s;
 }
 
 class ProcessCoefficients : public testing::TestWithParam<CoefficientCase> {};
@@ -89,22 +77,30 @@ TEST_P(ProcessCoefficients, SolvedFromFourSamplesTheyGiveEverySample) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ProcessCoefficients,
     testing::Values(
-        CoefficientCase{"FirstOrderOfOneSecond", Make(ProcessKind::Lag1, 1, 1, 1, 1)},
+        CoefficientCase{"FirstOrderOfOneSecond", ProcessSettingsOf(ProcessKind::Lag1, 1, 1, 1, 1)},
         CoefficientCase{"FirstOrderFasterThanAStepWithNegativeGain",
-                        Make(ProcessKind::Lag1, -3, 0.05, 1, 1)},
+                        ProcessSettingsOf(ProcessKind::Lag1, -3, 0.05, 1, 1)},
         CoefficientCase{"FirstOrderSoSlowThatOneMinusADropsBits",
-                        Make(ProcessKind::Lag1, 2.5, 1000, 1, 1)},
-        CoefficientCase{"DeadTimeOfFiveSteps", Make(ProcessKind::Fopdt, 1.5, 2, 1, 1, 5)},
-        CoefficientCase{"SecondOrderUnderdamped", Make(ProcessKind::Lag2, 1, 1, 0.3, 2)},
-        CoefficientCase{"SecondOrderUndamped", Make(ProcessKind::Lag2, 1, 1, 0, 1)},
-        CoefficientCase{"SecondOrderCriticallyDamped", Make(ProcessKind::Lag2, 2, 1, 1, 3)},
-        CoefficientCase{"SecondOrderOverdamped", Make(ProcessKind::Lag2, 1, 1, 2.5, 1)},
-        CoefficientCase{"SecondOrderJustBelowCritical", Make(ProcessKind::Lag2, 1, 1, 0.999, 0.5)},
-        CoefficientCase{"SecondOrderJustAboveCritical", Make(ProcessKind::Lag2, 0.7, 1, 1.001, 4)},
-        CoefficientCase{"IntegratorWithLagOfOneSecond", Make(ProcessKind::Integrator, 1, 1, 1, 1)},
+                        ProcessSettingsOf(ProcessKind::Lag1, 2.5, 1000, 1, 1)},
+        CoefficientCase{"DeadTimeOfFiveSteps",
+                        ProcessSettingsOf(ProcessKind::Fopdt, 1.5, 2, 1, 1, 5)},
+        CoefficientCase{"SecondOrderUnderdamped",
+                        ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 0.3, 2)},
+        CoefficientCase{"SecondOrderUndamped", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 0, 1)},
+        CoefficientCase{"SecondOrderCriticallyDamped",
+                        ProcessSettingsOf(ProcessKind::Lag2, 2, 1, 1, 3)},
+        CoefficientCase{"SecondOrderOverdamped",
+                        ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 2.5, 1)},
+        CoefficientCase{"SecondOrderJustBelowCritical",
+                        ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 0.999, 0.5)},
+        CoefficientCase{"SecondOrderJustAboveCritical",
+                        ProcessSettingsOf(ProcessKind::Lag2, 0.7, 1, 1.001, 4)},
+        CoefficientCase{"IntegratorWithLagOfOneSecond",
+                        ProcessSettingsOf(ProcessKind::Integrator, 1, 1, 1, 1)},
         CoefficientCase{"IntegratorWithLagShorterThanAStep",
-                        Make(ProcessKind::Integrator, 4, 0.01, 1, 1)},
-        CoefficientCase{"IntegratorWithLongLag", Make(ProcessKind::Integrator, 0.2, 50, 1, 1)}),
+                        ProcessSettingsOf(ProcessKind::Integrator, 4, 0.01, 1, 1)},
+        CoefficientCase{"IntegratorWithLongLag",
+                        ProcessSettingsOf(ProcessKind::Integrator, 0.2, 50, 1, 1)}),
     [](const testing::TestParamInfo<CoefficientCase>& info) { return info.param.Name; });
 
 } // namespace

@@ -5,6 +5,7 @@
 // The count per row is the build's; PID_DIFFERENTIAL_OPERANDS raises it for a long run and
 // PID_DIFFERENTIAL_SEED draws other parameters, as for the arithmetic.
 #include "simulation/ProcessCoefficients.h"
+#include "tests/support/ProcessSettingsOf.h"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +37,10 @@ std::uint64_t Seed(std::uint64_t row) {
     return row + (text ? std::strtoull(text, nullptr, 10) << 32 : 0);
 }
 
-ProcessSettings Make(ProcessKind kind, double gain, double tau, double zeta, double wn) {
-    ProcessSettings s;
-    s.Kind = kind;
-    s.Gain = gain;
-    s.TimeConstant = tau;
-    s.Damping = zeta;
-    s.NaturalFrequency = wn;
-    return s;
-}
-
 std::string Described(const ProcessSettings& s) {
     char text[160];
-    std::snprintf(text, sizeof text, "K=%a tau=%a zeta=%a wn=%a", s.Gain, s.TimeConstant,
-                  s.Damping, s.NaturalFrequency);
+    std::snprintf(text, sizeof text, "K=%a tau=%a zeta=%a wn=%a", s.Gain, s.TimeConstant, s.Damping,
+                  s.NaturalFrequency);
     return text;
 }
 
@@ -85,7 +76,7 @@ double LogUniform(std::mt19937_64& random, double low, double high) {
 // precisions at which MPFR's evaluation sees two results agree and stops.
 double Gain(std::mt19937_64& random) {
     const std::uint64_t pick = random() % 16;
-    const double magnitude = pick == 0 ? 0.0
+    const double magnitude = pick == 0  ? 0.0
                              : pick < 4 ? LogUniform(random, -1022, 1023)
                                         : LogUniform(random, -10, 10);
     return random() % 2 == 0 ? magnitude : -magnitude;
@@ -124,7 +115,8 @@ TEST_P(WideCoefficientsRandom, AreTheMpfrCoefficientsBitForBit) {
         const double tau = Positive(random, row.TauLog2Low, row.TauLog2High);
         const double wn = Positive(random, row.FrequencyLog2Low, row.FrequencyLog2High);
         const double zeta = row.Damping(random);
-        const testing::AssertionResult same = SameBits(Make(row.Kind, gain, tau, zeta, wn));
+        const testing::AssertionResult same =
+            SameBits(ProcessSettingsOf(row.Kind, gain, tau, zeta, wn));
         EXPECT_TRUE(same);
         failures += same ? 0 : 1;
     }
@@ -136,22 +128,22 @@ double Unused(std::mt19937_64&) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, WideCoefficientsRandom,
-    testing::Values(
-        RandomRow{"lag1", ProcessKind::Lag1, Unused, -1074, 1023, 0, 0},
-        RandomRow{"integrator", ProcessKind::Integrator, Unused, -1074, 180, 0, 0},
-        RandomRow{"lag2_underdamped", ProcessKind::Lag2,
-                  [](std::mt19937_64& r) {
-                      return r() % 8 == 0 ? 1 - LogUniform(r, -53, -1)
-                                          : std::uniform_real_distribution<double>(0, 1)(r);
-                  },
-                  0, 0, -90, 1023},
-        RandomRow{"lag2_critical", ProcessKind::Lag2, Unused, 0, 0, -90, 1023},
-        RandomRow{"lag2_overdamped", ProcessKind::Lag2,
-                  [](std::mt19937_64& r) {
-                      return r() % 8 == 0 ? 1 + LogUniform(r, -52, 1)
-                                          : 1 + LogUniform(r, -20, 20);
-                  },
-                  0, 0, -90, 1023}),
+    testing::Values(RandomRow{"lag1", ProcessKind::Lag1, Unused, -1074, 1023, 0, 0},
+                    RandomRow{"integrator", ProcessKind::Integrator, Unused, -1074, 180, 0, 0},
+                    RandomRow{"lag2_underdamped", ProcessKind::Lag2,
+                              [](std::mt19937_64& r) {
+                                  return r() % 8 == 0
+                                             ? 1 - LogUniform(r, -53, -1)
+                                             : std::uniform_real_distribution<double>(0, 1)(r);
+                              },
+                              0, 0, -90, 1023},
+                    RandomRow{"lag2_critical", ProcessKind::Lag2, Unused, 0, 0, -90, 1023},
+                    RandomRow{"lag2_overdamped", ProcessKind::Lag2,
+                              [](std::mt19937_64& r) {
+                                  return r() % 8 == 0 ? 1 + LogUniform(r, -52, 1)
+                                                      : 1 + LogUniform(r, -20, 20);
+                              },
+                              0, 0, -90, 1023}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct EdgeRow {
@@ -173,33 +165,37 @@ const double kAboveOne = std::nextafter(1.0, 2.0);
 INSTANTIATE_TEST_SUITE_P(
     Rows, WideCoefficientsEdge,
     testing::Values(
-        EdgeRow{"lag1_gain_zero", Make(ProcessKind::Lag1, 0, 2, 1, 1)},
-        EdgeRow{"lag1_negative_gain", Make(ProcessKind::Lag1, -3.5, 0.7, 1, 1)},
-        EdgeRow{"lag1_tiny_tau_decay_is_zero", Make(ProcessKind::Lag1, 2, kTiny, 1, 1)},
-        EdgeRow{"lag1_decay_subnormal", Make(ProcessKind::Lag1, 1, 8.8e-6, 1, 1)},
-        EdgeRow{"lag1_decay_below_subnormals", Make(ProcessKind::Lag1, 1, 8.7e-6, 1, 1)},
-        EdgeRow{"lag1_tau_1e20", Make(ProcessKind::Lag1, 1e300, 1e20, 1, 1)},
-        EdgeRow{"integrator_gain_zero", Make(ProcessKind::Integrator, 0, 3, 1, 1)},
-        EdgeRow{"integrator_tiny_tau", Make(ProcessKind::Integrator, -1, kTiny, 1, 1)},
-        EdgeRow{"integrator_tau_1e20", Make(ProcessKind::Integrator, 2, 1e20, 1, 1)},
-        EdgeRow{"integrator_huge_gain", Make(ProcessKind::Integrator, kHuge, 0.25, 1, 1)},
-        EdgeRow{"lag2_zeta_zero", Make(ProcessKind::Lag2, 1, 1, 0, 2)},
-        EdgeRow{"lag2_zeta_zero_huge_wn", Make(ProcessKind::Lag2, 1, 1, 0, kHuge)},
-        EdgeRow{"lag2_zeta_zero_wn_1e100", Make(ProcessKind::Lag2, -2, 1, 0, 1e100)},
-        EdgeRow{"lag2_just_below_one", Make(ProcessKind::Lag2, 1, 1, kBelowOne, 2)},
-        EdgeRow{"lag2_one", Make(ProcessKind::Lag2, 1, 1, 1, 2)},
-        EdgeRow{"lag2_just_above_one", Make(ProcessKind::Lag2, 1, 1, kAboveOne, 2)},
-        EdgeRow{"lag2_gain_zero", Make(ProcessKind::Lag2, 0, 1, 0.3, 2)},
-        EdgeRow{"lag2_negative_gain", Make(ProcessKind::Lag2, -4, 1, 0.3, 2)},
-        EdgeRow{"lag2_tiny_wn", Make(ProcessKind::Lag2, 1, 1, 0.5, 1e-20)},
-        EdgeRow{"lag2_huge_wn_underflows", Make(ProcessKind::Lag2, 1, 1, 0.5, kHuge)},
-        EdgeRow{"lag2_underdamped_underflows", Make(ProcessKind::Lag2, 1, 1, 0.5, 2.3e5)},
-        EdgeRow{"lag2_overdamped_underflows", Make(ProcessKind::Lag2, 1, 1, 3, 7e4)},
-        EdgeRow{"lag2_critical_underflows", Make(ProcessKind::Lag2, 1, 1, 1, 1.14e5)},
-        EdgeRow{"lag1_tau_1e300", Make(ProcessKind::Lag1, 1e300, 1e300, 1, 1)},
-        EdgeRow{"lag2_overdamped_huge_sigma", Make(ProcessKind::Lag2, 1, 1, 1e10, 1)},
-        EdgeRow{"lag2_fast_poles_b2_tiny", Make(ProcessKind::Lag2, 1, 1, 0.7, 2000)},
-        EdgeRow{"lag2_overdamped_zeta_1e6", Make(ProcessKind::Lag2, 1, 1, 1e6, 1)}),
+        EdgeRow{"lag1_gain_zero", ProcessSettingsOf(ProcessKind::Lag1, 0, 2, 1, 1)},
+        EdgeRow{"lag1_negative_gain", ProcessSettingsOf(ProcessKind::Lag1, -3.5, 0.7, 1, 1)},
+        EdgeRow{"lag1_tiny_tau_decay_is_zero",
+                ProcessSettingsOf(ProcessKind::Lag1, 2, kTiny, 1, 1)},
+        EdgeRow{"lag1_decay_subnormal", ProcessSettingsOf(ProcessKind::Lag1, 1, 8.8e-6, 1, 1)},
+        EdgeRow{"lag1_decay_below_subnormals",
+                ProcessSettingsOf(ProcessKind::Lag1, 1, 8.7e-6, 1, 1)},
+        EdgeRow{"lag1_tau_1e20", ProcessSettingsOf(ProcessKind::Lag1, 1e300, 1e20, 1, 1)},
+        EdgeRow{"integrator_gain_zero", ProcessSettingsOf(ProcessKind::Integrator, 0, 3, 1, 1)},
+        EdgeRow{"integrator_tiny_tau", ProcessSettingsOf(ProcessKind::Integrator, -1, kTiny, 1, 1)},
+        EdgeRow{"integrator_tau_1e20", ProcessSettingsOf(ProcessKind::Integrator, 2, 1e20, 1, 1)},
+        EdgeRow{"integrator_huge_gain",
+                ProcessSettingsOf(ProcessKind::Integrator, kHuge, 0.25, 1, 1)},
+        EdgeRow{"lag2_zeta_zero", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 0, 2)},
+        EdgeRow{"lag2_zeta_zero_huge_wn", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 0, kHuge)},
+        EdgeRow{"lag2_zeta_zero_wn_1e100", ProcessSettingsOf(ProcessKind::Lag2, -2, 1, 0, 1e100)},
+        EdgeRow{"lag2_just_below_one", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, kBelowOne, 2)},
+        EdgeRow{"lag2_one", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 1, 2)},
+        EdgeRow{"lag2_just_above_one", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, kAboveOne, 2)},
+        EdgeRow{"lag2_gain_zero", ProcessSettingsOf(ProcessKind::Lag2, 0, 1, 0.3, 2)},
+        EdgeRow{"lag2_negative_gain", ProcessSettingsOf(ProcessKind::Lag2, -4, 1, 0.3, 2)},
+        EdgeRow{"lag2_tiny_wn", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 0.5, 1e-20)},
+        EdgeRow{"lag2_huge_wn_underflows", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 0.5, kHuge)},
+        EdgeRow{"lag2_underdamped_underflows",
+                ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 0.5, 2.3e5)},
+        EdgeRow{"lag2_overdamped_underflows", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 3, 7e4)},
+        EdgeRow{"lag2_critical_underflows", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 1, 1.14e5)},
+        EdgeRow{"lag1_tau_1e300", ProcessSettingsOf(ProcessKind::Lag1, 1e300, 1e300, 1, 1)},
+        EdgeRow{"lag2_overdamped_huge_sigma", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 1e10, 1)},
+        EdgeRow{"lag2_fast_poles_b2_tiny", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 0.7, 2000)},
+        EdgeRow{"lag2_overdamped_zeta_1e6", ProcessSettingsOf(ProcessKind::Lag2, 1, 1, 1e6, 1)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
